@@ -1,0 +1,45 @@
+# The two set-up commands of README.md (`make run`, `make test`) and the build steps they share.
+# Every target installs what is missing first, so a fresh machine needs nothing else.
+
+JOBS      ?= $(shell nproc)
+BUILD     ?= build/release
+ASAN      ?= build/asan
+FUZZBUILD ?= build/fuzz
+CMAKE_GEN := -G Ninja
+FUZZ_SECONDS ?= 5
+
+.PHONY: all deps build run test test-sanitize fuzz-smoke bench clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@bash scripts/run-saver.sh $(BUILD)
+
+test: build
+	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+
+test-sanitize: deps
+	cmake -S . -B $(ASAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON -DTW_BENCH=OFF
+	cmake --build $(ASAN) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(ASAN) -j $(JOBS) --output-on-failure
+
+fuzz-smoke: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZBUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+	  -DTW_FUZZ=ON -DTW_SANITIZE=ON -DTW_TESTS=OFF -DTW_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link
+	cmake --build $(FUZZBUILD) -j $(JOBS)
+	@bash scripts/fuzz-smoke.sh $(FUZZBUILD)/fuzz $(FUZZ_SECONDS)
+
+bench: build
+	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
+
+clean:
+	rm -rf build

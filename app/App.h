@@ -1,0 +1,260 @@
+#pragma once
+
+// The application object: start-up in the three screen-saver modes, the main loop and frame
+// tick, the object table with handles, deferred deletion and events, input dispatch, the log
+// and the fatal-error path. One instance lives from main() to the end of the program (gApp).
+
+#include <cstdarg>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Control.h"
+#include "app/ObjectHandle.h"
+
+class DataStore;
+class ResourceCacheList;
+class PreviewWindow;
+
+namespace platform { class InstanceLock; }
+namespace wnd { struct Cursor; }
+
+// Process-wide switches set by the command line.
+extern bool gSoftwareDevice;
+extern bool gWindowed;
+extern bool gCrashTestEnabled;
+extern bool gShowFps;
+extern bool gConfigMode;
+extern bool gPreviewMode;
+extern unsigned long gPreviewParent;  // X11 window id given with "p"; 0 for none
+
+// Frame clock, advanced by the frame tick.
+extern std::uint32_t gTimeMs;
+extern float gFrameTime;
+extern float gTime;
+extern int gFrameCount;
+
+// Message-box style and answer codes the program compares.
+enum : unsigned {
+    MB_OK = 0x0,
+    MB_OKCANCEL = 0x1,
+    MB_YESNOCANCEL = 0x3,
+    MB_YESNO = 0x4,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+// Screen-saver and power time-outs, switched off in nested pairs while a walkthrough or a
+// movie runs and restored when the last pair ends (or when the App goes away).
+class DisplayTimeouts {
+public:
+    DisplayTimeouts();
+    ~DisplayTimeouts();
+    void Disable();
+    void Restore();
+    int Count() const { return mCount; }
+
+private:
+    int mCount = 0;
+};
+
+// What the frame tick asks of the main frame, the scene and the render device. The main frame
+// installs itself when it is created and removes itself when it goes; without one the tick
+// behaves as it must without a main frame.
+class FrameHost {
+public:
+    virtual ~FrameHost() = default;
+    // A scene is in realtime on a full-screen device: saver mode goes on.
+    virtual bool SaverStillRunning() = 0;
+    // The frame exists, a window of ours is active, it is not minimised and the app is active.
+    virtual bool MainFrameActive() = 0;
+    // Posts WM_CLOSE to the main frame.
+    virtual void CloseMainFrame() = 0;
+    // Draws one frame through the view's viewport; true when it rendered.
+    virtual bool RenderFrame() = 0;
+};
+
+class App {
+public:
+    // `argv` is the program's command line after the program name.
+    explicit App(const std::vector<std::string>& args);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Command line ---------------------------------------------------------------------------
+    void ParseCommandLineParam(const char* text, bool isFlag, bool isLast);
+    const std::string& CommandLine() const { return mCommandLine; }
+
+    // Start-up and the main loop -------------------------------------------------------------
+    bool InitInstance();
+    int Run();
+    void FrameTick();
+    void PurgeCaches();
+    // The class library's ExitInstance: the program's exit code after the loop.
+    int ExitInstance();
+
+    // Object table ---------------------------------------------------------------------------
+    Control* ResolveHandle(const ObjectHandle& handle) const;
+    ObjectHandle AllocHandle();
+    Control* CreateObject(int classKey);
+    Control* CreateObjectByName(const char* className);
+    void DeleteLater(Control* control);
+    void DeleteNow(Control* control);
+    void FlushDeletes();
+    void PostEvent(const DeferredEvent& event);
+    void DispatchEvents();
+
+    ControlList& ActiveList() { return mActive; }
+    const std::vector<Control*>& ObjectTable() const { return mTable; }
+    const std::vector<int>& FreeSlots() const { return mFreeSlots; }
+    std::uint32_t MagicCounter() const { return mMagicCounter; }
+
+    // Input entry points, called by the window that received the message.
+    bool OnLButtonDown(const CPoint& p);
+    bool OnLButtonUp(const CPoint& p);
+    bool OnMButtonDown(const CPoint& p);
+    bool OnMButtonUp(const CPoint& p);
+    bool OnRButtonDown(const CPoint& p);
+    bool OnRButtonUp(const CPoint& p);
+    bool OnMouseWheel(int lines);
+    bool OnMouseMove(const CPoint& p);
+    bool OnKeyDown(int virtualKey);
+    bool OnKeyUp(int virtualKey);
+
+    // Log and errors -------------------------------------------------------------------------
+    static void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    // Logs, shows the error box and exits with code 1. Returns only when the application is
+    // already terminating (a second fatal error, or one during shutdown), as a no-op.
+    static void Fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    static void FatalId(int stringId, const std::string& argument);
+    static void Error(int stringId, const std::string& argument);
+    static int Prompt(int stringId, const std::string& argument, unsigned style);
+
+    bool IsTerminating() const { return mTerminating; }
+    // While realtime runs, log lines stay buffered so that logging does not stall frames.
+    static void SetLogBuffered(bool buffered);
+
+    // Marks a Control as running one of its handlers: deleting it meanwhile (a tool replaced
+    // from inside its own handler) only queues it, and the memory goes at the next flush.
+    class HandlerScope {
+    public:
+        explicit HandlerScope(Control* c);
+        ~HandlerScope();
+        HandlerScope(const HandlerScope&) = delete;
+        HandlerScope& operator=(const HandlerScope&) = delete;
+
+    private:
+        Control* mControl;
+    };
+
+    // Display time-outs ----------------------------------------------------------------------
+    DisplayTimeouts& Timeouts() { return mTimeouts; }
+
+    // Frame statistics (used by the frame-rate display).
+    struct FrameStats {
+        int frames = 0;
+        std::uint32_t windowStartMs = 0;
+        std::uint32_t updateMsSum = 0;
+        std::uint32_t renderMsSum = 0;
+    };
+    const FrameStats& Stats() const { return mStats; }
+    void SetFixedTimeStep(float seconds) { mFixedTimeStep = seconds; }
+
+    // Loading window (the saver run); closed before any prompt or error box.
+    void CloseLoadingWindow();
+
+    void SetFrameHost(FrameHost* host) { mFrameHost = host; }
+    // The quit code the main loop returns (the class library's ExitInstance).
+    void SetExitCode(int code) { mExitCode = code; }
+    const ObjectHandle& SceneHandle() const { return mScene; }
+    // The resource caches in their fixed order; null before start-up created them.
+    ResourceCacheList* Caches() const { return mCaches.get(); }
+    // Cursor table entry 0..32 (null when it failed to load).
+    wnd::Cursor* GetCursor(int index) const;
+    // The main frame, through the frame host; the preview window closes it with itself.
+    bool HasMainFrameWindow() const { return HasMainFrame(); }
+    void PostCloseToMainFrameWindow() { PostCloseToMainFrame(); }
+
+private:
+    friend class AppTestAccess;
+
+    void MarkTerminating() { mTerminating = true; }
+    static bool VFatal(const char* format, va_list args);
+
+    // Start-up steps filled by their subsystems.
+    void InitDataStore();
+    void LogDataStore();
+    void ReleaseDataStore();
+    void InitCaches();
+    void ReleaseCaches();
+    void LoadCursors();
+    void ReleaseCursors();
+    void ShowSaverSettings();
+    void RunSaver();
+
+    // Main-loop helpers.
+    bool PumpOneMessage(bool& quit);
+    bool SaverStillRunning() { return mFrameHost && mFrameHost->SaverStillRunning(); }
+    bool HasMainFrame() const { return mFrameHost != nullptr; }
+    bool MainFrameActive() { return mFrameHost && mFrameHost->MainFrameActive(); }
+    void PostCloseToMainFrame() {
+        if (mFrameHost) mFrameHost->CloseMainFrame();
+    }
+    bool RenderFrame() { return mFrameHost && mFrameHost->RenderFrame(); }
+
+    std::string mCommandLine;
+    bool mTerminating = false;
+
+    // Object table and its lists.
+    std::vector<Control*> mTable;
+    std::vector<int> mFreeSlots;
+    std::vector<Control*> mDeleteQueue;
+    std::uint32_t mMagicCounter = 1;
+    std::vector<DeferredEvent> mEvents;
+    std::vector<Control*> mBusy;  // Controls inside a handler, innermost last
+    ControlList mActive;
+    ObjectHandle mViewControl;
+
+    // Main loop.
+    std::uint32_t mStartTimeMs = 0;
+    std::uint32_t mLastTickMs = 0;
+    std::uint32_t mLastPurgeMs = 0;
+    float mFixedTimeStep = 0.0f;
+    FrameStats mStats;
+
+    DisplayTimeouts mTimeouts;
+    std::unique_ptr<platform::InstanceLock> mMutex;
+    std::unique_ptr<PreviewWindow> mPreview;
+    std::unique_ptr<DataStore> mDataStore;
+    std::unique_ptr<ResourceCacheList> mCaches;
+    FrameHost* mFrameHost = nullptr;
+    ObjectHandle mScene;
+    int mExitCode = 0;
+    std::vector<wnd::Cursor*> mCursors;
+};
+
+extern App* gApp;
+
+// A failed device call: logs "DirectX error %XH: %s" and ends the program with string 3519.
+void ReportDirectXError(long code);
+// Calls ReportDirectXError for a failure code (negative); success codes pass.
+void CheckDxResult(long code);
+// The description of a device error code; the device layer installs its table.
+using DeviceErrorDescriber = const char* (*)(long code);
+void SetDeviceErrorDescriber(DeviceErrorDescriber describer);
+
+template <typename F>
+bool ControlList::DispatchInput(F&& handler) {
+    for (size_t i = 0; i < mItems.size(); ++i) {
+        Control* c = mItems[i];
+        if (!c) continue;
+        App::HandlerScope scope(c);
+        if (handler(*c)) return true;
+    }
+    return false;
+}

@@ -1,0 +1,53 @@
+// The application's use of the window layer: the message pump of the main loop, the cursor
+// table and the loading window.
+
+#include "app/App.h"
+#include "platform/window/Cursor.h"
+#include "platform/window/MessageLoop.h"
+
+namespace {
+
+// The cursor table: entry 0 the arrow, 1 the hourglass, then these resource cursors.
+constexpr int kCursorResources[] = {201,  2025, 2026, 203,  2024, 2022, 2006, 2007, 2031, 2032, 2033,
+                                    2053, 2034, 2035, 2036, 2037, 2038, 2039, 2040, 2041, 2042, 2043,
+                                    2044, 2045, 2046, 2047, 2048, 2049, 2050, 2051, 2052};
+static_assert(sizeof(kCursorResources) / sizeof(kCursorResources[0]) == 31);
+
+}  // namespace
+
+bool App::PumpOneMessage(bool& quit) {
+    wnd::MSG msg;
+    if (!wnd::PeekMessage(&msg, nullptr, 0, 0, wnd::PM_NOREMOVE)) return false;
+    if (!wnd::PumpMessage()) {
+        quit = true;
+        mExitCode = wnd::QuitCode();
+    }
+    return true;
+}
+
+void App::LoadCursors() {
+    ReleaseCursors();
+    mCursors.assign(33, nullptr);
+    mCursors[0] = wnd::LoadSystemCursor(wnd::IDC_ARROW);
+    mCursors[1] = wnd::LoadSystemCursor(wnd::IDC_WAIT);
+    for (size_t i = 0; i < 31; ++i) {
+        const int id = kCursorResources[i];
+        mCursors[i + 2] = wnd::LoadCursorResource(id);
+        if (!mCursors[i + 2]) Log("Error loading cursor %d", id);
+    }
+}
+
+void App::ReleaseCursors() {
+    // Entries 0 and 1 are the system's shared cursors; DestroyCursor leaves those alone.
+    for (wnd::Cursor* c : mCursors) wnd::DestroyCursor(c);
+    mCursors.clear();
+}
+
+wnd::Cursor* App::GetCursor(int index) const {
+    if (index < 0 || static_cast<size_t>(index) >= mCursors.size()) return nullptr;
+    return mCursors[static_cast<size_t>(index)];
+}
+
+void App::CloseLoadingWindow() {
+    // The loading window belongs to the saver run, which creates it; none exists before.
+}

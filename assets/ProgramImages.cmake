@@ -1,0 +1,38 @@
+# The images compiled into the programs as resources (cursors, icons, bitmaps), generated at
+# build time into ${CMAKE_BINARY_DIR}/assets/ by the generators beside this file. Included by
+# the folder that compiles the resources, so that its resource step can depend on the files.
+# Sets TW_PROGRAM_IMAGES to every generated file.
+# The system interpreter when there is one: the build must not depend on a per-user setup.
+if(NOT DEFINED Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
+  set(Python3_EXECUTABLE /usr/bin/python3)
+endif()
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+set(_twimg_src ${CMAKE_SOURCE_DIR}/assets)
+set(_twimg_out ${CMAKE_BINARY_DIR}/assets)
+set(_twimg_lib ${_twimg_src}/lib/twimage.py ${_twimg_src}/lib/landscape.py)
+
+set(_cursor_ids 201 2025 2026 203 2024 2022 2006 2007 2031 2032 2033 2053
+                2034 2035 2036 2037 2038 2039 2040 2041 2042 2043 2044 2045 2046 2047 2048 2049 2050 2051 2052)
+set(_cursors)
+foreach(id IN LISTS _cursor_ids)
+  list(APPEND _cursors ${_twimg_out}/cursors/${id}.png)
+endforeach()
+add_custom_command(OUTPUT ${_cursors}
+  COMMAND Python3::Interpreter ${_twimg_src}/cursors/make_cursors.py ${_twimg_out}/cursors
+  DEPENDS ${_twimg_src}/cursors/make_cursors.py ${_twimg_lib}
+  COMMENT "Generating cursors" VERBATIM)
+
+set(_icons ${_twimg_out}/icons/206_32.png ${_twimg_out}/icons/206_16.png)
+add_custom_command(OUTPUT ${_icons}
+  COMMAND Python3::Interpreter ${_twimg_src}/icons/make_icons.py ${_twimg_out}/icons
+  DEPENDS ${_twimg_src}/icons/make_icons.py ${_twimg_lib}
+  COMMENT "Generating icons" VERBATIM)
+
+set(_pictures ${_twimg_out}/bitmaps/2166.png ${_twimg_out}/bitmaps/2168.png)
+add_custom_command(OUTPUT ${_pictures}
+  COMMAND Python3::Interpreter ${_twimg_src}/bitmaps/make_pictures.py ${_twimg_out}/bitmaps
+  DEPENDS ${_twimg_src}/bitmaps/make_pictures.py ${_twimg_lib}
+  COMMENT "Generating loading and preview pictures" VERBATIM)
+
+set(TW_PROGRAM_IMAGES ${_cursors} ${_icons} ${_pictures})

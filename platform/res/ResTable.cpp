@@ -1,0 +1,78 @@
+#include "platform/res/ResTable.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace res::detail {
+namespace {
+
+// The images of one kind and id, as a range of the sorted array.
+std::pair<const ImageEntry*, const ImageEntry*> ImagesOf(const Table& table, ImageKind kind, int id) {
+    const ImageEntry* begin = table.images;
+    const ImageEntry* end = table.images + table.imageCount;
+    auto key = [](const ImageEntry& e) { return std::pair(e.kind, e.id); };
+    auto wanted = std::pair(static_cast<int>(kind), id);
+    auto lo = std::lower_bound(begin, end, wanted, [&](const ImageEntry& e, auto w) { return key(e) < w; });
+    auto hi = std::upper_bound(lo, end, wanted, [&](auto w, const ImageEntry& e) { return w < key(e); });
+    return {lo, hi};
+}
+
+}  // namespace
+
+const char* FindString(const Table& table, int id) {
+    const StringEntry* end = table.strings + table.stringCount;
+    const StringEntry* it =
+        std::lower_bound(table.strings, end, id, [](const StringEntry& e, int v) { return e.id < v; });
+    return (it != end && it->id == id) ? it->text : nullptr;
+}
+
+std::string SubstituteArgument(const std::string& text, const std::string& argument) {
+    std::string out;
+    out.reserve(text.size() + argument.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size()) {
+            char next = text[i + 1];
+            if (next == 's' || next == '1') {
+                out += argument;
+                ++i;
+                continue;
+            }
+            if (next == '%') {
+                out += '%';
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+std::string FormatString(const Table& table, int id, const std::string& argument) {
+    const char* text = FindString(table, id);
+    return text ? SubstituteArgument(text, argument) : std::string();
+}
+
+ResData FindImage(const Table& table, ImageKind kind, int id, int preferredSize) {
+    auto [lo, hi] = ImagesOf(table, kind, id);
+    if (lo == hi) return {};
+    const ImageEntry* best = hi - 1;  // sorted by width: the largest
+    if (preferredSize > 0) {
+        for (const ImageEntry* e = lo; e != hi; ++e) {
+            int d = std::abs(e->width - preferredSize);
+            int bestD = std::abs(best->width - preferredSize);
+            if (d < bestD || (d == bestD && e->width > best->width)) best = e;
+        }
+    }
+    return ResData{best->data, best->size};
+}
+
+bool FindHotSpot(const Table& table, int id, int& x, int& y) {
+    auto [lo, hi] = ImagesOf(table, ImageKind::Cursor, id);
+    if (lo == hi) return false;
+    x = lo->hotX;
+    y = lo->hotY;
+    return true;
+}
+
+}  // namespace res::detail

@@ -1,0 +1,100 @@
+// Xlib error handling and checks for foreign windows.
+
+#include "platform/window/sdl/X11Support.h"
+
+#include <set>
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+namespace wnd::x11 {
+
+namespace {
+
+using ErrorHandler = int (*)(Display*, XErrorEvent*);
+
+ErrorHandler gPrevious = nullptr;
+bool gInstalled = false;
+// Never destroyed: the backend's own static destructor still reaches it at exit, and the
+// order in which the two would be destroyed is not ours to choose.
+std::set<unsigned long>& gTracked = *new std::set<unsigned long>();
+std::set<unsigned long> gErrored;
+Display* gCheck = nullptr;
+bool gCheckFailed = false;
+
+int TolerantHandler(Display* display, XErrorEvent* error) {
+    if (display == gCheck) {
+        gCheckFailed = true;
+        return 0;
+    }
+    if (gTracked.count(error->resourceid)) {
+        gErrored.insert(error->resourceid);
+        return 0;
+    }
+    return gPrevious ? gPrevious(display, error) : 0;
+}
+
+void Install() {
+    if (gInstalled) return;
+    gPrevious = XSetErrorHandler(TolerantHandler);
+    gInstalled = true;
+}
+
+}  // namespace
+
+void Track(unsigned long id) {
+    Install();
+    gTracked.insert(id);
+    gErrored.erase(id);
+}
+
+bool Alive(unsigned long id) {
+    if (gErrored.count(id)) return false;
+    if (!gCheck) gCheck = XOpenDisplay(nullptr);
+    if (!gCheck) return false;
+    Install();
+    gCheckFailed = false;
+    XWindowAttributes attributes;
+    const Status ok = XGetWindowAttributes(gCheck, static_cast<::Window>(id), &attributes);
+    XSync(gCheck, False);
+    return ok != 0 && !gCheckFailed;
+}
+
+unsigned long DestroyedWindow(const void* sysWmMessage) {
+    const auto* message = static_cast<const SDL_SysWMmsg*>(sysWmMessage);
+    if (!message || message->subsystem != SDL_SYSWM_X11) return 0;
+    const XEvent& event = message->msg.x11.event;
+    return event.type == DestroyNotify ? event.xdestroywindow.window : 0;
+}
+
+void* DisplayOf(void* sdlWindow) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) && info.subsystem == SDL_SYSWM_X11) {
+        return info.info.x11.display;
+    }
+    return nullptr;
+}
+
+void SyncDisplay(void* display) {
+    if (display) XSync(static_cast<Display*>(display), False);
+}
+
+void Shutdown() {
+    if (gCheck) {
+        XCloseDisplay(gCheck);
+        gCheck = nullptr;
+    }
+    if (gInstalled) {
+        const ErrorHandler current = XSetErrorHandler(gPrevious);
+        // Someone installed a handler over ours (and chains to us): leave theirs in place.
+        if (current != TolerantHandler) XSetErrorHandler(current);
+        gInstalled = false;
+        gPrevious = nullptr;
+    }
+    gTracked.clear();
+    gErrored.clear();
+}
+
+}  // namespace wnd::x11

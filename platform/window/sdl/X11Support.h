@@ -1,0 +1,25 @@
+#pragma once
+
+// The X11 side of preview embedding, kept out of the SDL backend so that Xlib's macros stay
+// in one file. A foreign window belongs to another program and may vanish at any moment;
+// Xlib's default reaction to an error about it is to end the process, so while we track one
+// an error handler swallows errors that name it.
+
+namespace wnd::x11 {
+
+// Starts tracking a foreign window (installs the tolerant error handler on first use).
+void Track(unsigned long id);
+// True when the X server still has the window and no error has named it since tracking
+// began. Asks over a connection of our own, with errors trapped.
+bool Alive(unsigned long id);
+// The window a DestroyNotify in an SDL_SysWMmsg names; 0 for any other message.
+unsigned long DestroyedWindow(const void* sysWmMessage);
+// The X display connection SDL uses for its window (null when not on X11), and a flush of
+// it that waits for the errors of what was sent, so they meet the tolerant handler now.
+void* DisplayOf(void* sdlWindow);
+void SyncDisplay(void* display);
+// Forgets every tracked window, restores the previous error handler and closes our
+// connection.
+void Shutdown();
+
+}  // namespace wnd::x11

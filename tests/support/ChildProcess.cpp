@@ -1,0 +1,131 @@
+#include "tests/support/ChildProcess.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+extern char** environ;
+
+namespace testsupport {
+
+namespace {
+
+std::vector<std::string> MergedEnvironment(const std::map<std::string, std::string>& changes) {
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const char* eq = std::strchr(*e, '=');
+        if (eq) env[std::string(*e, static_cast<size_t>(eq - *e))] = eq + 1;
+    }
+    for (const auto& [k, v] : changes) {
+        if (v.empty()) {
+            env.erase(k);
+        } else {
+            env[k] = v;
+        }
+    }
+    std::vector<std::string> out;
+    for (const auto& [k, v] : env) out.push_back(k + "=" + v);
+    return out;
+}
+
+int Spawn(const std::string& program, const std::vector<std::string>& args,
+          const std::vector<std::string>& env, const std::string& workDir) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+bool WaitPid(int pid, int timeoutMs, int* code) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int status = 0;
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) {
+            if (code) *code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return true;
+        }
+        if (r < 0) return false;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                           const std::map<std::string, std::string>& env,
+                           const std::string& workDir) {
+    mPid = Spawn(program, args, MergedEnvironment(env), workDir);
+}
+
+ChildProcess::~ChildProcess() { Kill(); }
+
+bool ChildProcess::Wait(int timeoutMs, int* code) {
+    if (mPid <= 0) return false;
+    if (!WaitPid(mPid, timeoutMs, code)) return false;
+    mPid = -1;
+    return true;
+}
+
+void ChildProcess::Kill() {
+    if (mPid <= 0) return;
+    kill(mPid, SIGKILL);
+    WaitPid(mPid, 5000, nullptr);
+    mPid = -1;
+}
+
+VirtualDisplay::VirtualDisplay(int width, int height) {
+    if (access("/usr/bin/Xvfb", X_OK) != 0) return;
+    for (int n = 140 + static_cast<int>(getpid() % 200); n < 600; ++n) {
+        if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+        const std::string name = ":" + std::to_string(n);
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        mPid = Spawn("/usr/bin/Xvfb", {name, "-screen", "0", screen, "-nolisten", "tcp"},
+                     MergedEnvironment({}), "");
+        if (mPid <= 0) return;
+        // Ready once its socket exists.
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        for (int i = 0; i < 100; ++i) {
+            if (std::filesystem::exists(socket)) {
+                mName = name;
+                return;
+            }
+            int code = 0;
+            if (WaitPid(mPid, 50, &code)) {  // lost the race for this number
+                mPid = -1;
+                break;
+            }
+        }
+        if (mPid > 0) {
+            kill(mPid, SIGTERM);
+            WaitPid(mPid, 2000, nullptr);
+            mPid = -1;
+        }
+    }
+}
+
+VirtualDisplay::~VirtualDisplay() {
+    if (mPid > 0) {
+        kill(mPid, SIGTERM);
+        WaitPid(mPid, 5000, nullptr);
+    }
+}
+
+}  // namespace testsupport

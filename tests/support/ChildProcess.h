@@ -1,0 +1,42 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A program started by a test with its own environment changes and working folder.
+class ChildProcess {
+public:
+    // `env` entries are set (an empty value removes the variable) on top of this process's.
+    ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                 const std::map<std::string, std::string>& env = {},
+                 const std::string& workDir = "");
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Started() const { return mPid > 0; }
+    // True when the program ended within the time; `code` is its exit status or 128 + signal.
+    bool Wait(int timeoutMs, int* code);
+    void Kill();
+
+private:
+    int mPid = -1;
+};
+
+// An Xvfb server on a free display number, for tests that need a real X display.
+class VirtualDisplay {
+public:
+    VirtualDisplay(int width = 1024, int height = 768);
+    ~VirtualDisplay();
+    bool Ok() const { return !mName.empty(); }
+    const std::string& Name() const { return mName; }  // ":N"
+
+private:
+    int mPid = -1;
+    std::string mName;
+};
+
+}  // namespace testsupport
