@@ -16,6 +16,7 @@
 #include "app/PreviewWindow.h"
 #include "app/Resource.h"
 #include "app/math/Clock.h"
+#include "app/math/MathFatal.h"
 #include "platform/res/Resources.h"
 #include "platform/system/InstanceLock.h"
 #include "platform/system/ScreenSaver.h"
@@ -73,6 +74,8 @@ unsigned long ReadDecimal(const char* text) {
 // Construction and the command line
 
 App::App(const std::vector<std::string>& args) {
+    // A programming error caught by the math layer ends the program the program's way.
+    SetMathFatalHandler([](const char* message) { App::Fatal("%s", message); });
     InitTimer();
     mStartTimeMs = GetTimeMs();
     mMagicCounter = 1;

@@ -14,6 +14,7 @@
 #include "app/ObjectHandle.h"
 
 class DataStore;
+class ResourceCache;
 class ResourceCacheList;
 class PreviewWindow;
 
@@ -174,6 +175,18 @@ public:
     const ObjectHandle& SceneHandle() const { return mScene; }
     // The resource caches in their fixed order; null before start-up created them.
     ResourceCacheList* Caches() const { return mCaches.get(); }
+    ResourceCache* AnimationCache() const { return mAnimationCache; }
+    ResourceCache* ModelCache() const { return mModelCache; }
+    ResourceCache* ThumbnailCache() const { return mThumbnailCache; }
+    ResourceCache* ShaderCache() const { return mShaderCache; }
+    ResourceCache* TextureCache() const { return mTextureCache; }
+    ResourceCache* CubeTextureCache() const { return mCubeTextureCache; }
+    ResourceCache* SoundCache() const { return mSoundCache; }
+
+    // A lost render device: every cached resource, then every Control, lets go of its device
+    // objects; after the reset they are made again in the same order.
+    void OnLostDevice();
+    void OnResetDevice();
     // Cursor table entry 0..32 (null when it failed to load).
     wnd::Cursor* GetCursor(int index) const;
     // The main frame, through the frame host; the preview window closes it with itself.
@@ -232,6 +245,13 @@ private:
     std::unique_ptr<PreviewWindow> mPreview;
     std::unique_ptr<DataStore> mDataStore;
     std::unique_ptr<ResourceCacheList> mCaches;
+    ResourceCache* mAnimationCache = nullptr;
+    ResourceCache* mModelCache = nullptr;
+    ResourceCache* mThumbnailCache = nullptr;
+    ResourceCache* mShaderCache = nullptr;
+    ResourceCache* mTextureCache = nullptr;
+    ResourceCache* mCubeTextureCache = nullptr;
+    ResourceCache* mSoundCache = nullptr;
     FrameHost* mFrameHost = nullptr;
     ObjectHandle mScene;
     int mExitCode = 0;

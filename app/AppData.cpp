@@ -23,18 +23,34 @@ void App::InitCaches() {
     // The fixed order of the purge and of the device broadcasts: animations, models,
     // thumbnails, shaders, textures, cube textures, sounds. Compiled shaders are kept for the
     // whole run.
-    mCaches->Add(std::make_unique<ResourceCache>());
-    mCaches->Add(std::make_unique<ResourceCache>());
-    mCaches->Add(std::make_unique<ResourceCache>());
-    mCaches->Add(std::make_unique<ResourceCache>(false));
-    mCaches->Add(std::make_unique<ResourceCache>());
-    mCaches->Add(std::make_unique<ResourceCache>());
-    mCaches->Add(std::make_unique<ResourceCache>());
+    mAnimationCache = mCaches->Add(std::make_unique<ResourceCache>());
+    mModelCache = mCaches->Add(std::make_unique<ResourceCache>());
+    mThumbnailCache = mCaches->Add(std::make_unique<ResourceCache>());
+    mShaderCache = mCaches->Add(std::make_unique<ResourceCache>(false));
+    mTextureCache = mCaches->Add(std::make_unique<ResourceCache>());
+    mCubeTextureCache = mCaches->Add(std::make_unique<ResourceCache>());
+    mSoundCache = mCaches->Add(std::make_unique<ResourceCache>());
+}
+
+void App::OnLostDevice() {
+    if (mCaches) mCaches->OnLostDevice();
+    for (size_t i = 0; i < mTable.size(); ++i) {
+        if (Control* c = mTable[i]) c->OnLostDevice();
+    }
+}
+
+void App::OnResetDevice() {
+    if (mCaches) mCaches->OnResetDevice();
+    for (size_t i = 0; i < mTable.size(); ++i) {
+        if (Control* c = mTable[i]) c->OnResetDevice();
+    }
 }
 
 void App::ReleaseCaches() {
     if (mCaches) mCaches->Clear();
     mCaches.reset();
+    mAnimationCache = mModelCache = mThumbnailCache = mShaderCache = nullptr;
+    mTextureCache = mCubeTextureCache = mSoundCache = nullptr;
 }
 
 void App::PurgeCaches() {

@@ -71,7 +71,7 @@ std::unique_ptr<DataStore> DataStore::Create() {
 }
 
 void DataStore::LogStatus() const {
-    App::Log("Data folder: %s (%s)", gBaseDir.c_str(), mChoice.c_str());
+    App::Log("Data folder: %s (%s)", platform::ToNativePath(gBaseDir).c_str(), mChoice.c_str());
     App::Log("Data package %s: %s", kPackageName, mPackageStatus.c_str());
 }
 
