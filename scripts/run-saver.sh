@@ -18,6 +18,8 @@ if [ -n "${DISPLAY:-}" ] && [ "${TW_FORCE_VIRTUAL:-0}" != 1 ]; then
 fi
 
 seconds=${TW_RUN_SECONDS:-8}
+# Nobody can answer a box on the virtual display: messages go to standard error there.
+export TW_MESSAGE_BOX=stderr
 shot="$base/run-shot.png"
 echo "run-saver: no display here; running the saver on a virtual display for ${seconds}s"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '

@@ -12,6 +12,7 @@ public:
     static std::vector<Control*>& DeleteQueue(App& app) { return app.mDeleteQueue; }
     static void SetLastPurge(App& app, std::uint32_t ms) { app.mLastPurgeMs = ms; }
     static std::uint32_t LastPurge(const App& app) { return app.mLastPurgeMs; }
+    static void LoadCursors(App& app) { app.LoadCursors(); }
 };
 
 // Command-line switches and frame clock back to their values at load.

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "app/LogFile.h"
+#include "platform/system/ScreenSaver.h"
+#include "platform/window/Cursor.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+TEST(DisplayTimeouts, NestedPairsHoldTheScreenSaverOffUntilTheLastRestore) {
+    {
+        DisplayTimeouts t;
+        EXPECT_FALSE(platform::ScreenSaverInhibitWanted());
+        t.Disable();
+        t.Disable();
+        EXPECT_TRUE(platform::ScreenSaverInhibitWanted());
+        t.Restore();
+        EXPECT_TRUE(platform::ScreenSaverInhibitWanted());
+        t.Restore();
+        EXPECT_FALSE(platform::ScreenSaverInhibitWanted());
+        t.Restore();  // an unpaired restore changes nothing
+        EXPECT_EQ(t.Count(), 0);
+        t.Disable();
+    }
+    // Still disabled when it went away: the destructor gives the desktop its time-outs back.
+    EXPECT_FALSE(platform::ScreenSaverInhibitWanted());
+}
+
+TEST(CursorTable, AllThirtyThreeCursorsLoadWithoutALogLine) {
+    ResetAppGlobals();
+    testsupport::TempDir dir;
+    ASSERT_TRUE(gLog.Open(dir.File("log.txt").c_str()));
+    {
+        App app({"/s"});
+        gApp = &app;
+        AppTestAccess::LoadCursors(app);
+        for (int i = 0; i < 33; ++i) EXPECT_NE(app.GetCursor(i), nullptr) << "cursor " << i;
+        EXPECT_EQ(app.GetCursor(33), nullptr);
+        int w = 0, h = 0, hx = -1, hy = -1;
+        ASSERT_TRUE(wnd::GetCursorInfo(app.GetCursor(2), &w, &h, &hx, &hy));
+        EXPECT_EQ(w, 32);
+        EXPECT_EQ(h, 32);
+    }
+    gApp = nullptr;
+    gLog.Close();
+    EXPECT_EQ(testsupport::ReadWholeFile(dir.File("log.txt")), "");
+}
+
+}  // namespace
