@@ -312,7 +312,10 @@ bool App::OnKeyUp(int virtualKey) {
 // ---------------------------------------------------------------------------------------------
 // Log and errors
 
-void App::SetLogBuffered(bool buffered) { gLogBuffered = buffered; }
+void App::SetLogBuffered(bool buffered) {
+    gLogBuffered = buffered;
+    if (!buffered) gLog.Flush();
+}
 
 void App::Log(const char* format, ...) {
     if (gApp && gApp->mTerminating) return;

@@ -2,11 +2,15 @@
 
 #include "app/App.h"
 #include "app/DataStore.h"
+#include "app/ExceptionAttacher.h"
+#include "app/FilePaths.h"
 #include "app/Resource.h"
 
 void App::InitDataStore() {
     mDataStore = DataStore::Create();
     gDataStore = mDataStore.get();
+    // A crash from here on leaves its report beside the log.
+    SetCrashReportFolder(gBaseDir);
 }
 
 void App::LogDataStore() {

@@ -6,8 +6,11 @@
 
 #include "app/App.h"
 #include "app/Control.h"
+#include "app/ExceptionAttacher.h"
 
 int main(int argc, char** argv) {
+    // First, so that a crash anywhere after this point is reported.
+    InstallCrashHandler();
     RegisterControlClasses();
 
     // A function-local static: an exit through App::Fatal still runs the App's destructor,

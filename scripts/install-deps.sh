@@ -8,6 +8,8 @@ PACKAGES=(
   cmake ninja-build g++ clang pkg-config ccache python3
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the minidump reader the crash tests open CRASH.DMP with
+  lldb
   # windows, input, display, GL context
   libsdl2-dev libx11-dev
   # hardware device

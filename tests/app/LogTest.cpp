@@ -56,6 +56,21 @@ TEST_F(LogTest, LinesCarryTheTimeAndALongMessageIsCutToTheLine) {
     EXPECT_EQ(second.back(), '\n');
 }
 
+TEST_F(LogTest, RealtimeLinesWaitInTheBufferUntilAFlushOrACrash) {
+    App::SetLogBuffered(true);
+    App::Log("frame line 1");
+    App::Log("frame line 2");
+    EXPECT_EQ(testsupport::ReadWholeFile(dir.File("log.txt")), "");
+    EXPECT_GE(gLog.FlushForCrash(), 0);  // what the crash handler does before its own lines
+    const std::string afterCrash = testsupport::ReadWholeFile(dir.File("log.txt"));
+    EXPECT_NE(afterCrash.find("frame line 1"), std::string::npos);
+    EXPECT_NE(afterCrash.find("frame line 2"), std::string::npos);
+
+    App::Log("frame line 3");
+    App::SetLogBuffered(false);  // realtime ends: the waiting lines go out
+    EXPECT_NE(testsupport::ReadWholeFile(dir.File("log.txt")).find("frame line 3"), std::string::npos);
+}
+
 TEST_F(LogTest, OutsideTextIsNeverAFormat) {
     App::Error(1100, "scene %s%n%x");
     EXPECT_NE(Log().find("Error opening scene %s%n%x"), std::string::npos);
