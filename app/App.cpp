@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "app/LogFile.h"
+#include "app/AppSettings.h"
 #include "app/DataStore.h"
 #include "app/PreviewWindow.h"
 #include "app/Resource.h"
@@ -21,6 +22,7 @@
 #include "platform/system/InstanceLock.h"
 #include "platform/system/ScreenSaver.h"
 #include "platform/window/MessageBox.h"
+#include "platform/window/Window.h"
 
 bool gSoftwareDevice = false;
 bool gWindowed = false;
@@ -346,6 +348,13 @@ bool App::VFatal(const char* format, va_list args) {
         // The message goes to the log before anything else can fail; the terminating flag
         // that silences App::Log is already set, so write the line directly.
         gLog.WriteLine(message, true);
+        // A full-screen walkthrough would cover the box: its windows go out of the way first.
+        for (wnd::HWND top : wnd::GetTopLevelWindows()) {
+            if (wnd::IsFullscreenDesktop(top)) {
+                wnd::SetFullscreenDesktop(top, false);
+                wnd::ShowWindow(top, wnd::SW_HIDE);
+            }
+        }
         const char* caption = res::LoadResString(1103);
         wnd::MessageBox(nullptr, message, caption ? caption : "Error", wnd::MB_ICONERROR);
     } else {

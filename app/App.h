@@ -17,6 +17,7 @@ class DataStore;
 class ResourceCache;
 class ResourceCacheList;
 class PreviewWindow;
+class AppSettings;
 
 namespace platform { class InstanceLock; }
 namespace wnd { struct Cursor; }
@@ -244,6 +245,7 @@ private:
     std::unique_ptr<platform::InstanceLock> mMutex;
     std::unique_ptr<PreviewWindow> mPreview;
     std::unique_ptr<DataStore> mDataStore;
+    std::unique_ptr<AppSettings> mSettings;
     std::unique_ptr<ResourceCacheList> mCaches;
     ResourceCache* mAnimationCache = nullptr;
     ResourceCache* mModelCache = nullptr;
@@ -255,6 +257,7 @@ private:
     FrameHost* mFrameHost = nullptr;
     ObjectHandle mScene;
     int mExitCode = 0;
+    bool mStarted = false;  // InitInstance ran: the destructor takes the platform down too
     std::vector<wnd::Cursor*> mCursors;
 };
 

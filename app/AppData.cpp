@@ -5,6 +5,8 @@
 #include "app/ExceptionAttacher.h"
 #include "app/FilePaths.h"
 #include "app/Resource.h"
+#include "render/RenderResources.h"
+#include "render/Shader.h"
 
 void App::InitDataStore() {
     mDataStore = DataStore::Create();
@@ -34,6 +36,7 @@ void App::InitCaches() {
     mTextureCache = mCaches->Add(std::make_unique<ResourceCache>());
     mCubeTextureCache = mCaches->Add(std::make_unique<ResourceCache>());
     mSoundCache = mCaches->Add(std::make_unique<ResourceCache>());
+    render::SetResourceCaches(mTextureCache, mCubeTextureCache, mShaderCache);
 }
 
 void App::OnLostDevice() {
@@ -51,7 +54,10 @@ void App::OnResetDevice() {
 }
 
 void App::ReleaseCaches() {
-    if (mCaches) mCaches->Clear();
+    if (!mCaches) return;  // start-up never got this far
+    render::ReleaseEffectPool();
+    render::ReleaseResourceCaches();
+    mCaches->Clear();
     mCaches.reset();
     mAnimationCache = mModelCache = mThumbnailCache = mShaderCache = nullptr;
     mTextureCache = mCubeTextureCache = mSoundCache = nullptr;

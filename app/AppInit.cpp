@@ -6,7 +6,13 @@
 
 #include "app/App.h"
 #include "app/LogFile.h"
+#include "app/AppSettings.h"
+#include "app/ClassDefaults.h"
+#include "app/Command.h"
 #include "app/DataStore.h"
+#include "app/DataStream.h"
+#include "app/FilePaths.h"
+#include "app/Scene.h"
 #include "app/PreviewWindow.h"
 #include "app/Resource.h"
 #include "platform/profile/Profile.h"
@@ -29,6 +35,7 @@ constexpr const char* kDefaultSaverScene = "Tranquil Garden Sunrise";
 std::string gHelpFilePath;
 
 bool App::InitInstance() {
+    mStarted = true;
     // 1. Preview mode with a host window: only the picture, nothing else.
     if (gPreviewMode && gPreviewParent != 0) {
         mPreview = PreviewWindow::Create(gPreviewParent);
@@ -81,13 +88,19 @@ bool App::InitInstance() {
     // 16. Resource caches.
     InitCaches();
 
-    // 18.-23. Shader preload, main frame with view, viewport and render device, sound device,
-    //     settings and default textures arrive with the rendering and scene subsystems.
+    // 18.-21. Shader preload, main frame with view, viewport and render device, and the sound
+    //     device arrive with the rendering and sound subsystems.
+
+    // 22. Program and scene settings.
+    mSettings = std::make_unique<AppSettings>();
+
+    // 23. Default textures arrive with the texture subsystem.
 
     // 24. The scene document, through the class registry like every Control.
     if (gControlRegistry.FindByKey(kClassScene)) {
         if (Control* scene = CreateObject(kClassScene)) {
             mScene = scene->Handle();
+            gScene = static_cast<Scene*>(scene);
             mActive.Append(scene);
         }
     }
@@ -96,20 +109,41 @@ bool App::InitInstance() {
     Log("Welcome to %s, version %d.%d (build %s)", kAppName, kVersionMajor, kVersionMinor,
         kBuildText);
 
-    // 26.-27. A new document and the saver run.
+    // 26. A new document.
+    if (gScene) gScene->New();
+
+    // 27. The saver run.
     RunSaver();
     return true;
 }
 
 void App::RunSaver() {
-    const std::string sceneName =
+    std::string sceneName =
         profile::UserProfile().GetString("Settings", "Scene", kDefaultSaverScene);
-    if (!ResolveHandle(mScene)) {
-        // Without a scene document no walkthrough can start: the run fails the way a scene
-        // that cannot be opened does.
+    if (!IsSafeDataName(sceneName)) {
+        // A stored name that would reach outside the data folder is not a scene of ours.
+        Log("Scene name '%s' is not a data file name; using %s", sceneName.c_str(),
+            kDefaultSaverScene);
+        sceneName = kDefaultSaverScene;
+    }
+    if (!gScene || !ResolveHandle(mScene)) {
         Log("No scene could be started: this build has no scene document");
         FatalId(1100, sceneName);
+        return;
     }
+    // The scene's realtime data comes first; without it no walkthrough can start.
+    const std::string realtimeData = "data\\" + sceneName + ".bin";
+    Log("Loading %s", realtimeData.c_str());
+    std::unique_ptr<DataStream> stream =
+        gDataStore ? gDataStore->Open(realtimeData, 1) : std::unique_ptr<DataStream>();
+    if (!stream) {
+        Error(1102, realtimeData);
+        FatalId(1100, sceneName);
+        return;
+    }
+    // The walkthrough itself (view, render device, realtime window) is not part of this build.
+    Log("No scene could be started: this build has no realtime walkthrough");
+    FatalId(1100, sceneName);
 }
 
 void App::ShowSaverSettings() {
@@ -128,8 +162,10 @@ App::~App() {
     // 2. Other instances may start again.
     mMutex.reset();
 
-    // 3.-4. Windows, undo history and text renderer come with their subsystems.
+    // 3.-4. Windows and the text renderer come with their subsystems; the undo history is
+    //     emptied before the objects it refers to go.
     mPreview.reset();
+    gUndoHistory.Clear();
 
     // 5. Every remaining Control goes through deferred deletion.
     if (!mViewControl.IsEmpty()) {
@@ -142,14 +178,18 @@ App::~App() {
     }
     mBusy.clear();
     FlushDeletes();
+    gScene = nullptr;
 
-    // 6.-12. Settings, effect pool, models, sound, textures, device, caches, skin, data store.
+    // 6. Settings (the effect pool comes with the render devices).
+    mSettings.reset();
+
+    // 7.-12. Models, sound, textures, device, caches, skin, data store.
     ReleaseCaches();
     ReleaseDataStore();
 
     // 13. Cursors, then the window layer itself, which nothing may use after this.
     ReleaseCursors();
-    wnd::Shutdown();
+    if (mStarted) wnd::Shutdown();
 
     // 15. The display time-outs are restored by their own destructor.
     if (gApp == this) gApp = nullptr;

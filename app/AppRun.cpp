@@ -1,6 +1,8 @@
 // The main loop and the frame tick.
 
 #include "app/App.h"
+#include "app/ClassDefaults.h"
+#include "app/AppSettings.h"
 #include "app/DataStore.h"
 #include "app/PreviewWindow.h"
 #include "app/Resource.h"
@@ -41,7 +43,7 @@ int App::Run() {
         }
         FrameTick();
     }
-    // Class-default records of the scene classes are freed with the scene subsystem.
+    ClassDefaults::Clear();
     return ExitInstance();
 }
 

@@ -4,13 +4,20 @@
 
 #include "app/App.h"
 #include "app/Control.h"
+#include "app/Scene.h"
+#include "terrain/Terrain.h"
 
 namespace {
+
+const ControlClassOf<Scene> kSceneClass("Scene");
+const ControlClassOf<Terrain> kTerrainClass("Terrain");
 
 // The descriptor of each key's class in this build. A class that is not part of the build
 // has none: creating it by key or name fails like any unknown class.
 const ControlClass* DescriptorFor(int classKey) {
     switch (classKey) {
+        case kClassScene: return &kSceneClass;
+        case kClassTerrain: return &kTerrainClass;
         default:
             return nullptr;
     }

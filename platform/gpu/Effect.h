@@ -117,6 +117,8 @@ public:
     Slot* Declare(const std::string& name, ParamType type, const std::vector<float>& defaults, bool hasDefault);
     Slot* Find(std::string_view name);
     Slot& At(std::uint32_t index) { return *mSlots[index]; }
+    // The slot of a parameter handle (index + 1), or null.
+    Slot* SlotOf(std::uint32_t handle) { return handle != 0 && handle <= mSlots.size() ? mSlots[handle - 1].get() : nullptr; }
     std::uint32_t IndexOf(const Slot* slot) const;
     std::uint64_t NextVersion() { return ++mVersion; }
 
@@ -166,7 +168,7 @@ struct EffectSource {
     std::vector<Technique> techniques;
 };
 
-// Parses an effect file. Includes nest at most 8 deep. False with a message
+// Parses an effect file. Includes nest at most 8 deep, 64 in all. False with a message
 // ("line 12: unknown render state 'Foo'") when the text is not a valid effect.
 bool ParseEffect(std::string_view text, EffectInclude* include, EffectSource& out, std::string* error);
 
@@ -204,6 +206,7 @@ public:
     BaseTexture* GetTexture(ParamHandle param) const;
 
     EffectPool& Pool() const { return *mPool; }
+    Device* GetDevice() const { return mDevice.Get(); }
 
     struct PassProgram;
 
@@ -219,7 +222,8 @@ private:
     Ref<EffectPool> mPool;
     EffectSource mSource;
     std::vector<std::uint32_t> mSamplerSlots;  // pool slot of each sampler's texture
-    std::vector<std::vector<Ref<Program>>> mPrograms;  // per technique, per pass (null until linked)
+    std::vector<std::uint32_t> mShaders;                           // compiled stages, by stage index
+    std::vector<std::vector<std::unique_ptr<PassProgram>>> mPrograms;  // per technique, per pass
     std::vector<int> mValidity;                       // per technique: -1 unknown, 0 invalid, 1 valid
     TechniqueHandle mTechnique = 0;
     bool mInBegin = false;

@@ -13,7 +13,10 @@ namespace gpu {
 
 namespace {
 
-std::weak_ptr<GlContext> gShared;
+// Once made, the context stays until the process ends: drivers keep memory across a context's
+// deletion (llvmpipe does), and a device made again after a failed one should not pay for a
+// new context. Only a failed attempt is taken down.
+std::shared_ptr<GlContext>* gShared = nullptr;
 
 struct Destroyer {
     void operator()(GlContext* c) const {
@@ -47,7 +50,7 @@ void GlContext::MakeCurrent() const {
 }
 
 std::shared_ptr<GlContext> GlContext::Acquire(std::string* why) {
-    if (auto existing = gShared.lock()) return existing;
+    if (gShared) return *gShared;
     if (const char* off = std::getenv("TW_NO_OPENGL"); off && *off && *off != '0') {
         Fail(why, "OpenGL switched off (TW_NO_OPENGL)");
         return nullptr;
@@ -87,7 +90,7 @@ std::shared_ptr<GlContext> GlContext::Acquire(std::string* why) {
     if (const auto* r = glGetString(GL_RENDERER)) ctx->renderer = reinterpret_cast<const char*>(r);
     if (const auto* v = glGetString(GL_VENDOR)) ctx->vendor = reinterpret_cast<const char*>(v);
     if (ctx->clipControl) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
-    gShared = ctx;
+    gShared = new std::shared_ptr<GlContext>(ctx);
     return ctx;
 }
 

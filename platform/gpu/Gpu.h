@@ -247,6 +247,7 @@ public:
                          PresentParameters& params, Ref<Device>& out);
 
     GlContext* Context() const { return mContext.get(); }
+    std::shared_ptr<GlContext> SharedContext() const { return mContext; }
 
 private:
     Gpu() = default;
@@ -372,8 +373,11 @@ private:
     ~Device() override;
 
     HRESULT Configure(PresentParameters& params);
+    void CreateGlTexture(BaseTexture& texture);
+    Ref<Surface> MakeSurface(std::uint32_t width, std::uint32_t height, Format format, MultisampleType samples, Pool pool,
+                             std::uint32_t usage, bool onGpu, bool lockable);
     void ResetStatesToDefault();
-    HRESULT PrepareDraw(const VertexDeclaration* declaration);
+    HRESULT PrepareDraw(const VertexDeclaration* declaration, std::uint32_t stream0Buffer = 0, std::uint32_t stream0Stride = 0);
     HRESULT PresentFrame(const std::uint32_t* pixels, int width, int height, int pitch);
     void PresentToWindow();
     void ReleaseBackBuffers();
@@ -413,6 +417,7 @@ private:
     std::vector<std::uint32_t> mFront;  // the last presented frame, without the ramp
     int mFrontWidth = 0;
     int mFrontHeight = 0;
+    bool mFrontOnGpu = false;
     std::vector<Resource*> mResources;
 };
 

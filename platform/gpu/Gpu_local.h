@@ -37,6 +37,10 @@ struct GlContext {
     static std::shared_ptr<GlContext> Acquire(std::string* why);
 };
 
+// The texture unit the layer binds textures on for its own work (uploads, creation,
+// presentation), so that the units the effects' samplers use keep what the device bound.
+constexpr GLenum kWorkUnit = GL_TEXTURE0 + kMaxSamplers;
+
 // One mip level of one face of a texture, or a standalone surface.
 //
 // The memory copy and the graphics copy are kept in step lazily: `gpuStale` says the memory
@@ -91,6 +95,7 @@ public:
         bool dirty = true;
     };
 
+    std::shared_ptr<GlContext> context;
     GLuint name = 0;
     std::vector<Uniform> uniforms;  // effect parameters and sampler-bound flags
     // Built-in uniforms the device sets at draw time.
@@ -117,8 +122,7 @@ struct Device::Gl {
     GLuint readFbo = 0;       // reads and blits
     GLuint drawFbo = 0;       // blits
     GLuint backTexture = 0;   // the back buffer when it is not multisampled
-    GLuint scaledFbo = 0;     // presentation scaling
-    GLuint scaledTexture = 0;
+    GLuint scaledTexture = 0;  // presentation scaling
     int scaledWidth = 0;
     int scaledHeight = 0;
     GLuint frontTexture = 0;  // the last presented frame, when it stayed on the graphics side
@@ -149,8 +153,11 @@ struct Device::Gl {
 void AttachImage(GLenum framebuffer, GLenum attachment, const Image2D& image);
 
 // Creates the graphics side of a standalone surface image.
-void CreateGlImage(Image2D& image, bool depth);
+void CreateGlImage(Image2D& image);
 void DeleteGlImage(Image2D& image);
+
+// Sends the memory copy of an image to the graphics side.
+void UploadGlImage(Device::Gl& gl, Image2D& image);
 
 // Reads pixels of an image on the graphics side into `out` (top-down rows of `pitch` bytes).
 void ReadGlImage(Device::Gl& gl, const Image2D& image, std::uint8_t* out, int pitch);

@@ -56,7 +56,10 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Image& out, std::str
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
-    if (!SizeAllowed(info.image_width, info.image_height) || info.jpeg_color_space == JCS_CMYK ||
+    // Even a flat picture costs a few bits per 8 x 8 block; a file far smaller than that for
+    // its size is damaged, and no memory is taken for it.
+    const bool plausible = static_cast<std::uint64_t>(info.image_width) * info.image_height <= static_cast<std::uint64_t>(size) * 1024;
+    if (!SizeAllowed(info.image_width, info.image_height) || !plausible || info.jpeg_color_space == JCS_CMYK ||
         info.jpeg_color_space == JCS_YCCK) {
         jpeg_destroy_decompress(&info);
         return Fail(error, "JPEG size or colour space not supported");
@@ -169,6 +172,10 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, Image& out, std::stri
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     if (!SizeAllowed(width, height)) png_error(png, "PNG size out of range");
+    // Deflate shrinks at most about 1032 to 1: rows that could not fit in the file are damage,
+    // found before the picture's memory is taken.
+    const std::uint64_t rawBytes = static_cast<std::uint64_t>(height) * (1 + png_get_rowbytes(png, info));
+    if (rawBytes > static_cast<std::uint64_t>(size) * 1100) png_error(png, "PNG data too short for its size");
     const int colorType = png_get_color_type(png, info);
     if (png_get_bit_depth(png, info) == 16) png_set_strip_16(png);
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);

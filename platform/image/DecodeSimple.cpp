@@ -215,9 +215,13 @@ bool DecodeTga(const std::uint8_t* data, std::size_t size, Image& out, std::stri
     };
 
     const std::size_t count = static_cast<std::size_t>(width) * height;
+    // Nothing is allocated for a picture the data cannot hold: a packet of run-length data
+    // covers at most 128 texels.
+    if (at > size || (!rle && (size - at) / texelBytes < count) || (rle && (size - at) * 128 < count)) {
+        return Fail(error, "TGA pixel data is cut short");
+    }
     std::vector<std::uint32_t> run(count);
     if (!rle) {
-        if (at > size || (size - at) / texelBytes < count) return Fail(error, "TGA pixel data is cut short");
         for (std::size_t i = 0; i < count; ++i) run[i] = texel(data + at + i * texelBytes);
     } else {
         std::size_t i = 0;

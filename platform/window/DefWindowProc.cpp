@@ -48,6 +48,28 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             EndPaint(hwnd, &ps);
             return 0;
         }
+        case WM_NCPAINT: {
+            // A plain border in the inset: dark for WS_BORDER, sunken for the edge styles.
+            const DrawContext* dc = reinterpret_cast<const DrawContext*>(wParam);
+            if (!dc || !dc->IsValid()) return 0;
+            const int w = RectWidth(rec->rect), h = RectHeight(rec->rect);
+            auto frame = [&](int inset, std::uint32_t topLeft, std::uint32_t bottomRight) {
+                const RECT r{inset, inset, w - inset, h - inset};
+                if (IsRectEmpty(r)) return;
+                FillRect(*dc, {r.left, r.top, r.right, r.top + 1}, topLeft);
+                FillRect(*dc, {r.left, r.top, r.left + 1, r.bottom}, topLeft);
+                FillRect(*dc, {r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
+                FillRect(*dc, {r.right - 1, r.top, r.right, r.bottom}, bottomRight);
+            };
+            int edge = 0;
+            if (rec->style & WS_BORDER) frame(edge++, 0xFF646464u, 0xFF646464u);
+            if (rec->exStyle & WS_EX_CLIENTEDGE) {
+                frame(edge++, 0xFF808080u, 0xFFFFFFFFu);
+                frame(edge++, 0xFF404040u, 0xFFD4D0C8u);
+            }
+            if (rec->exStyle & WS_EX_STATICEDGE) frame(edge++, 0xFF808080u, 0xFFFFFFFFu);
+            return 0;
+        }
         case WM_ERASEBKGND: {
             if (!rec->background) return 0;
             const DrawContext* dc = reinterpret_cast<const DrawContext*>(wParam);

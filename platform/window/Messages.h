@@ -45,6 +45,7 @@ inline constexpr UINT WM_HELP = 0x0053;
 inline constexpr UINT WM_CONTEXTMENU = 0x007B;
 inline constexpr UINT WM_NCCREATE = 0x0081;          // FALSE fails creation
 inline constexpr UINT WM_NCDESTROY = 0x0082;         // last message a window receives
+inline constexpr UINT WM_NCPAINT = 0x0085;           // wParam: DrawContext* of the whole window rectangle
 inline constexpr UINT WM_NCACTIVATE = 0x0086;
 inline constexpr UINT WM_GETDLGCODE = 0x0087;
 inline constexpr UINT WM_KEYFIRST = 0x0100;

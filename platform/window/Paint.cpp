@@ -41,6 +41,27 @@ RECT ClipClient(const DrawContext& dc, const RECT& clientRect) {
     return IntersectRect(OffsetRect(clientRect, dc.origin.x, dc.origin.y), dc.clip);
 }
 
+// The window rectangle of a child, clipped by its ancestors' client areas.
+DrawContext MakeWindowContext(HWND hwnd) {
+    DrawContext dc;
+    WindowRec* rec = Rec(hwnd);
+    WindowRec* top = Rec(RootOf(hwnd));
+    if (!rec || !top || top->backing.empty()) return dc;
+    if (!rec->IsChild()) return MakeContext(hwnd);
+    dc.hwnd = hwnd;
+    dc.surface = {top->backing.data(), top->surfaceWidth, top->surfaceHeight, top->surfaceWidth};
+    const POINT parentOrigin = ClientOriginInSurface(rec->parent);
+    dc.origin = {parentOrigin.x + rec->rect.left, parentOrigin.y + rec->rect.top};
+    RECT clip = OffsetRect(RECT{0, 0, RectWidth(rec->rect), RectHeight(rec->rect)}, dc.origin.x, dc.origin.y);
+    for (WindowRec* a = Rec(rec->parent); a; a = a->IsChild() ? Rec(a->parent) : nullptr) {
+        const POINT origin = ClientOriginInSurface(a->self);
+        clip = IntersectRect(clip, OffsetRect(ClientRectOf(*a), origin.x, origin.y));
+    }
+    clip = IntersectRect(clip, {0, 0, top->surfaceWidth, top->surfaceHeight});
+    dc.clip = clip;
+    return dc;
+}
+
 void PaintSubtree(HWND hwnd) {
     WindowRec* rec = Rec(hwnd);
     if (!rec || !(rec->style & WS_VISIBLE)) return;
@@ -102,6 +123,16 @@ bool BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     const bool erase = rec->eraseOwed;
     rec->update = {};
     rec->eraseOwed = false;
+    const RECT insets = ClientInsets(*rec);
+    if (insets.left || insets.top || insets.right || insets.bottom) {
+        DrawContext frame = MakeWindowContext(hwnd);
+        if (frame.IsValid()) {
+            SendMessage(hwnd, WM_NCPAINT, reinterpret_cast<WPARAM>(&frame), 0);
+            if (Rec(hwnd)) MarkDirty(frame, frame.clip);
+        }
+        rec = Rec(hwnd);
+        if (!rec) return false;
+    }
     ps->dc = MakeContext(hwnd);
     ps->dc.clip = ClipClient(ps->dc, ps->rcPaint);
     if (erase) {
@@ -156,9 +187,19 @@ bool UpdateWindow(HWND hwnd) {
     return true;
 }
 
+void PresentSurface(HWND hwnd) {
+    if (!Rec(hwnd)) return;
+    if (WindowRec* top = Rec(RootOf(hwnd))) PresentTop(*top);
+}
+
 DrawContext GetDrawContext(HWND hwnd) {
     if (!IsWindowVisible(hwnd)) return {};
     return MakeContext(hwnd);
+}
+
+DrawContext GetWindowDrawContext(HWND hwnd) {
+    if (!IsWindowVisible(hwnd)) return {};
+    return MakeWindowContext(hwnd);
 }
 
 void ReleaseDrawContext(const DrawContext& dc) {

@@ -54,6 +54,11 @@ bool UpdateWindow(HWND hwnd);
 // A context for drawing outside WM_PAINT (the class library's client DC). Invalid for a
 // hidden window or one without a surface.
 DrawContext GetDrawContext(HWND hwnd);
+// A context over the whole window rectangle of a child window, border included (the window
+// DC), with the window's top-left corner as its origin. A window whose client area is inset
+// (WS_BORDER, WS_EX_CLIENTEDGE, WS_EX_STATICEDGE) gets WM_NCPAINT with such a context each time
+// it is painted; DefWindowProc draws a plain border there.
+DrawContext GetWindowDrawContext(HWND hwnd);
 // Marks what was drawn through a context from GetDrawContext for presentation.
 void ReleaseDrawContext(const DrawContext& dc);
 
@@ -67,6 +72,10 @@ void DrawPixels(const DrawContext& dc, int x, int y, int width, int height,
 // A pixel of the window's client area as it is in its surface (tests, screenshots); 0 when
 // outside or without a surface.
 std::uint32_t ReadPixel(HWND hwnd, int x, int y);
+
+// Puts what was drawn into the top-level surface of the window on the screen now, without
+// painting any window (the render device presents its frames this way, from inside a frame).
+void PresentSurface(HWND hwnd);
 
 // The render device presents some top-level windows itself; for those the surface is not
 // copied to the screen. On by default.

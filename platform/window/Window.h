@@ -112,6 +112,10 @@ std::string GetClassName(HWND hwnd);
 // Sends WM_SETTEXT (DefWindowProc stores the text; a top-level window shows it as its title).
 bool SetWindowText(HWND hwnd, const std::string& text);
 std::string GetWindowText(HWND hwnd);
+// The small icon the system shows for a top-level window (its title bar, the task list):
+// 32-bit pixels (0xAARRGGBB, top-down), copied. Null pixels remove it. False for a child or a
+// dead window.
+bool SetWindowIcon(HWND hwnd, int width, int height, const std::uint32_t* pixels);
 
 // Shows, hides, minimises, maximises or restores (SW_*). Showing a top-level window with
 // SW_SHOW, SW_SHOWNORMAL, SW_RESTORE or SW_SHOWMAXIMIZED activates it; minimising or hiding

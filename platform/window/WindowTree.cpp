@@ -468,6 +468,13 @@ std::string GetWindowText(HWND hwnd) {
     return rec ? rec->text : std::string();
 }
 
+bool SetWindowIcon(HWND hwnd, int width, int height, const std::uint32_t* pixels) {
+    WindowRec* rec = Rec(hwnd);
+    if (!rec || rec->IsChild() || rec->foreign) return false;
+    B().SetNativeIcon(*rec, width, height, pixels);
+    return true;
+}
+
 // Show and enable ---------------------------------------------------------------------------
 
 namespace detail {

@@ -101,6 +101,8 @@ public:
     virtual void SetNativeVisible(WindowRec& rec, bool visible) = 0;
     virtual void SetNativeShowState(WindowRec& rec, int showCommand) = 0;  // SW_MINIMIZE/MAXIMIZE/RESTORE
     virtual void SetNativeTitle(WindowRec& rec) = 0;
+    // 32-bit pixels, or null to remove the icon. Backends without window icons ignore it.
+    virtual void SetNativeIcon(WindowRec& rec, int width, int height, const std::uint32_t* pixels) {}
     virtual void SetNativeTopmost(WindowRec& rec, bool topmost) = 0;
     virtual void SetNativeFullscreen(WindowRec& rec, bool fullscreen) = 0;
     virtual void RaiseNative(WindowRec& rec) = 0;

@@ -244,6 +244,20 @@ public:
 
     static SDL_Window* Native(const WindowRec& rec) { return static_cast<SDL_Window*>(rec.native); }
 
+    // A window holding the keyboard goes away: the keyboard goes back to its owner, as a window
+    // manager does (and nobody else does where there is none, as on a virtual display).
+    static void HandKeyboardToOwner(const WindowRec& rec, SDL_Window* window) {
+        if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS)) return;
+        const WindowRec* owner = Rec(rec.owner);
+        SDL_Window* target = owner ? Native(*owner) : nullptr;
+        if (!target || owner->foreign || owner->destroying || !(owner->style & WS_VISIBLE) ||
+            (owner->style & WS_MINIMIZE)) {
+            return;
+        }
+        SDL_RaiseWindow(target);
+        SDL_SetWindowInputFocus(target);
+    }
+
     bool CreateNative(WindowRec& rec) override {
         if (!EnsureVideo()) return false;
         Uint32 flags = SDL_WINDOW_HIDDEN;
@@ -296,6 +310,7 @@ public:
         rec.native = nullptr;
         if (!window) return;
         if (rec.foreign) --mForeignCount;
+        if (!rec.foreign && !gone) HandKeyboardToOwner(rec, window);
         mWindows.erase(SDL_GetWindowID(window));
         void* display = rec.foreign ? x11::DisplayOf(window) : nullptr;
         SDL_DestroyWindow(window);
@@ -317,6 +332,7 @@ public:
         if (visible) {
             SDL_ShowWindow(window);
         } else {
+            HandKeyboardToOwner(rec, window);
             SDL_HideWindow(window);
         }
     }
@@ -335,6 +351,16 @@ public:
 
     void SetNativeTitle(WindowRec& rec) override {
         if (SDL_Window* window = Native(rec); window && !rec.foreign) SDL_SetWindowTitle(window, rec.text.c_str());
+    }
+
+    void SetNativeIcon(WindowRec& rec, int width, int height, const std::uint32_t* pixels) override {
+        SDL_Window* window = Native(rec);
+        if (!window || rec.foreign || !pixels || width <= 0 || height <= 0) return;
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height, 32,
+                                                               width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!icon) return;
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
     }
 
     void SetNativeTopmost(WindowRec& rec, bool topmost) override {

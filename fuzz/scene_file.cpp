@@ -1,0 +1,88 @@
+// The scene-file reader against arbitrary text: a whole Scene::Open over the bytes (settings,
+// objects with their outlines and group references, hidden classes, default properties, view
+// cameras), then the scene writer over what was read, whose text must open again. The tests'
+// stand-in outline and group classes take the keys of Region and Group so that the outline and
+// handle readers are reached.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "app/AppSettings.h"
+#include "app/DataStream.h"
+#include "app/Scene.h"
+#include "app/SceneWriter.h"
+#include "platform/profile/Profile.h"
+#include "platform/window/MessageBox.h"
+#include "terrain/Terrain.h"
+#include "tests/scene/StandIns.h"
+
+namespace {
+
+// The terrain on a small lot: reading it is the same, its rebuild after each open is cheap.
+class FuzzTerrain : public Terrain {
+public:
+    using Terrain::Terrain;
+    void Load(Persist& p) override {
+        Terrain::Load(p);
+        SetGridSize(192.0f, 192.0f);
+        InvalidateRect(nullptr);
+    }
+};
+
+struct World {
+    World() {
+        profile::SetProfilesForTesting(profile::CreateMemoryProfile(), profile::CreateMemoryProfile());
+        wnd::SetMessageBoxHook([](const std::string&, const std::string&, unsigned) { return 1; });
+        static const ControlClassOf<Scene> scene("Scene");
+        static const ControlClassOf<FuzzTerrain> terrain("Terrain");
+        static const ControlClassOf<scenetest::TestRegion> outline("Region");
+        static const ControlClassOf<scenetest::TestGroup> group("Group");
+        gControlRegistry.Clear();
+        const ControlClass* classes[kClassCount] = {};
+        classes[kClassScene] = &scene;
+        classes[kClassTerrain] = &terrain;
+        classes[kClassRegion] = &outline;
+        classes[kClassGroup] = &group;
+        for (int key = 1; key < kClassCount; ++key) gControlRegistry.Register(classes[key]);
+        gControlRegistry.InitAll();
+        app = std::make_unique<App>(std::vector<std::string>{"/s"});
+        gApp = app.get();
+        settings = std::make_unique<AppSettings>();
+        theScene = static_cast<Scene*>(app->CreateObject(kClassScene));
+        theScene->Init(true);
+    }
+    std::unique_ptr<App> app;
+    std::unique_ptr<AppSettings> settings;
+    Scene* theScene = nullptr;
+};
+
+}  // namespace
+
+// A failed open tells the user through the prompt dialog, whose font lookup initialises
+// fontconfig once; fontconfig keeps that configuration for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static World world;
+    MemoryStream stream;
+    stream.SetData(data, size);
+    if (world.theScene->OpenStream(stream, "fuzz.tks")) {
+        // Every member a group read back names a live object of the table, or nothing.
+        for (Object* o : world.theScene->GetObjectList().Objects()) {
+            if (o->GetClassKey() != kClassGroup) continue;
+            for (const ObjectHandle& h : static_cast<scenetest::TestGroup*>(o)->members) {
+                if (!h.IsEmpty() && !h.Resolve()) __builtin_trap();
+            }
+        }
+        const std::string text = SceneText(*world.theScene);
+        MemoryStream again;
+        again.SetData(text.data(), text.size());
+        // What the writer wrote must read back.
+        if (!world.theScene->OpenStream(again, "again.tks")) __builtin_trap();
+    }
+    world.app->FlushDeletes();
+    return 0;
+}
