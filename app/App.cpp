@@ -23,6 +23,7 @@
 #include "platform/system/ScreenSaver.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Window.h"
+#include "ui/dialogs/PromptDlg.h"
 
 bool gSoftwareDevice = false;
 bool gWindowed = false;
@@ -378,8 +379,8 @@ void App::Error(int stringId, const std::string& argument) {
 int App::Prompt(int stringId, const std::string& argument, unsigned style) {
     if (gApp) gApp->CloseLoadingWindow();
     if (gApp && gApp->mTerminating) return IDCANCEL;
-    const std::string text = res::FormatResString(stringId, argument);
-    return wnd::MessageBox(nullptr, text, "Tarnwick Screen Saver", style);
+    PromptDlg prompt(nullptr, stringId, argument, style);
+    return prompt.Run();
 }
 
 void SetDeviceErrorDescriber(DeviceErrorDescriber describer) { gDescribeDeviceError = describer; }

@@ -15,6 +15,7 @@
 #include "app/Scene.h"
 #include "app/PreviewWindow.h"
 #include "app/Resource.h"
+#include "app/SaverSettings.h"
 #include "platform/profile/Profile.h"
 #include "platform/res/Resources.h"
 #include "platform/system/InstanceLock.h"
@@ -65,7 +66,8 @@ bool App::InitInstance() {
     Log("Command line: '%s'", mCommandLine.c_str());
     LogDataStore();
 
-    // 8. The interface skin and 13. the interface font come with the interface toolkit.
+    // 8. and 13. The interface skin, font and text colours are made by the first dialog that
+    //     needs them.
     // 9. The profile's most-recently-used list has no use in the saver.
     // 10. The font list text comes with the font layer.
 
@@ -146,11 +148,7 @@ void App::RunSaver() {
     FatalId(1100, sceneName);
 }
 
-void App::ShowSaverSettings() {
-    // The settings dialog arrives with the interface toolkit; until then configure mode says
-    // so in the log and ends.
-    Log("Configure mode: the settings dialog is not available in this build");
-}
+void App::ShowSaverSettings() { ::ShowSaverSettings(); }
 
 int App::ExitInstance() { return mExitCode; }
 

@@ -3,6 +3,7 @@
 
 #include "app/App.h"
 #include "platform/window/Cursor.h"
+#include "platform/dialog/Dialog.h"
 #include "platform/window/MessageLoop.h"
 
 namespace {
@@ -17,10 +18,16 @@ static_assert(sizeof(kCursorResources) / sizeof(kCursorResources[0]) == 31);
 
 bool App::PumpOneMessage(bool& quit) {
     wnd::MSG msg;
-    if (!wnd::PeekMessage(&msg, nullptr, 0, 0, wnd::PM_NOREMOVE)) return false;
-    if (!wnd::PumpMessage()) {
+    if (!wnd::PeekMessage(&msg, nullptr, 0, 0, wnd::PM_REMOVE)) return false;
+    if (msg.message == wnd::WM_QUIT) {
         quit = true;
-        mExitCode = wnd::QuitCode();
+        mExitCode = static_cast<int>(msg.wParam);
+        return true;
+    }
+    // Modeless dialogs take their keyboard (Tab, Enter, Escape) before the window does.
+    if (!dlg::PreTranslateDialogMessage(&msg)) {
+        wnd::TranslateMessage(&msg);
+        wnd::DispatchMessage(&msg);
     }
     return true;
 }

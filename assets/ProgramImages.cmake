@@ -35,4 +35,19 @@ add_custom_command(OUTPUT ${_pictures}
   DEPENDS ${_twimg_src}/bitmaps/make_pictures.py ${_twimg_lib}
   COMMENT "Generating loading and preview pictures" VERBATIM)
 
-set(TW_PROGRAM_IMAGES ${_cursors} ${_icons} ${_pictures})
+# The interface skin (wood, shade masks, button faces, slider, check and radio images), the
+# settings dialog's background and the prompt icons; see make_skin.py for the ids.
+set(_skin_ids 2071 2072 2073 2074 2075 2076 2077 2078 2079 2089 2090 2091 2092 2093 2094 2095 2096
+              2027 2012 2080 2014 2085 2112 2134 2135 2136 2118 2160 2161 2162 2163
+              2100 2101 2102 2103 2104 2105 2106 2107 2108 2109 2110 2111 2119 2120 2121
+              2086 2087 2088 2097 2113 2114 2115 2116 2138 2167 32513 32514 32515 32516)
+set(_skin)
+foreach(id IN LISTS _skin_ids)
+  list(APPEND _skin ${_twimg_out}/skin/${id}.png)
+endforeach()
+add_custom_command(OUTPUT ${_skin}
+  COMMAND Python3::Interpreter ${_twimg_src}/skin/make_skin.py ${_twimg_out}/skin
+  DEPENDS ${_twimg_src}/skin/make_skin.py ${_twimg_lib}
+  COMMENT "Generating the interface skin" VERBATIM)
+
+set(TW_PROGRAM_IMAGES ${_cursors} ${_icons} ${_pictures} ${_skin})

@@ -1,7 +1,10 @@
 #include "platform/res/ResScript.h"
 
+#include <map>
 #include <set>
 #include <utility>
+
+#include "platform/dialog/ControlStyles.h"
 
 namespace res {
 namespace {
@@ -93,7 +96,197 @@ bool ParseNumber(const Token& t, int low, int high, int& out) {
     return true;
 }
 
+// A signed decimal number within [low, high].
+bool ParseSigned(const Token& t, int low, int high, int& out) {
+    if (t.quoted || t.text.empty()) return false;
+    const bool negative = t.text[0] == '-';
+    Token digits{negative ? t.text.substr(1) : t.text, false};
+    int v = 0;
+    if (!ParseNumber(digits, 0, 999999, v)) return false;
+    if (negative) v = -v;
+    if (v < low || v > high) return false;
+    out = v;
+    return true;
+}
+
+// A style: a known name, or a number (decimal or 0x hexadecimal).
+bool ParseStyle(const std::string& text, std::uint32_t& out) {
+    if (StyleValue(text, out)) return true;
+    if (text.empty()) return false;
+    std::uint64_t v = 0;
+    std::size_t i = 0;
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        i = 2;
+    }
+    for (; i < text.size(); ++i) {
+        const int d = base == 16 ? HexValue(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+        if (d < 0) return false;
+        v = v * base + static_cast<unsigned>(d);
+        if (v > 0xFFFFFFFFu) return false;
+    }
+    out = static_cast<std::uint32_t>(v);
+    return true;
+}
+
+struct ControlKind {
+    const char* keyword;
+    const char* className;
+    std::uint32_t style;
+};
+
+constexpr std::uint32_t kChild = wnd::WS_CHILD | wnd::WS_VISIBLE;
+
+const ControlKind kControlKinds[] = {
+    {"pushbutton", "Button", kChild | dlg::BS_PUSHBUTTON | wnd::WS_TABSTOP},
+    {"defpushbutton", "Button", kChild | dlg::BS_DEFPUSHBUTTON | wnd::WS_TABSTOP},
+    {"checkbox", "Button", kChild | dlg::BS_CHECKBOX | wnd::WS_TABSTOP},
+    {"autocheckbox", "Button", kChild | dlg::BS_AUTOCHECKBOX | wnd::WS_TABSTOP},
+    {"radiobutton", "Button", kChild | dlg::BS_RADIOBUTTON},
+    {"autoradiobutton", "Button", kChild | dlg::BS_AUTORADIOBUTTON},
+    {"groupbox", "Button", kChild | dlg::BS_GROUPBOX},
+    {"ltext", "Static", kChild | dlg::SS_LEFT | wnd::WS_GROUP},
+    {"ctext", "Static", kChild | dlg::SS_CENTER | wnd::WS_GROUP},
+    {"rtext", "Static", kChild | dlg::SS_RIGHT | wnd::WS_GROUP},
+    {"icon", "Static", kChild | dlg::SS_ICON},
+    {"bitmap", "Static", kChild | dlg::SS_BITMAP},
+    {"edittext", "Edit", kChild | dlg::ES_LEFT | wnd::WS_BORDER | wnd::WS_TABSTOP},
+    {"combobox", "ComboBox", kChild | dlg::CBS_DROPDOWNLIST | wnd::WS_VSCROLL | wnd::WS_TABSTOP},
+    {"trackbar", "msctls_trackbar32", kChild | dlg::TBS_HORZ | wnd::WS_TABSTOP},
+    {"progress", "msctls_progress32", kChild | wnd::WS_BORDER},
+};
+
+// One line inside a dialog block; false with a reason.
+bool ParseDialogLine(const std::vector<Token>& tokens, ScriptDialog& dialog, int lineNo, std::string& why) {
+    const std::string& word = tokens[0].text;
+    auto styles = [&](std::size_t from, std::uint32_t& value) {
+        for (std::size_t i = from; i < tokens.size(); ++i) {
+            std::string name = tokens[i].text;
+            bool remove = false;
+            if (!name.empty() && (name[0] == '-' || name[0] == '+')) {
+                remove = name[0] == '-';
+                name.erase(0, 1);
+            }
+            std::uint32_t bits = 0;
+            if (tokens[i].quoted || !ParseStyle(name, bits)) {
+                why = "unknown style '" + tokens[i].text + "'";
+                return false;
+            }
+            value = remove ? (value & ~bits) : (value | bits);
+        }
+        return true;
+    };
+    if (word == "style") return styles(1, dialog.style);
+    if (word == "exstyle") return styles(1, dialog.exStyle);
+    if (word == "caption") {
+        if (tokens.size() != 2 || !tokens[1].quoted) {
+            why = "caption needs one quoted text";
+            return false;
+        }
+        dialog.caption = tokens[1].text;
+        return true;
+    }
+    if (word == "font") {
+        if (tokens.size() != 3 || !ParseNumber(tokens[1], 1, 72, dialog.pointSize) || !tokens[2].quoted ||
+            tokens[2].text.empty()) {
+            why = "font needs: font <points> \"<face>\"";
+            return false;
+        }
+        dialog.face = tokens[2].text;
+        return true;
+    }
+    if (word == "helpid") {
+        if (tokens.size() != 2 || !ParseNumber(tokens[1], 0, 65535, dialog.helpId)) {
+            why = "helpid needs a number";
+            return false;
+        }
+        return true;
+    }
+
+    ScriptDialogItem item;
+    item.line = lineNo;
+    std::size_t at = 1;
+    if (word == "control") {
+        if (tokens.size() < 2 || !tokens[1].quoted || tokens[1].text.empty()) {
+            why = "control needs a quoted window class";
+            return false;
+        }
+        item.className = tokens[1].text;
+        item.style = kChild;
+        at = 2;
+    } else {
+        const ControlKind* kind = nullptr;
+        for (const ControlKind& k : kControlKinds) {
+            if (word == k.keyword) kind = &k;
+        }
+        if (!kind) {
+            why = "unknown dialog statement '" + word + "'";
+            return false;
+        }
+        item.className = kind->className;
+        item.style = kind->style;
+    }
+    if (tokens.size() < at + 6 || !ParseSigned(tokens[at], -1, 65535, item.id) || !tokens[at + 1].quoted ||
+        !ParseSigned(tokens[at + 2], -32768, 32767, item.x) || !ParseSigned(tokens[at + 3], -32768, 32767, item.y) ||
+        !ParseSigned(tokens[at + 4], 0, 32767, item.cx) || !ParseSigned(tokens[at + 5], 0, 32767, item.cy)) {
+        why = word + " needs: <id> \"<text>\" <x> <y> <cx> <cy> [styles]";
+        return false;
+    }
+    item.text = tokens[at + 1].text;
+    if (!styles(at + 6, item.style)) return false;
+    for (const ScriptDialogItem& other : dialog.items) {
+        if (item.id != -1 && other.id == item.id) {
+            why = "control id " + std::to_string(item.id) + " used twice in dialog " + std::to_string(dialog.id);
+            return false;
+        }
+    }
+    dialog.items.push_back(std::move(item));
+    return true;
+}
+
 }  // namespace
+
+bool StyleValue(const std::string& name, std::uint32_t& value) {
+    using namespace wnd;
+    using namespace dlg;
+    static const std::map<std::string, std::uint32_t> kNames = {
+#define TW_STYLE(n) {#n, n}
+        TW_STYLE(WS_OVERLAPPED), TW_STYLE(WS_POPUP), TW_STYLE(WS_CHILD), TW_STYLE(WS_VISIBLE),
+        TW_STYLE(WS_DISABLED), TW_STYLE(WS_CLIPSIBLINGS), TW_STYLE(WS_CLIPCHILDREN), TW_STYLE(WS_CAPTION),
+        TW_STYLE(WS_BORDER), TW_STYLE(WS_DLGFRAME), TW_STYLE(WS_VSCROLL), TW_STYLE(WS_HSCROLL),
+        TW_STYLE(WS_SYSMENU), TW_STYLE(WS_THICKFRAME), TW_STYLE(WS_GROUP), TW_STYLE(WS_TABSTOP),
+        TW_STYLE(WS_MINIMIZEBOX), TW_STYLE(WS_MAXIMIZEBOX),
+        TW_STYLE(WS_EX_DLGMODALFRAME), TW_STYLE(WS_EX_NOPARENTNOTIFY), TW_STYLE(WS_EX_TOPMOST),
+        TW_STYLE(WS_EX_TRANSPARENT), TW_STYLE(WS_EX_TOOLWINDOW), TW_STYLE(WS_EX_WINDOWEDGE),
+        TW_STYLE(WS_EX_CLIENTEDGE), TW_STYLE(WS_EX_CONTEXTHELP), TW_STYLE(WS_EX_CONTROLPARENT),
+        TW_STYLE(WS_EX_STATICEDGE), TW_STYLE(WS_EX_APPWINDOW),
+        TW_STYLE(DS_SETFONT), TW_STYLE(DS_MODALFRAME), TW_STYLE(DS_SETFOREGROUND), TW_STYLE(DS_3DLOOK),
+        TW_STYLE(DS_CONTROL), TW_STYLE(DS_CENTER), TW_STYLE(DS_SHELLFONT),
+        TW_STYLE(BS_PUSHBUTTON), TW_STYLE(BS_DEFPUSHBUTTON), TW_STYLE(BS_CHECKBOX), TW_STYLE(BS_AUTOCHECKBOX),
+        TW_STYLE(BS_RADIOBUTTON), TW_STYLE(BS_3STATE), TW_STYLE(BS_AUTO3STATE), TW_STYLE(BS_GROUPBOX),
+        TW_STYLE(BS_AUTORADIOBUTTON), TW_STYLE(BS_OWNERDRAW), TW_STYLE(BS_LEFTTEXT), TW_STYLE(BS_ICON),
+        TW_STYLE(BS_BITMAP), TW_STYLE(BS_PUSHLIKE), TW_STYLE(BS_MULTILINE), TW_STYLE(BS_NOTIFY), TW_STYLE(BS_FLAT),
+        TW_STYLE(SS_LEFT), TW_STYLE(SS_CENTER), TW_STYLE(SS_RIGHT), TW_STYLE(SS_ICON), TW_STYLE(SS_BLACKRECT),
+        TW_STYLE(SS_GRAYRECT), TW_STYLE(SS_WHITERECT), TW_STYLE(SS_BLACKFRAME), TW_STYLE(SS_GRAYFRAME),
+        TW_STYLE(SS_WHITEFRAME), TW_STYLE(SS_SIMPLE), TW_STYLE(SS_LEFTNOWORDWRAP), TW_STYLE(SS_OWNERDRAW),
+        TW_STYLE(SS_BITMAP), TW_STYLE(SS_ETCHEDHORZ), TW_STYLE(SS_ETCHEDVERT), TW_STYLE(SS_ETCHEDFRAME),
+        TW_STYLE(SS_REALSIZECONTROL), TW_STYLE(SS_NOPREFIX), TW_STYLE(SS_NOTIFY), TW_STYLE(SS_CENTERIMAGE),
+        TW_STYLE(SS_RIGHTJUST), TW_STYLE(SS_REALSIZEIMAGE), TW_STYLE(SS_SUNKEN), TW_STYLE(SS_ENDELLIPSIS),
+        TW_STYLE(ES_LEFT), TW_STYLE(ES_CENTER), TW_STYLE(ES_RIGHT), TW_STYLE(ES_MULTILINE), TW_STYLE(ES_UPPERCASE),
+        TW_STYLE(ES_LOWERCASE), TW_STYLE(ES_PASSWORD), TW_STYLE(ES_AUTOVSCROLL), TW_STYLE(ES_AUTOHSCROLL),
+        TW_STYLE(ES_NOHIDESEL), TW_STYLE(ES_READONLY), TW_STYLE(ES_WANTRETURN), TW_STYLE(ES_NUMBER),
+        TW_STYLE(CBS_SIMPLE), TW_STYLE(CBS_DROPDOWN), TW_STYLE(CBS_DROPDOWNLIST), TW_STYLE(CBS_AUTOHSCROLL),
+        TW_STYLE(CBS_SORT), TW_STYLE(CBS_HASSTRINGS), TW_STYLE(CBS_NOINTEGRALHEIGHT),
+        TW_STYLE(TBS_AUTOTICKS), TW_STYLE(TBS_VERT), TW_STYLE(TBS_HORZ), TW_STYLE(TBS_BOTH), TW_STYLE(TBS_NOTICKS),
+        TW_STYLE(PBS_SMOOTH),
+#undef TW_STYLE
+    };
+    auto it = kNames.find(name);
+    if (it == kNames.end()) return false;
+    value = it->second;
+    return true;
+}
 
 bool ParseScript(const std::string& text, Script& out, std::string& error) {
     out = Script{};
@@ -101,6 +294,7 @@ bool ParseScript(const std::string& text, Script& out, std::string& error) {
     std::vector<Token> tokens;
     int lineNo = 0;
     bool lastWasString = false;
+    ScriptDialog* openDialog = nullptr;  // the dialog whose block is open
     std::size_t pos = 0;
     while (pos <= text.size()) {
         std::size_t end = text.find('\n', pos);
@@ -116,6 +310,15 @@ bool ParseScript(const std::string& text, Script& out, std::string& error) {
         std::string why;
         if (!Tokenize(line, tokens, why)) return fail(why);
         if (tokens.empty()) continue;
+        if (openDialog) {
+            if (tokens.size() == 1 && !tokens[0].quoted && tokens[0].text == "}") {
+                openDialog = nullptr;
+                continue;
+            }
+            if (tokens[0].quoted) return fail("a dialog statement cannot start with quoted text");
+            if (!ParseDialogLine(tokens, *openDialog, lineNo, why)) return fail(why);
+            continue;
+        }
         if (tokens[0].quoted) {
             // Quoted text at the start of a line continues the string statement above it.
             if (!lastWasString) return fail("quoted text outside a string statement");
@@ -127,6 +330,21 @@ bool ParseScript(const std::string& text, Script& out, std::string& error) {
         }
         lastWasString = false;
         const std::string& keyword = tokens[0].text;
+
+        if (keyword == "dialog") {
+            ScriptDialog d;
+            d.line = lineNo;
+            if (tokens.size() != 7 || !ParseNumber(tokens[1], 1, 65535, d.id) ||
+                !ParseSigned(tokens[2], -32768, 32767, d.x) || !ParseSigned(tokens[3], -32768, 32767, d.y) ||
+                !ParseSigned(tokens[4], 1, 32767, d.cx) || !ParseSigned(tokens[5], 1, 32767, d.cy) ||
+                tokens[6].quoted || tokens[6].text != "{") {
+                return fail("dialog needs: dialog <id> <x> <y> <cx> <cy> {");
+            }
+            if (!seen.insert({4, d.id}).second) return fail("dialog " + std::to_string(d.id) + " defined twice");
+            out.dialogs.push_back(std::move(d));
+            openDialog = &out.dialogs.back();
+            continue;
+        }
 
         int type = 0;
         if (keyword == "string") type = 0;
@@ -172,6 +390,11 @@ bool ParseScript(const std::string& text, Script& out, std::string& error) {
             img.files.push_back(f);
         }
         out.images.push_back(std::move(img));
+    }
+    if (openDialog) {
+        error = "line " + std::to_string(openDialog->line) + ": dialog " + std::to_string(openDialog->id) +
+                " is not closed with '}'";
+        return false;
     }
     return true;
 }

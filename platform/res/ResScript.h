@@ -8,14 +8,31 @@
 //   bitmap <id> <file>
 //   cursor <id> <file> <hotX> <hotY>
 //   icon   <id> <file> [<file> ...]               one file per size of the same icon
+//   dialog <id> <x> <y> <cx> <cy> {                a dialog template, in dialog units:
+//       style <flag> ...                           the dialog's window styles (WS_, DS_ names
+//       exstyle <flag> ...                         or numbers)
+//       caption "<text>"
+//       font <points> "<face>"                     default 8 "MS Shell Dlg"
+//       helpid <n>                                 the help topic (default none)
+//       <kind> <id> "<text>" <x> <y> <cx> <cy> [<flag> | -<flag>] ...
+//       control "<class>" <id> "<text>" <x> <y> <cx> <cy> [<flag> | -<flag>] ...
+//   }
+//
+// Control kinds and the styles they start with (each also WS_CHILD | WS_VISIBLE; a flag adds
+// a style, "-flag" removes one): pushbutton, defpushbutton (WS_TABSTOP), checkbox,
+// autocheckbox (WS_TABSTOP), radiobutton, autoradiobutton, groupbox, ltext, ctext, rtext
+// (WS_GROUP), icon, bitmap (text "#<resource id>"), edittext (WS_BORDER, WS_TABSTOP),
+// combobox (CBS_DROPDOWNLIST, WS_VSCROLL, WS_TABSTOP), trackbar (WS_TABSTOP), progress
+// (WS_BORDER). Control ids are -1..65535; -1 is a control nobody addresses.
 //
 // Ids are 1..65535 and namespaced by type (string 2070 and bitmap 2070 are different
 // things). Quoted text takes the escapes \\ \" \n \r \t and \xHH; a file name may be quoted
 // when it holds blanks. File names are relative to the compiler's search roots.
-// The format grows by statement keyword: menus, accelerators and dialog templates will be
-// new keywords whose statements open a block with '{' at the end of the line and close it
-// with a line holding '}'.
+// The format grows by statement keyword: menus and accelerators will be new keywords whose
+// statements open a block with '{' at the end of the line and close it with a line holding
+// '}', as dialogs do.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,10 +54,38 @@ struct ScriptImage {
     int line = 0;
 };
 
+struct ScriptDialogItem {
+    std::string className;
+    std::string text;
+    int id = -1;
+    int x = 0, y = 0, cx = 0, cy = 0;
+    std::uint32_t style = 0;
+    std::uint32_t exStyle = 0;
+    int line = 0;
+};
+
+struct ScriptDialog {
+    int id = 0;
+    std::string caption;
+    std::uint32_t style = 0;
+    std::uint32_t exStyle = 0;
+    int x = 0, y = 0, cx = 0, cy = 0;
+    int pointSize = 8;
+    std::string face = "MS Shell Dlg";
+    int helpId = 0;
+    std::vector<ScriptDialogItem> items;
+    int line = 0;
+};
+
 struct Script {
     std::vector<ScriptString> strings;
     std::vector<ScriptImage> images;
+    std::vector<ScriptDialog> dialogs;
 };
+
+// The value of a style name the script may use (WS_, WS_EX_, DS_, BS_, SS_, ES_, CBS_, TBS_,
+// PBS_ names); false for an unknown name.
+bool StyleValue(const std::string& name, std::uint32_t& value);
 
 // Parses `text`. On the first error returns false with "line N: ..." in `error`.
 bool ParseScript(const std::string& text, Script& out, std::string& error);

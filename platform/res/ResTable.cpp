@@ -75,4 +75,11 @@ bool FindHotSpot(const Table& table, int id, int& x, int& y) {
     return true;
 }
 
+const DialogResource* FindDialog(const Table& table, int id) {
+    const DialogResource* end = table.dialogs + table.dialogCount;
+    const DialogResource* it =
+        std::lower_bound(table.dialogs, end, id, [](const DialogResource& d, int v) { return d.id < v; });
+    return (it != end && it->id == id) ? it : nullptr;
+}
+
 }  // namespace res::detail

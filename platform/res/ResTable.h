@@ -29,12 +29,14 @@ struct ImageEntry {
     int hotY;
 };
 
-// Both arrays are sorted: strings by id, images by (kind, id, width).
+// The arrays are sorted: strings by id, images by (kind, id, width), dialogs by id.
 struct Table {
     const StringEntry* strings;
     std::size_t stringCount;
     const ImageEntry* images;
     std::size_t imageCount;
+    const DialogResource* dialogs;
+    std::size_t dialogCount;
 };
 
 const char* FindString(const Table& table, int id);
@@ -42,6 +44,7 @@ std::string FormatString(const Table& table, int id, const std::string& argument
 // The largest image of that kind and id when `preferredSize` <= 0.
 ResData FindImage(const Table& table, ImageKind kind, int id, int preferredSize);
 bool FindHotSpot(const Table& table, int id, int& x, int& y);
+const DialogResource* FindDialog(const Table& table, int id);
 
 // "%s" and "%1" become `argument`, "%%" becomes "%"; nothing else is interpreted.
 std::string SubstituteArgument(const std::string& text, const std::string& argument);

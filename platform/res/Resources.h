@@ -4,6 +4,7 @@
 // string 2070, dialog 2070 and bitmap 2070 are different things.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace res {
@@ -31,5 +32,32 @@ ResData IconData(int id, int preferredSize);
 
 // The hot spot of cursor `id` in pixels from its top-left corner; false for an unknown id.
 bool CursorHotSpot(int id, int& x, int& y);
+
+// A dialog template: the dialog's box and its controls in dialog units (a quarter of the
+// font's average character width across, an eighth of its height down), with their window
+// classes, texts, ids and styles as the resource script gives them. A static's text "#<n>"
+// names the bitmap or icon resource n it shows.
+struct DialogItem {
+    const char* className;  // "Button", "Static", "Edit", "ComboBox", "msctls_trackbar32", ...
+    const char* text;
+    int id;  // -1 for a control nobody addresses
+    int x, y, cx, cy;
+    std::uint32_t style;
+    std::uint32_t exStyle;
+};
+struct DialogResource {
+    int id;
+    const char* caption;
+    std::uint32_t style;
+    std::uint32_t exStyle;
+    int x, y, cx, cy;
+    int pointSize;     // of the dialog's font
+    const char* face;  // the font's face name
+    int helpId;        // 0: the dialog has no help topic
+    const DialogItem* items;
+    std::size_t itemCount;
+};
+// Null when the program has no dialog with that id.
+const DialogResource* LoadDialogResource(int id);
 
 }  // namespace res

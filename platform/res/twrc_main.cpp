@@ -1,6 +1,6 @@
 // twrc: the build-time resource compiler. Turns a resource script (ResScript.h) into a C++
-// source holding the program's string table and the bytes of its images, and defines the
-// functions of Resources.h over them.
+// source holding the program's string table, the bytes of its images and its dialog
+// templates, and defines the functions of Resources.h over them.
 //
 //   twrc <script> <out.cpp> [--root <folder>]... [--depfile <file>]
 //
@@ -189,8 +189,28 @@ int main(int argc, char** argv) {
           << ", " << li.width << ", " << li.height << ", " << li.source->hotX << ", " << li.source->hotY << "},\n";
     }
     o << "    {0, 0, nullptr, 0, 0, 0, 0, 0},  // keeps the array non-empty\n};\n\n";
+
+    std::sort(script.dialogs.begin(), script.dialogs.end(),
+              [](const res::ScriptDialog& a, const res::ScriptDialog& b) { return a.id < b.id; });
+    for (const res::ScriptDialog& d : script.dialogs) {
+        o << "const res::DialogItem kDialog" << d.id << "Items[] = {\n";
+        for (const res::ScriptDialogItem& item : d.items) {
+            o << "    {" << Literal(item.className) << ", " << Literal(item.text) << ", " << item.id << ", " << item.x
+              << ", " << item.y << ", " << item.cx << ", " << item.cy << ", " << item.style << "u, " << item.exStyle
+              << "u},\n";
+        }
+        o << "    {nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0},  // keeps the array non-empty\n};\n\n";
+    }
+    o << "const res::DialogResource kDialogs[] = {\n";
+    for (const res::ScriptDialog& d : script.dialogs) {
+        o << "    {" << d.id << ", " << Literal(d.caption) << ", " << d.style << "u, " << d.exStyle << "u, " << d.x << ", "
+          << d.y << ", " << d.cx << ", " << d.cy << ", " << d.pointSize << ", " << Literal(d.face) << ", " << d.helpId
+          << ", kDialog" << d.id << "Items, " << d.items.size() << "},\n";
+    }
+    o << "    {0, nullptr, 0, 0, 0, 0, 0, 0, 0, nullptr, 0, nullptr, 0},  // keeps the array non-empty\n};\n\n";
+
     o << "const res::detail::Table kTable = {kStrings, " << script.strings.size() << ", kImages, " << images.size()
-      << "};\n\n}  // namespace\n\n"
+      << ", kDialogs, " << script.dialogs.size() << "};\n\n}  // namespace\n\n"
       << "namespace res {\n"
       << "const char* LoadResString(int id) { return detail::FindString(kTable, id); }\n"
       << "std::string FormatResString(int id, const std::string& argument) {\n"
@@ -201,6 +221,7 @@ int main(int argc, char** argv) {
       << "ResData IconData(int id, int preferredSize) {\n"
       << "    return detail::FindImage(kTable, detail::ImageKind::Icon, id, preferredSize);\n}\n"
       << "bool CursorHotSpot(int id, int& x, int& y) { return detail::FindHotSpot(kTable, id, x, y); }\n"
+      << "const DialogResource* LoadDialogResource(int id) { return detail::FindDialog(kTable, id); }\n"
       << "}  // namespace res\n";
 
     std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
