@@ -15,6 +15,8 @@
 #include "app/AppSettings.h"
 #include "app/DataStore.h"
 #include "app/PreviewWindow.h"
+#include "app/SaverLoadWin.h"
+#include "render/SoundSystem.h"
 #include "app/Resource.h"
 #include "app/math/Clock.h"
 #include "app/math/MathFatal.h"
@@ -361,6 +363,8 @@ bool App::VFatal(const char* format, va_list args) {
     } else {
         gLog.WriteLine("Terminating without message", true);
     }
+    // The application comes down in its order now, while everything it releases still lives.
+    if (gApp) gApp->Shutdown();
     std::exit(1);
 }
 

@@ -18,6 +18,9 @@ class ResourceCache;
 class ResourceCacheList;
 class PreviewWindow;
 class AppSettings;
+class SaverLoadWin;
+class AppWin;
+class SoundSystem;
 
 namespace platform { class InstanceLock; }
 namespace wnd { struct Cursor; }
@@ -97,8 +100,13 @@ public:
     int Run();
     void FrameTick();
     void PurgeCaches();
-    // The class library's ExitInstance: the program's exit code after the loop.
+    // The class library's ExitInstance: takes the program down (Shutdown) and answers its exit
+    // code.
     int ExitInstance();
+    // The ordered teardown of the destructor, run once: by ExitInstance, by a fatal error
+    // before the process exits, and at the latest by the destructor. It runs while every
+    // subsystem's own statics still live, which the end of the process does not promise.
+    void Shutdown();
 
     // Object table ---------------------------------------------------------------------------
     Control* ResolveHandle(const ObjectHandle& handle) const;
@@ -167,8 +175,17 @@ public:
     const FrameStats& Stats() const { return mStats; }
     void SetFixedTimeStep(float seconds) { mFixedTimeStep = seconds; }
 
-    // Loading window (the saver run); closed before any prompt or error box.
+    // Loading window (the saver run): made once (a failure is fatal), shown and painted at
+    // once; closed before any prompt or error box.
+    void ShowLoadingWindow();
     void CloseLoadingWindow();
+    bool HasLoadingWindow() const { return mLoadingWindow != nullptr; }
+
+    // One frame of the active list through the view's camera (the viewport's frame render).
+    void RenderControls();
+    // Start-up step 19: the main frame with the view, the viewport and the render device, and
+    // the view's control part at the head of the active list.
+    void CreateMainFrame();
 
     void SetFrameHost(FrameHost* host) { mFrameHost = host; }
     // The quit code the main loop returns (the class library's ExitInstance).
@@ -183,6 +200,13 @@ public:
     ResourceCache* TextureCache() const { return mTextureCache; }
     ResourceCache* CubeTextureCache() const { return mCubeTextureCache; }
     ResourceCache* SoundCache() const { return mSoundCache; }
+    // Models and animations by name (render/ModelCache.h, app/AppModels.cpp). An instance
+    // ("<base>|<instance>", a counter when the instance name is empty) shares its base
+    // model's meshes and owns its node matrices.
+    static class Model* GetModel(const std::string& name);
+    static class Model* CreateModel(const std::string& name);
+    static class Model* GetModelInstance(const std::string& baseName, const std::string& instanceName);
+    static class Animation* GetAnimation(const std::string& name);
 
     // A lost render device: every cached resource, then every Control, lets go of its device
     // objects; after the reset they are made again in the same order.
@@ -209,7 +233,8 @@ private:
     void LoadCursors();
     void ReleaseCursors();
     void ShowSaverSettings();
-    void RunSaver();
+    // The sound system's entries into the scene, the walkthrough tool and the view.
+    static void InstallSoundHooks();
 
     // Main-loop helpers.
     bool PumpOneMessage(bool& quit);
@@ -244,6 +269,8 @@ private:
     DisplayTimeouts mTimeouts;
     std::unique_ptr<platform::InstanceLock> mMutex;
     std::unique_ptr<PreviewWindow> mPreview;
+    std::unique_ptr<SaverLoadWin> mLoadingWindow;
+    std::unique_ptr<SoundSystem> mSoundSystem;
     std::unique_ptr<DataStore> mDataStore;
     std::unique_ptr<AppSettings> mSettings;
     std::unique_ptr<ResourceCacheList> mCaches;
@@ -258,6 +285,7 @@ private:
     ObjectHandle mScene;
     int mExitCode = 0;
     bool mStarted = false;  // InitInstance ran: the destructor takes the platform down too
+    bool mShutDown = false;
     std::vector<wnd::Cursor*> mCursors;
 };
 

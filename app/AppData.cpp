@@ -5,6 +5,7 @@
 #include "app/ExceptionAttacher.h"
 #include "app/FilePaths.h"
 #include "app/Resource.h"
+#include "render/ModelCache.h"
 #include "render/RenderResources.h"
 #include "render/Shader.h"
 
@@ -37,6 +38,7 @@ void App::InitCaches() {
     mCubeTextureCache = mCaches->Add(std::make_unique<ResourceCache>());
     mSoundCache = mCaches->Add(std::make_unique<ResourceCache>());
     render::SetResourceCaches(mTextureCache, mCubeTextureCache, mShaderCache);
+    render::SetModelCaches(mModelCache, mAnimationCache);
 }
 
 void App::OnLostDevice() {
@@ -56,6 +58,8 @@ void App::OnResetDevice() {
 void App::ReleaseCaches() {
     if (!mCaches) return;  // start-up never got this far
     render::ReleaseEffectPool();
+    // Models hold materials that point into the texture caches: they go first.
+    render::ReleaseModelCaches();
     render::ReleaseResourceCaches();
     mCaches->Clear();
     mCaches.reset();

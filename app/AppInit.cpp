@@ -13,13 +13,25 @@
 #include "app/DataStream.h"
 #include "app/FilePaths.h"
 #include "app/Scene.h"
+#include "app/AppWin.h"
 #include "app/PreviewWindow.h"
+#include "app/SaverLoadWin.h"
+#include "app/SaverScenes.h"
 #include "app/Resource.h"
 #include "app/SaverSettings.h"
 #include "platform/profile/Profile.h"
 #include "platform/res/Resources.h"
 #include "platform/system/InstanceLock.h"
 #include "platform/window/Display.h"
+#include "render/Device.h"
+#include "render/ModelCache.h"
+#include "render/RenderResources.h"
+#include "render/Shader.h"
+#include "render/SoundEffect.h"
+#include "render/SoundSystem.h"
+#include "render/View.h"
+#include "tools/RealtimeTool.h"
+#include "ui/skin/Skin.h"
 
 namespace {
 
@@ -29,7 +41,6 @@ constexpr const char* kMutexName = "TarnwickSaverMutex";
 constexpr int kVersionMajor = 1;
 constexpr int kVersionMinor = 3;
 constexpr const char* kBuildText = "Wed Apr 13 07:24:27 2005";
-constexpr const char* kDefaultSaverScene = "Tranquil Garden Sunrise";
 
 }  // namespace
 
@@ -66,8 +77,8 @@ bool App::InitInstance() {
     Log("Command line: '%s'", mCommandLine.c_str());
     LogDataStore();
 
-    // 8. and 13. The interface skin, font and text colours are made by the first dialog that
-    //     needs them.
+    // 8. and 13. The interface skin, font and text colours.
+    CreateInterface();
     // 9. The profile's most-recently-used list has no use in the saver.
     // 10. The font list text comes with the font layer.
 
@@ -83,26 +94,40 @@ bool App::InitInstance() {
         return false;
     }
 
-    // 15. Saver mode: sound system (with its own issue), class initialisation of every
-    //     registered class, text renderer and shader effect pool (with the render devices).
+    // 15. Saver mode: the sound system (its device opens at step 21), class initialisation of
+    //     every registered class, the text renderer (with its own issue) and the shader effect
+    //     pool.
+    mSoundSystem = std::make_unique<SoundSystem>();
+    InstallSoundHooks();
     gControlRegistry.InitAll();
+    render::GetEffectPool();
 
     // 16. Resource caches.
     InitCaches();
 
-    // 18.-21. Shader preload, main frame with view, viewport and render device, and the sound
-    //     device arrive with the rendering and sound subsystems.
+    // 19. The main frame, whose creation makes the view, the viewport, the realtime window and
+    //     the render device (hardware first, software as the fallback).
+    CreateMainFrame();
+
+    // 18. Shader preload. The effects compile for the device, so they follow its creation.
+    render::PreloadShaders();
+
+    // 20. The view's control part joined the active list with the frame (before the scene).
+    // 21. The sound device.
+    mSoundSystem->Init();
 
     // 22. Program and scene settings.
     mSettings = std::make_unique<AppSettings>();
 
-    // 23. Default textures arrive with the texture subsystem.
+    // 23. The default textures the program keeps.
+    render::LoadDefaultTextures();
 
     // 24. The scene document, through the class registry like every Control.
     if (gControlRegistry.FindByKey(kClassScene)) {
         if (Control* scene = CreateObject(kClassScene)) {
             mScene = scene->Handle();
             gScene = static_cast<Scene*>(scene);
+            gScene->SetHost(gAppWin);
             mActive.Append(scene);
         }
     }
@@ -114,45 +139,41 @@ bool App::InitInstance() {
     // 26. A new document.
     if (gScene) gScene->New();
 
-    // 27. The saver run.
-    RunSaver();
+    // 27. The saver run; its failure ends the program.
+    if (gScene) {
+        gScene->RunSaver();
+    } else {
+        FatalId(1100, kDefaultSaverScene);
+    }
     return true;
-}
-
-void App::RunSaver() {
-    std::string sceneName =
-        profile::UserProfile().GetString("Settings", "Scene", kDefaultSaverScene);
-    if (!IsSafeDataName(sceneName)) {
-        // A stored name that would reach outside the data folder is not a scene of ours.
-        Log("Scene name '%s' is not a data file name; using %s", sceneName.c_str(),
-            kDefaultSaverScene);
-        sceneName = kDefaultSaverScene;
-    }
-    if (!gScene || !ResolveHandle(mScene)) {
-        Log("No scene could be started: this build has no scene document");
-        FatalId(1100, sceneName);
-        return;
-    }
-    // The scene's realtime data comes first; without it no walkthrough can start.
-    const std::string realtimeData = "data\\" + sceneName + ".bin";
-    Log("Loading %s", realtimeData.c_str());
-    std::unique_ptr<DataStream> stream =
-        gDataStore ? gDataStore->Open(realtimeData, 1) : std::unique_ptr<DataStream>();
-    if (!stream) {
-        Error(1102, realtimeData);
-        FatalId(1100, sceneName);
-        return;
-    }
-    // The walkthrough itself (view, render device, realtime window) is not part of this build.
-    Log("No scene could be started: this build has no realtime walkthrough");
-    FatalId(1100, sceneName);
 }
 
 void App::ShowSaverSettings() { ::ShowSaverSettings(); }
 
-int App::ExitInstance() { return mExitCode; }
+void App::InstallSoundHooks() {
+    // The scene mutes and restores the sound around the walkthrough's start and stop, the
+    // walkthrough starts the ambient sound, and the view moves the listener with the eye.
+    SceneRealtimeHooks scene;
+    scene.setMasterVolume = &SoundSystem::MasterVolumeHook;
+    scene.getMasterVolume = &SoundSystem::MasterVolumeNow;
+    Scene::SetRealtimeHooks(scene);
+    RealtimeToolHooks tool;
+    tool.setMasterVolume = &SoundSystem::MasterVolumeHook;
+    tool.startAmbientSound = &StartAmbientSound;
+    RealtimeTool::SetHooks(tool);
+    View::SetListenerHook(&SoundSystem::ListenerHook);
+}
 
-App::~App() {
+int App::ExitInstance() {
+    Shutdown();
+    return mExitCode;
+}
+
+App::~App() { Shutdown(); }
+
+void App::Shutdown() {
+    if (mShutDown) return;
+    mShutDown = true;
     // 1. Nothing is logged or shown from here on.
     CloseLoadingWindow();
     mTerminating = true;
@@ -160,16 +181,25 @@ App::~App() {
     // 2. Other instances may start again.
     mMutex.reset();
 
-    // 3.-4. Windows and the text renderer come with their subsystems; the undo history is
-    //     emptied before the objects it refers to go.
+    // 3. The main frame, and with it the view (whose window deletes its Control).
     mPreview.reset();
+    if (gAppWin) {
+        if (gAppWin->GetHwnd()) {
+            gAppWin->Destroy();
+        } else {
+            delete gAppWin;
+        }
+    }
+    if (gView && gView->GetHwnd()) wnd::DestroyWindow(gView->GetHwnd());
+    mFrameHost = nullptr;
+
+    // 4. The undo history is emptied before the objects it refers to go (the text renderer
+    //    comes with its own issue).
     gUndoHistory.Clear();
 
     // 5. Every remaining Control goes through deferred deletion.
-    if (!mViewControl.IsEmpty()) {
-        const auto index = static_cast<size_t>(mViewControl.index);
-        if (index < mTable.size()) mTable[index] = nullptr;
-    }
+    // The view's window deleted its Control with itself; one whose window never came is ours.
+    if (Control* view = ResolveHandle(mViewControl)) DeleteLater(view);
     FlushDeletes();
     for (Control* c : mTable) {
         if (c) DeleteLater(c);
@@ -178,11 +208,25 @@ App::~App() {
     FlushDeletes();
     gScene = nullptr;
 
-    // 6. Settings (the effect pool comes with the render devices).
+    // 6. Settings (the effect pool goes with the caches).
     mSettings.reset();
 
-    // 7.-12. Models, sound, textures, device, caches, skin, data store.
+    // 7. Model instances (they share their base models' meshes) before anything else of the
+    //    caches goes.
+    if (ModelCache()) render::DeleteModelInstances(*ModelCache());
+    // 8. The sound system (its device closes, the master volume it found is put back).
+    mSoundSystem.reset();
+    // 9. The default textures.
+    render::ReleaseDefaultTextures();
+    // 10. The render device the start-up made, after every window that presented through it.
+    if (mStarted) {
+        delete gDevice;
+        SetDeviceHost(nullptr);
+    }
+
+    // 11.-12. Caches, skin, data store.
     ReleaseCaches();
+    if (mStarted) DestroyInterface();
     ReleaseDataStore();
 
     // 13. Cursors, then the window layer itself, which nothing may use after this.

@@ -5,10 +5,12 @@
 #include "app/AppSettings.h"
 #include "app/DataStore.h"
 #include "app/PreviewWindow.h"
+#include "app/SaverLoadWin.h"
 #include "app/Resource.h"
 #include "app/math/Clock.h"
 #include "platform/system/Sleep.h"
 #include "platform/window/Window.h"
+#include "render/SoundSystem.h"
 
 namespace {
 
@@ -35,6 +37,13 @@ int App::Run() {
             if (GetTimeMs() - start >= kPumpMs) break;
         }
         if (quit) break;
+        // The main frame closed during this phase and asked the loop to end: no tick may run
+        // for a program whose frame is gone (it would take the last-resort exit).
+        wnd::MSG pending;
+        if (wnd::PeekMessage(&pending, nullptr, wnd::WM_QUIT, wnd::WM_QUIT, wnd::PM_REMOVE)) {
+            mExitCode = static_cast<int>(pending.wParam);
+            break;
+        }
 
         if (mPreview) {
             if (!mPreview->Exists()) break;
@@ -58,6 +67,7 @@ void App::FrameTick() {
             platform::SleepMs(100);
             return;
         }
+        Shutdown();
         std::exit(1);
     }
 
@@ -81,6 +91,8 @@ void App::FrameTick() {
     gFrameCount += 1;
 
     mActive.UpdateAll();
+    // The listener and the positioned sounds moved during the updates take effect together.
+    SoundSystem::CommitHook();
     mLastTickMs = gTimeMs;
 
     const std::uint32_t t1 = GetTimeMs();

@@ -2,7 +2,11 @@
 // table and the loading window.
 
 #include "app/App.h"
+#include "app/AppWin.h"
+#include "app/SaverLoadWin.h"
 #include "platform/window/Cursor.h"
+#include "platform/window/Paint.h"
+#include "platform/window/VirtualKeys.h"
 #include "platform/dialog/Dialog.h"
 #include "platform/window/MessageLoop.h"
 
@@ -28,6 +32,12 @@ bool App::PumpOneMessage(bool& quit) {
     if (!dlg::PreTranslateDialogMessage(&msg)) {
         wnd::TranslateMessage(&msg);
         wnd::DispatchMessage(&msg);
+    }
+    // F1 asks for help as well as reaching the window with the focus: the main frame hears it
+    // (its crash test lives there).
+    if (msg.message == wnd::WM_KEYDOWN && msg.wParam == static_cast<wnd::WPARAM>(wnd::VK_F1) && gAppWin &&
+        gAppWin->GetHwnd()) {
+        wnd::SendMessage(gAppWin->GetHwnd(), wnd::WM_HELP, 0, 0);
     }
     return true;
 }
@@ -55,6 +65,16 @@ wnd::Cursor* App::GetCursor(int index) const {
     return mCursors[static_cast<size_t>(index)];
 }
 
-void App::CloseLoadingWindow() {
-    // The loading window belongs to the saver run, which creates it; none exists before.
+void App::ShowLoadingWindow() {
+    if (!mLoadingWindow) {
+        mLoadingWindow = SaverLoadWin::Create();
+        if (!mLoadingWindow) {
+            Fatal("Error creating saverload window");
+            return;
+        }
+    }
+    wnd::ShowWindow(mLoadingWindow->GetHwnd(), wnd::SW_SHOW);
+    wnd::UpdateWindow(mLoadingWindow->GetHwnd());
 }
+
+void App::CloseLoadingWindow() { mLoadingWindow.reset(); }

@@ -5,12 +5,28 @@
 #include "app/App.h"
 #include "app/Control.h"
 #include "app/Scene.h"
+#include "objects/RealtimeCamera.h"
+#include "render/LightEffect.h"
+#include "render/ParticleEmitter.h"
+#include "render/Skybox.h"
+#include "render/SoundEffect.h"
+#include "render/View.h"
+#include "terrain/RenderTerrainLMap.h"
 #include "terrain/Terrain.h"
+#include "tools/RealtimeTool.h"
 
 namespace {
 
 const ControlClassOf<Scene> kSceneClass("Scene");
 const ControlClassOf<Terrain> kTerrainClass("Terrain");
+const ControlClassOf<RenderTerrainLMap> kRenderTerrainLMapClass("RenderTerrainLMap");
+const ControlClassOf<RealtimeCamera> kRealtimeCameraClass("RealtimeCamera");
+const ControlClassOf<View> kViewClass("View");
+const ControlClassOf<LightEffect> kLightEffectClass("LightEffect");
+const ControlClassOf<ParticleEmitter> kParticleEmitterClass("ParticleEmitter");
+const ControlClassOf<Skybox> kSkyboxClass("Skybox");
+const ControlClassOf<RealtimeTool> kRealtimeToolClass("RealtimeTool");
+const ControlClassOf<SoundEffect> kSoundEffectClass("SoundEffect");
 
 // The descriptor of each key's class in this build. A class that is not part of the build
 // has none: creating it by key or name fails like any unknown class.
@@ -18,6 +34,14 @@ const ControlClass* DescriptorFor(int classKey) {
     switch (classKey) {
         case kClassScene: return &kSceneClass;
         case kClassTerrain: return &kTerrainClass;
+        case kClassRenderTerrainLMap: return &kRenderTerrainLMapClass;
+        case kClassRealtimeCamera: return &kRealtimeCameraClass;
+        case kClassView: return &kViewClass;
+        case kClassLightEffect: return &kLightEffectClass;
+        case kClassParticleEmitter: return &kParticleEmitterClass;
+        case kClassSkybox: return &kSkyboxClass;
+        case kClassRealtimeTool: return &kRealtimeToolClass;
+        case kClassSoundEffect: return &kSoundEffectClass;
         default:
             return nullptr;
     }

@@ -23,12 +23,15 @@ void ListSaverScenes(std::vector<std::string>& out, bool withRandom) {
     if (withRandom) out.push_back(kRandomSaverScene);
 }
 
+std::string PickRandomSaverScene() {
+    std::vector<std::string> scenes;
+    ListSaverScenes(scenes, false);
+    std::srand(GetSystemTimeMs());
+    return scenes[static_cast<size_t>(std::rand()) % scenes.size()];
+}
+
 std::string GetSaverSceneName(bool resolveRandom) {
     std::string name = profile::UserProfile().GetString("Settings", "Scene", kDefaultSaverScene);
     if (!resolveRandom || !EqualsNoCase(name, kRandomSaverScene)) return name;
-    std::vector<std::string> scenes;
-    ListSaverScenes(scenes, false);
-    // The standard generator seeded from the clock, not the program's own sequence.
-    std::srand(GetTimeMs());
-    return scenes[static_cast<size_t>(std::rand()) % scenes.size()];
+    return PickRandomSaverScene();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The scenes the screen saver can run: the ".tks" files directly in "data\" of the data store,
-// and the scene name the settings chose.
+// the scene name the settings chose, and the start of the chosen scene's walkthrough.
 
 #include <string>
 #include <vector>
@@ -13,6 +13,16 @@ inline constexpr const char* kRandomSaverScene = "Choose Randomly";
 // `withRandom`. A package without scenes gives the default scene alone.
 void ListSaverScenes(std::vector<std::string>& out, bool withRandom);
 
+// One of the listed scenes, drawn with the standard generator seeded from the clock (not the
+// program's own sequence, which the scene's animations share).
+std::string PickRandomSaverScene();
+
 // The profile's "Settings"/"Scene" (default the default scene); with `resolveRandom`, the value
 // "Choose Randomly" (without case) becomes one of the listed scenes at random.
 std::string GetSaverSceneName(bool resolveRandom);
+
+// Starts the saver's scene: the settings' scene (or a random one) is read from the package
+// with its realtime data under the loading window, the screen size is held to one the device
+// offers, and realtime starts. `chosen` receives the scene's name (for the failure message).
+// False when the scene or its realtime data cannot be read; the reason was told the user.
+bool StartSaverScene(std::string* chosen = nullptr);

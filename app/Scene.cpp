@@ -1,6 +1,7 @@
 // The scene document. Sections: construction; documents (Init, New, Clear); membership and
-// the pending lists; tools and input; the frame (update and drawing); realtime; movie.
-// Opening files is in SceneFile.cpp, the editing commands in SceneEdit.cpp.
+// the pending lists; tools and input; the frame (update and drawing); movie. Opening files is
+// in SceneFile.cpp, the editing commands in SceneEdit.cpp, realtime in SceneRealtime.cpp and
+// the saver run in SceneSaver.cpp.
 
 #include "app/Scene.h"
 
@@ -20,13 +21,15 @@
 #include "platform/res/Resources.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/Paths.h"
+#include "render/Device.h"
+#include "render/EffectManager.h"
+#include "render/RenderContext.h"
 #include "terrain/Terrain.h"
 
 Scene* gScene = nullptr;
 
 namespace {
 
-SceneRenderHooks gRenderHooks;
 Scene::RegionOrderFactory gRegionOrder = nullptr;
 
 std::string UntitledName() { return res::FormatResString(Scene::kStringUntitled, ""); }
@@ -50,19 +53,19 @@ bool Terminating() { return gApp && gApp->IsTerminating(); }
 Scene::Scene(int index, std::uint32_t magic) : Control(index, magic) {
     mLastSaveTime = gTime;
     gScene = this;
+    mEffects = std::make_unique<SceneEffects>();
     // Sampled curves that drop to the ground find it through the scene while it exists.
     SetSplineGroundHook(SceneGroundHeight);
 }
 
 Scene::~Scene() {
     mMovie.reset();
+    mEffects.reset();
     if (gScene == this) {
         gScene = nullptr;
         SetSplineGroundHook(nullptr);
     }
 }
-
-void Scene::SetRenderHooks(const SceneRenderHooks& hooks) { gRenderHooks = hooks; }
 
 void Scene::SetRegionOrderFactory(RegionOrderFactory factory) { gRegionOrder = factory; }
 
@@ -238,9 +241,15 @@ void Scene::DeleteActors() {
     ApplyPendingChanges(true);
 }
 
-void Scene::RemoveEffectsOf(Object* owner) {
-    if (gRenderHooks.removeEffectsOf) gRenderHooks.removeEffectsOf(owner);
+void Scene::AddEffect(Effect* effect, Object* owner) { mEffects->AddEffect(effect, owner); }
+
+Effect* Scene::CreateEffect(std::string_view name, const Vec3& position, const Vec3& direction, Object* owner) {
+    return mEffects->CreateEffect(name, position, direction, owner);
 }
+
+void Scene::RemoveEffectsOf(Object* owner) { mEffects->RemoveEffectsOf(owner); }
+
+void Scene::RemoveEffect(Effect* effect) { mEffects->RemoveEffect(effect); }
 
 void Scene::BringToTop() {
     ApplyPendingChanges(true);
@@ -357,7 +366,7 @@ void Scene::Update() {
         mTool->Update();
     }
     mObjects.Update();
-    if (mRealtime && gRenderHooks.updateEffects) gRenderHooks.updateEffects();
+    if (mRealtime) mEffects->Manager().Update();
     mObjects.EndFrame();
     if (SceneTool* tool = mTool) {
         App::HandlerScope scope(tool);
@@ -377,60 +386,18 @@ void Scene::Autosave() {
 }
 
 void Scene::RenderScene(RenderContext& rc) {
-    const bool capturing = gRenderHooks.capturingBackground && gRenderHooks.capturingBackground();
+    // While the device captures the still background only the static scene is drawn.
+    const bool capturing = gDevice && gDevice->GetCaptureState() == 1;
     mObjects.Render(rc);
-    if (mRealtime && !capturing && gRenderHooks.renderEffects) gRenderHooks.renderEffects(rc);
-    if (gRenderHooks.flushDeferred) gRenderHooks.flushDeferred(rc);
+    if (mRealtime && !capturing) mEffects->Manager().Render(rc);
+    rc.FlushDeferred();
     if (!capturing && mTool) {
         App::HandlerScope scope(mTool);
         mTool->Render(rc);
-        if (gRenderHooks.flushDeferred) gRenderHooks.flushDeferred(rc);
+        rc.FlushDeferred();
     }
-    if (gRenderHooks.flushDeferred) gRenderHooks.flushDeferred(rc);
+    rc.FlushDeferred();
     if (mRealtime && mMovie) mMovie->Render(rc);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Realtime. The scene's own part of the walkthrough's start and stop; camera choice, lightmap
-// build, full screen, wildlife and sound join with the walkthrough controller.
-
-bool Scene::StartRealtime() {
-    if (mRealtime) return false;
-    if (mHost) mHost->BeginWaitCursor();
-    mActiveCamera = nullptr;
-    RequestViewRedraw();
-    App::Log("*** Starting Realtime ***");
-    App::SetLogBuffered(true);
-    mRealtime = true;
-    mRealtimeStartFrame = gFrameCount;
-    mObjects.PrepareRealtime();
-    mObjects.StartRealtime();
-    // Warm-up: animations and effects start settled.
-    for (int round = 0; round < 4; ++round) {
-        mObjects.Update();
-        mObjects.EndFrame();
-        if (gRenderHooks.updateEffects) gRenderHooks.updateEffects();
-    }
-    SetTool(kClassRealtimeTool);
-    ApplyPendingChanges(true);
-    if (mHost) mHost->EndWaitCursor();
-    return true;
-}
-
-bool Scene::StopRealtime() {
-    if (!mRealtime) return false;
-    App::Log("*** Stopping Realtime ***");
-    mRealtime = false;
-    mRealtimeStartFrame = 0;
-    mActiveCamera = nullptr;
-    DeleteActors();
-    RemoveEffectsOf(nullptr);
-    mObjects.StopRealtime();
-    mObjects.ClearLightmaps();
-    App::SetLogBuffered(false);
-    if (mHost) mHost->SetEditorUiVisible(true);
-    SetTool(kClassMoveTool);
-    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/Control.h"
@@ -23,21 +24,29 @@ class DataStream;
 class MovieRecorder;
 class Persist;
 class RenderContext;
+class SceneEffects;
 class SceneHost;
+class Effect;
 class SceneTool;
 class Terrain;
 struct HitQuery;
 
-// What the scene's drawing and realtime passes need of the renderer and the effect system,
-// installed by them; each missing entry is skipped.
-struct SceneRenderHooks {
-    void (*flushDeferred)(RenderContext& rc) = nullptr;
-    // The device is capturing the static background (the still-camera path).
-    bool (*capturingBackground)() = nullptr;
-    void (*updateEffects)() = nullptr;
-    void (*renderEffects)(RenderContext& rc) = nullptr;
-    // Deletes the live effects of an object (null: every effect).
-    void (*removeEffectsOf)(Object* owner) = nullptr;
+// What realtime start and stop need of the sound system and the wildlife, installed by them;
+// each missing entry does nothing. The lightmap builder runs itself unless a stand-in is set.
+struct SceneRealtimeHooks {
+    // The sound system's master volume in percent (0 mutes), and its current value.
+    void (*setMasterVolume)(int percent) = nullptr;
+    int (*getMasterVolume)() = nullptr;
+    // Stands in for the lightmap builder (tests): false when the build was cancelled.
+    bool (*buildLightmaps)() = nullptr;
+    // The birds' perch list of one walkthrough: a new empty one at the start (replacing any
+    // left), deleted at the stop.
+    void (*newPerchList)() = nullptr;
+    void (*deletePerchList)() = nullptr;
+    // Prepares a newly created butterfly for realtime (its model, home, height and circling).
+    void (*spawnButterfly)(Object* butterfly) = nullptr;
+    // Creates the birds for the wildlife level and adds them to the scene.
+    void (*spawnBirds)(int wildlifeLevel) = nullptr;
 };
 
 // The view cameras of a scene file ("[ViewSettings 0]" and "[ViewSettings 1]"), kept for the
@@ -72,7 +81,7 @@ public:
 
     void SetHost(SceneHost* host) { mHost = host; }
     SceneHost* Host() const { return mHost; }
-    static void SetRenderHooks(const SceneRenderHooks& hooks);
+    static void SetRealtimeHooks(const SceneRealtimeHooks& hooks);
     // The undoable region reorder (Bring to Top 3003, Send to Bottom 3004) of the region
     // classes; null when nothing applicable is selected.
     using RegionOrderFactory = std::unique_ptr<class Command> (*)(int commandId);
@@ -163,7 +172,13 @@ public:
     void AddToLightmap(LightmapContext& context) { mObjects.AddToLightmap(context); }
     void SaveLightmaps(DataStream& stream) { mObjects.SaveLightmaps(stream); }
     bool LoadLightmaps(DataStream& stream) { return mObjects.LoadLightmaps(stream); }
+    // Effects: the live list and the definition library (made with the scene).
+    void AddEffect(Effect* effect, Object* owner);
+    Effect* CreateEffect(std::string_view name, const Vec3& position, const Vec3& direction, Object* owner);
+    // Null removes every effect.
     void RemoveEffectsOf(Object* owner);
+    void RemoveEffect(Effect* effect);
+    SceneEffects& Effects() { return *mEffects; }
 
     // Selection and editing commands (each applies the pending lists first) -----------------
     void GetSelection(std::vector<Object*>& out, bool includeInternal);
@@ -196,9 +211,18 @@ public:
     // Realtime ------------------------------------------------------------------------------
     bool IsRealtime() const { return mRealtime; }
     int RealtimeStartFrame() const { return mRealtimeStartFrame; }
+    // Enters the walkthrough: camera path, first frame, objects started and warmed up,
+    // lightmaps, the walkthrough tool, full screen (or the editing layout hidden), wildlife.
+    // False when realtime already runs or the lightmap build was cancelled; a cancelled start
+    // leaves the scene, its cameras and the sound as they were.
     bool StartRealtime();
+    // Leaves it: wildlife and effects removed, objects stopped, full screen left (or the
+    // editing layout back), the move tool. False when realtime was not running.
     bool StopRealtime();
     Object* ActiveRealtimeCamera() const { return mActiveCamera; }
+    // The saver run: the configured (or a random) scene in realtime; a failure ends the
+    // program with "Error opening %s" naming the scene.
+    void RunSaver();
 
     // Movie ---------------------------------------------------------------------------------
     // Starts a recording with the recorder; false (and a prompt) when the file cannot be made.
@@ -217,8 +241,14 @@ private:
     bool ForwardInput(F&& handler);
     void FinishMovie();
     void Autosave();
+    // Realtime start, step by step.
+    void ChooseRealtimeCamera();
+    void WarmUpRealtime();
+    void SpawnWildlife();
+    void RestoreCameraVisibility();
 
     SceneHost* mHost = nullptr;
+    std::unique_ptr<SceneEffects> mEffects;
     std::string mPath;
     ObjectList mObjects;
     std::vector<Object*> mPendingRemove;
@@ -237,6 +267,8 @@ private:
     std::unique_ptr<MovieRecorder> mMovie;
     float mLastSaveTime = 0.0f;
     Object* mActiveCamera = nullptr;
+    // The camera paths were hidden when the walkthrough made them visible.
+    bool mCamerasWereHidden = false;
     bool mHadDefaultProps = false;
     ViewSettingsRecord mViewSettings;
 };

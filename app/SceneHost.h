@@ -23,6 +23,8 @@ public:
     virtual void SaveDocument() {}
     // The scene save dialog: false when the user cancelled it.
     virtual bool SaveSceneDialog() { return false; }
+    // Remembers the main frame's placement (taken when a walkthrough starts).
+    virtual void SaveFramePlacement() {}
     virtual void BeginWaitCursor() {}
     virtual void EndWaitCursor() {}
     virtual void ShowHelpTopic(int helpId) {}
@@ -40,6 +42,8 @@ public:
     // View: redraw request, camera reset to the terrain, and the view's control part, which
     // reads and writes the "[ViewSettings %d]" sections (null without a view).
     virtual void RequestRedraw() {}
+    // Draws the owed frame at once (the first frame of a walkthrough, before its warm-up).
+    virtual void PaintNow() {}
     virtual void ResetCameras() {}
     virtual Control* ViewControl() { return nullptr; }
 

@@ -7,10 +7,12 @@
 #include "app/App.h"
 #include "app/Control.h"
 #include "app/ExceptionAttacher.h"
+#include "app/resources/TarnwickResources.h"
 
 int main(int argc, char** argv) {
     // First, so that a crash anywhere after this point is reported.
     InstallCrashHandler();
+    res::InstallResourceTable(&TarnwickResources());
     RegisterControlClasses();
 
     // A function-local static: an exit through App::Fatal still runs the App's destructor,

@@ -189,7 +189,7 @@ void Device::ApplyGammaRamp() {
             } else if (x >= high) {
                 e = 1.0f;
             } else {
-                e = std::min(1.0f, slope * x * (x - low));
+                e = std::min(1.0f, slope * (x - low));
             }
             const auto word = static_cast<std::uint16_t>(e * 255.0f * 257.0f);
             ramp.red[i] = ramp.green[i] = ramp.blue[i] = word;

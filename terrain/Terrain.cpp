@@ -1,5 +1,6 @@
 // The terrain height field. Sections: helpers; construction and grid set-up; queries; the
-// rebuild and shading; picking; persistence and textures.
+// rebuild and shading; picking; persistence and textures. The drawing is in TerrainDraw.cpp,
+// the lightmap in TerrainLightmap.cpp.
 
 #include "terrain/Terrain.h"
 
@@ -18,6 +19,9 @@
 #include "app/math/ColorValue.h"
 #include "app/math/HitQuery.h"
 #include "app/math/Intersect.h"
+#include "render/Device.h"
+#include "render/RenderResources.h"
+#include "render/Texture.h"
 
 float gTerrainInvCellSize = 1.0f / gTerrainCellSize;
 
@@ -40,6 +44,14 @@ bool RoundToInt(float v, int& out) {
     if (!(std::fabs(v) < 1.0e8f)) return false;
     out = static_cast<int>(std::lround(v));
     return true;
+}
+
+// A texture through the application's cache; while no cache getter is installed, through the
+// renderer's own cache once a device exists. Null without either.
+Resource* FetchTexture(const std::string& name) {
+    if (name.empty()) return nullptr;
+    if (Resource* r = GetCachedTexture(name, TextureCacheKind::Texture, true)) return r;
+    return gDevice ? render::GetTexture(name) : nullptr;
 }
 
 }  // namespace
@@ -80,6 +92,11 @@ void CellRect::ClampTo(const CellRect& b) {
 
 Terrain::Terrain(int index, std::uint32_t magic) : Object(index, magic) {
     AddFlags(kFlagOnePerScene);
+    MatrixGroundToUv(mGroundUV, Vec3(0.0f, 0.0f, 0.0f), Vec2(1200.0f, -1200.0f));
+    MatrixGroundToUv(mDetailUV, Vec3(0.0f, 0.0f, 0.0f), Vec2(72.0f, -72.0f));
+    for (int level = 0; level < kLevelCount; ++level) {
+        mPools[level].Init(kPoolSlots[level], kLevelWidth[level] * kLevelWidth[level]);
+    }
     SetGroundTextureName(kDefaultTexture);
 }
 
@@ -104,9 +121,18 @@ void Terrain::SetGridSize(float sizeX, float sizeZ) {
     mHeights.assign(vertices, 0);
     mBase.assign(vertices, 0);
     mShade.assign(vertices, 255);
+    // Every patch gives its buffer back before the patch records are made anew.
+    for (int level = 0; level < kLevelCount; ++level) {
+        mPools[level].Init(kPoolSlots[level], kLevelWidth[level] * kLevelWidth[level]);
+    }
+    mPatchesX = mSide / kPatchSize;
+    mPatchesZ = mSide / kPatchSize;
+    mPatches.assign(static_cast<size_t>(mPatchesX) * static_cast<size_t>(mPatchesZ), TerrainPatch());
+    MatrixGroundToUv(mLightmapUV, Vec3(0.0f, 0.0f, 0.0f), Vec2(mExtent.x, mExtent.z));
     RectClipPlanes(0, 0, mSide, mSide, 1.5f, mHitPlanes);
     RectClipPlanes(0, 0, TruncToInt(mExtent.x), TruncToInt(mExtent.z), 0.0f, mClipPlanes);
     mDirty.SetEmpty();
+    BuildSkirts();
 }
 
 void Terrain::InitDefault() {
@@ -228,6 +254,7 @@ void Terrain::Rebuild() {
     }
     ResetRect(mDirty);
     for (Object* o : contributors) AddModifier(o);
+    RefreshPatchRoughness(mDirty);
     UpdateShading(&mDirty);
     UpdateMinMax();
     mLastRebuilt = mDirty;
@@ -293,7 +320,10 @@ void Terrain::UpdateShading(const CellRect* rect) {
             mShade[static_cast<size_t>(i * mSide)] = flat;
             mShade[static_cast<size_t>(i * mSide + mSide - 1)] = flat;
         }
+        SetSkirtShade(flat);
     }
+    // The patches refill with the new shades.
+    ReleasePatchRect(PatchRectOfCells(r));
 }
 
 void Terrain::UpdateMinMax() {
@@ -414,14 +444,32 @@ void Terrain::SetGroundTextureName(const std::string& name) {
     mTextureName = name;
     mGroundTexture.Clear();
     mDetailTexture.Clear();
-    if (!name.empty()) SetGroundTexture(GetCachedTexture(name, TextureCacheKind::Texture, true));
+    SetGroundTexture(FetchTexture(name));
+}
+
+std::string Terrain::DetailTextureName(const std::string& groundName) {
+    const PathParts parts = SplitPath(groundName);
+    return parts.drive + parts.folder + "detail\\" + parts.name + "~d" + parts.extension;
 }
 
 void Terrain::SetGroundTexture(Resource* texture) {
     mGroundTexture.Set(texture);
     if (!texture) return;
     mTextureName = texture->Name();
-    const PathParts parts = SplitPath(mTextureName);
-    const std::string detail = parts.drive + parts.folder + "detail\\" + parts.name + "~d" + parts.extension;
-    mDetailTexture.Set(GetCachedTexture(detail, TextureCacheKind::Texture, true));
+    Resource* detail = FetchTexture(DetailTextureName(mTextureName));
+    mDetailTexture.Set(detail);
+    // The ramp fades the detail out with distance; textures of the renderer only (the scene
+    // model's tests run without one).
+    if (detail && gDevice) static_cast<Texture*>(detail)->SetMipAlphaRamp();
+    mFarDetailTexture.Set(FetchTexture(kFarDetailTexture));
+}
+
+void Terrain::FetchTextures() {
+    if (!gDevice) return;
+    if (!mGroundTexture && !mTextureName.empty()) SetGroundTexture(FetchTexture(mTextureName));
+    if (!mFarDetailTexture) mFarDetailTexture.Set(FetchTexture(kFarDetailTexture));
+    // A detail texture unloaded by the purge comes back without its ramp.
+    if (auto* detail = mDetailTexture.As<Texture>(); detail && !(detail->Flags() & Texture::kAlphaRamped)) {
+        detail->SetMipAlphaRamp();
+    }
 }

@@ -1,5 +1,6 @@
-// Writes the default assets of data\default\ (the stand-ins every loader falls back to) and
-// the point markers of data\ui\ that start-up loads.
+// Writes the default assets of data\default\ (the stand-ins every loader falls back to; the
+// default model and animation come from the model generator, assets/models/) and the point
+// markers of data\ui\ that start-up loads.
 //
 //   default_assets <data folder>
 
@@ -40,40 +41,6 @@ Image CubeFace(int face, int size) {
         }
     }
     return image;
-}
-
-// The 12-inch grey box standing on its origin, solid colour; front faces clockwise.
-MeshData GreyBox() {
-    MeshData mesh;
-    mesh.materialName = "default";
-    mesh.rgba[0] = mesh.rgba[1] = mesh.rgba[2] = 0.5f;
-    mesh.rgba[3] = 1.0f;
-    // Per face: normal n and two edge directions u, v with u x v = n.
-    const float faces[6][3][3] = {
-        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
-    };
-    const float half = 6.0f;
-    for (const auto& f : faces) {
-        const auto base = static_cast<std::uint16_t>(mesh.vertices.size());
-        const float su[4] = {-1, -1, 1, 1}, sv[4] = {-1, 1, 1, -1};
-        for (int k = 0; k < 4; ++k) {
-            Vertex vx{};
-            for (int i = 0; i < 3; ++i) {
-                vx.position[i] = f[0][i] * half + f[1][i] * su[k] * half + f[2][i] * sv[k] * half;
-                vx.normal[i] = f[0][i];
-            }
-            vx.position[1] += half;  // standing on the ground
-            vx.u = su[k] > 0 ? 1.0f : 0.0f;
-            vx.v = sv[k] > 0 ? 1.0f : 0.0f;
-            mesh.vertices.push_back(vx);
-        }
-        // (q0, q2, q1) and (q0, q3, q2): (B - A) x (C - A) points out of the box.
-        const std::uint16_t order[6] = {0, 2, 1, 0, 3, 2};
-        for (std::uint16_t i : order) mesh.indices.push_back(static_cast<std::uint16_t>(base + i));
-    }
-    return mesh;
 }
 
 // Half a second of a soft tone: a sine with a gentle attack and a fading tail.
@@ -122,8 +89,6 @@ int main(int argc, char** argv) {
     for (int face = 0; face < 6; ++face) faces.push_back(CubeFace(face, 32));
     WriteDdsCube(def + "default_cube.dds", faces);
 
-    WriteSingleMeshModel(def + "default.ism", "default", GreyBox());
-    WriteEmptyAnimation(def + "default.isa", 1000);
     WriteWav(def + "default.wav", SoftTone(), 22050);
 
     WriteTga(ui + "CtrlPoint.tga", PointMarker(Argb(255, 240, 240, 240)));

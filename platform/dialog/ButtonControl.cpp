@@ -57,14 +57,6 @@ void Click(HWND hwnd) {
     NotifyParent(hwnd, BN_CLICKED);
 }
 
-void DrawCheckMark(gdi::DC& dc, int x, int y, gdi::COLORREF colour) {
-    // A tick through a 7 x 7 cell: down-right for three pixels, then up-right.
-    for (int i = 0; i < 7; ++i) {
-        const int yy = i < 3 ? y + 2 + i : y + 4 - (i - 2);
-        gdi::FillSolidRect(dc, {x + i, yy, x + i + 1, yy + 3}, colour);
-    }
-}
-
 void PaintButton(HWND hwnd, gdi::DC& dc, const RECT& client) {
     const std::uint32_t style = static_cast<std::uint32_t>(GetWindowLongPtr(hwnd, GWL_STYLE));
     const std::uint32_t type = style & BS_TYPEMASK;
@@ -141,13 +133,7 @@ void PaintButton(HWND hwnd, gdi::DC& dc, const RECT& client) {
             dc.SelectBrush(old);
         }
     } else {
-        DrawSunkenEdge(dc, {bx, by, bx + box, by + box});
-        gdi::FillSolidRect(dc, {bx + 2, by + 2, bx + box - 2, by + box - 2},
-                           st.check == BST_INDETERMINATE ? kColorFace : well);
-        if (st.check != BST_UNCHECKED) {
-            DrawCheckMark(dc, bx + 3, by + 3,
-                          (!enabled || st.check == BST_INDETERMINATE) ? kColorShadow : kColorText);
-        }
+        DrawCheckBox(dc, bx, by, st.check, enabled, st.pushed);
     }
     RECT textRect = leftText ? RECT{0, 0, bx - 4, client.bottom} : RECT{box + 4, 0, client.right, client.bottom};
     const unsigned format = (style & BS_MULTILINE) ? gdi::DT_WORDBREAK : (gdi::DT_SINGLELINE | gdi::DT_VCENTER);
@@ -166,6 +152,20 @@ void SetPushed(HWND hwnd, ButtonState& st, bool pushed) {
 }
 
 }  // namespace
+
+void DrawCheckBox(gdi::DC& dc, int x, int y, int check, bool enabled, bool pushed) {
+    constexpr int box = kCheckBoxSize;
+    DrawSunkenEdge(dc, {x, y, x + box, y + box});
+    const gdi::COLORREF well = (pushed || !enabled) ? kColorFace : kColorWindow;
+    gdi::FillSolidRect(dc, {x + 2, y + 2, x + box - 2, y + box - 2}, check == BST_INDETERMINATE ? kColorFace : well);
+    if (check == BST_UNCHECKED) return;
+    // A tick through a 7 x 7 cell: down-right for three pixels, then up-right.
+    const gdi::COLORREF colour = (!enabled || check == BST_INDETERMINATE) ? kColorShadow : kColorText;
+    for (int i = 0; i < 7; ++i) {
+        const int yy = i < 3 ? y + 5 + i : y + 7 - (i - 2);
+        gdi::FillSolidRect(dc, {x + 3 + i, yy, x + 4 + i, yy + 3}, colour);
+    }
+}
 
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     LRESULT common = 0;

@@ -102,4 +102,11 @@ inline constexpr std::uint32_t TBS_NOTICKS = 0x10;
 // Progress bars.
 inline constexpr std::uint32_t PBS_SMOOTH = 0x1;
 
+// List views (ListView.h).
+inline constexpr std::uint32_t LVS_REPORT = 0x0001;
+inline constexpr std::uint32_t LVS_SINGLESEL = 0x0004;
+inline constexpr std::uint32_t LVS_SHOWSELALWAYS = 0x0008;
+inline constexpr std::uint32_t LVS_NOCOLUMNHEADER = 0x4000;
+inline constexpr std::uint32_t LVS_NOSORTHEADER = 0x8000;
+
 }  // namespace dlg

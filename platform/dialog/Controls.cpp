@@ -14,6 +14,7 @@ void RegisterStandardControls() {
         const char* name;
         LRESULT (*proc)(HWND, UINT, WPARAM, LPARAM);
         int cursor;
+        UINT style = 0;
     };
     static const Entry kClasses[] = {
         {"Static", detail::StaticProc, IDC_ARROW},
@@ -23,6 +24,7 @@ void RegisterStandardControls() {
         {"ComboLBox", detail::ComboListProc, IDC_ARROW},
         {"msctls_trackbar32", detail::TrackbarProc, IDC_ARROW},
         {"msctls_progress32", detail::ProgressProc, IDC_ARROW},
+        {"SysListView32", detail::ListViewProc, IDC_ARROW, CS_DBLCLKS},
     };
     for (const Entry& e : kClasses) {
         WNDCLASS existing;
@@ -31,6 +33,7 @@ void RegisterStandardControls() {
         cls.name = e.name;
         cls.proc = e.proc;
         cls.cursor = LoadSystemCursor(e.cursor);
+        cls.style = e.style;
         RegisterClass(cls);
     }
 }

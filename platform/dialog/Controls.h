@@ -2,7 +2,7 @@
 
 // The standard controls of the dialogs: their window classes, messages, notifications and
 // colours. The classes ("Static", "Button", "Edit", "ComboBox", "msctls_trackbar32",
-// "msctls_progress32") are registered on first use by the dialog layer, or explicitly through
+// "msctls_progress32", "SysListView32" of ListView.h) are registered on first use by the dialog layer, or explicitly through
 // RegisterStandardControls. Controls draw through platform/gdi and ask their parent for
 // colours with the WM_CTLCOLOR* messages (wParam: gdi::DC*, lParam: the control; the answer
 // is a gdi::Brush* or 0 for the default look).
@@ -120,6 +120,14 @@ inline constexpr UINT EM_SETSEL = 0x00B1;     // wParam start, lParam end (-1: t
 inline constexpr UINT EM_REPLACESEL = 0x00C2;  // lParam const char*
 inline constexpr UINT EM_LIMITTEXT = 0x00C5;
 inline constexpr UINT EM_SETREADONLY = 0x00CF;
+// Multi-line edits (ES_MULTILINE) also answer these; lines are the lines as shown, after
+// word wrapping.
+inline constexpr UINT EM_LINESCROLL = 0x00B6;  // lParam: lines to scroll down (negative: up)
+inline constexpr UINT EM_SCROLLCARET = 0x00B7;
+inline constexpr UINT EM_GETLINECOUNT = 0x00BA;
+inline constexpr UINT EM_LINEINDEX = 0x00BB;  // wParam line (-1: the caret's); answers its first character
+inline constexpr UINT EM_LINEFROMCHAR = 0x00C9;  // wParam character (-1: the caret); answers its line
+inline constexpr UINT EM_GETFIRSTVISIBLELINE = 0x00CE;
 inline constexpr int EN_SETFOCUS = 0x0100;
 inline constexpr int EN_KILLFOCUS = 0x0200;
 inline constexpr int EN_CHANGE = 0x0300;

@@ -41,6 +41,9 @@ bool HandleFontMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, LRESUL
 void DrawRaisedEdge(gdi::DC& dc, const RECT& r);  // two-pixel raised border (buttons)
 void DrawSunkenEdge(gdi::DC& dc, const RECT& r);  // two-pixel sunken border (fields)
 void DrawFocusRect(gdi::DC& dc, const RECT& r);   // dotted rectangle
+// The 13-pixel check box of check buttons and check-box lists at (x, y); `check` is BST_*.
+inline constexpr int kCheckBoxSize = 13;
+void DrawCheckBox(gdi::DC& dc, int x, int y, int check, bool enabled, bool pushed);
 // Text in the DC's font, grey and embossed when disabled.
 void DrawControlText(gdi::DC& dc, const std::string& text, RECT r, unsigned format, bool enabled);
 
@@ -91,9 +94,11 @@ bool CommonControlMessage(StateMap<State>& states, HWND hwnd, UINT msg, WPARAM w
 LRESULT StaticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ButtonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT EditProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT MultiLineEditProc(HWND, UINT, WPARAM, LPARAM);  // EditProc hands ES_MULTILINE windows on
 LRESULT ComboProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ComboListProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT TrackbarProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ProgressProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ListViewProc(HWND, UINT, WPARAM, LPARAM);
 
 }  // namespace dlg::detail

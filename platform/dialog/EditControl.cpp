@@ -1,5 +1,5 @@
 // The "Edit" class, single-line: typing, the caret, selection by keys and mouse, horizontal
-// scrolling, the number-only and read-only styles.
+// scrolling, the number-only and read-only styles. Multi-line edits are MultiLineEdit.cpp.
 
 #include <algorithm>
 
@@ -224,6 +224,7 @@ void OnChar(HWND hwnd, EditState& st, char32_t c) {
 }  // namespace
 
 LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (StyleOf(hwnd) & ES_MULTILINE) return MultiLineEditProc(hwnd, msg, wParam, lParam);
     LRESULT common = 0;
     auto paint = [&](gdi::DC& dc, const RECT& client) { PaintEdit(hwnd, dc, client); };
     if (CommonControlMessage(States(), hwnd, msg, wParam, lParam, paint, common)) return common;

@@ -84,7 +84,7 @@ struct Script {
 };
 
 // The value of a style name the script may use (WS_, WS_EX_, DS_, BS_, SS_, ES_, CBS_, TBS_,
-// PBS_ names); false for an unknown name.
+// PBS_, LVS_ names); false for an unknown name.
 bool StyleValue(const std::string& name, std::uint32_t& value);
 
 // Parses `text`. On the first error returns false with "line N: ..." in `error`.

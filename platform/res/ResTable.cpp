@@ -83,3 +83,46 @@ const DialogResource* FindDialog(const Table& table, int id) {
 }
 
 }  // namespace res::detail
+
+// The installed table: a plain pointer, set before any other thread starts, and constant-
+// initialised so that a static initialiser may install a table in any order.
+namespace res {
+namespace {
+constinit const detail::Table* gInstalled = nullptr;
+}  // namespace
+
+const ResourceTable* InstallResourceTable(const ResourceTable* table) {
+    const ResourceTable* previous = gInstalled;
+    gInstalled = table;
+    return previous;
+}
+
+const ResourceTable* InstalledResourceTable() { return gInstalled; }
+
+const char* LoadResString(int id) { return gInstalled ? detail::FindString(*gInstalled, id) : nullptr; }
+
+std::string FormatResString(int id, const std::string& argument) {
+    return gInstalled ? detail::FormatString(*gInstalled, id, argument) : std::string();
+}
+
+ResData BitmapData(int id) {
+    return gInstalled ? detail::FindImage(*gInstalled, detail::ImageKind::Bitmap, id, 0) : ResData{};
+}
+
+ResData CursorData(int id) {
+    return gInstalled ? detail::FindImage(*gInstalled, detail::ImageKind::Cursor, id, 0) : ResData{};
+}
+
+ResData IconData(int id) { return IconData(id, 0); }
+
+ResData IconData(int id, int preferredSize) {
+    return gInstalled ? detail::FindImage(*gInstalled, detail::ImageKind::Icon, id, preferredSize) : ResData{};
+}
+
+bool CursorHotSpot(int id, int& x, int& y) { return gInstalled && detail::FindHotSpot(*gInstalled, id, x, y); }
+
+const DialogResource* LoadDialogResource(int id) {
+    return gInstalled ? detail::FindDialog(*gInstalled, id) : nullptr;
+}
+
+}  // namespace res

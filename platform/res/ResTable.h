@@ -1,8 +1,8 @@
 #pragma once
 
 // The tables the resource compiler (twrc) generates for one program, and the look-ups behind
-// Resources.h. Each program's generated source defines the functions of Resources.h over its
-// own table; the searching lives here once.
+// Resources.h. Each program's generated source defines one function answering its table
+// (named by its build step); Resources.h searches whichever table the program installed.
 
 #include <cstddef>
 #include <string>

@@ -2,12 +2,27 @@
 
 // Resources compiled into the program from its resource script. Ids are namespaced by type:
 // string 2070, dialog 2070 and bitmap 2070 are different things.
+//
+// Each program has a table of its own (twrc makes it from the program's script, reached through
+// a function the script's build step names); the program installs it first thing in main(),
+// and every look-up below searches the installed table. Without one, every look-up answers
+// nothing.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace res {
+
+namespace detail {
+struct Table;
+}
+using ResourceTable = detail::Table;
+
+// Makes `table` (null: none) the one the look-ups search; answers the table installed before,
+// so that a test can put it back.
+const ResourceTable* InstallResourceTable(const ResourceTable* table);
+const ResourceTable* InstalledResourceTable();
 
 // The string table entry, or null when the program has none with that id.
 const char* LoadResString(int id);

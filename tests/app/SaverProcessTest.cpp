@@ -48,29 +48,22 @@ protected:
     std::map<std::string, std::string> env;
 };
 
-TEST_F(SaverProcessTest, SaverModeLogsItsStartAndEndsAsAFailedRunWhileNoSceneCanStart) {
+TEST_F(SaverProcessTest, SaverModeLogsItsStartAndAFailedRunEndsWithCodeOne) {
+    // A scene the package does not hold: the run fails the designed way. (The saver's own runs,
+    // the stored-name rule among them, are tested in tests/saver.)
+    std::filesystem::create_directories(base + "/config/Korvane");
+    testsupport::WriteWholeFile(base + "/config/Korvane/Tarnwick Screen Saver.ini",
+                                "[Settings]\nScene=\"Nowhere\"\n");
     EXPECT_EQ(RunToEnd({"/s"}), 1);
     const std::string log = Log();
-    EXPECT_NE(log.find("Loading data\\Tranquil Garden Sunrise.bin"), std::string::npos) << log;
-    EXPECT_NE(log.find("Error reading data\\Tranquil Garden Sunrise.bin. Invalid format?"),
-              std::string::npos)
-        << log;
+    EXPECT_NE(log.find("Loading data\\Nowhere.bin"), std::string::npos) << log;
+    EXPECT_NE(log.find("Error reading data\\Nowhere.bin. Invalid format?"), std::string::npos) << log;
     EXPECT_NE(log.find("Command line: '/s'"), std::string::npos) << log;
     EXPECT_NE(log.find("Welcome to Tarnwick Screen Saver, version 1.3 (build Wed Apr 13 07:24:27 2005)"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("Error opening Tranquil Garden Sunrise"), std::string::npos) << log;
+    EXPECT_NE(log.find("Error opening Nowhere"), std::string::npos) << log;
     EXPECT_LT(log.find("Command line"), log.find("Welcome to"));
-}
-
-TEST_F(SaverProcessTest, AStoredSceneNameCannotReachOutsideTheDataFolder) {
-    std::filesystem::create_directories(base + "/config/Korvane");
-    testsupport::WriteWholeFile(base + "/config/Korvane/Tarnwick Screen Saver.ini",
-                                "[Settings]\nScene=\"..\\\\..\\\\secret\"\n");
-    EXPECT_EQ(RunToEnd({"/s"}), 1);
-    const std::string log = Log();
-    EXPECT_EQ(log.find("Loading data\\..\\..\\secret"), std::string::npos) << log;
-    EXPECT_NE(log.find("Loading data\\Tranquil Garden Sunrise.bin"), std::string::npos) << log;
 }
 
 TEST_F(SaverProcessTest, NoArgumentIsConfigureMode) {

@@ -347,7 +347,7 @@ TEST_F(HwDeviceTest, CreationFailsWithoutCapabilitiesOrCompatibleDisplay) {
 TEST_F(HwDeviceTest, GammaRamps) {
     auto expected = [](int i, float low, float high, float slope) {
         const float x = i / 255.0f;
-        const float e = x <= low ? 0.0f : x >= high ? 1.0f : std::min(1.0f, slope * x * (x - low));
+        const float e = x <= low ? 0.0f : x >= high ? 1.0f : std::min(1.0f, slope * (x - low));
         return static_cast<int>(e * 255.0f);
     };
     host.gamma = true;
@@ -361,6 +361,12 @@ TEST_F(HwDeviceTest, GammaRamps) {
         for (int i = 0; i < 256; ++i) {
             const int want = warm ? expected(i, 0.05f, 0.70f, 1.5384616f) : expected(i, 0.10f, 0.825f, 1.3793104f);
             ASSERT_EQ(device->GetGammaTable()[i], want) << "preset " << preset << " i " << i;
+            // The ramp lifts the picture evenly: it never falls and never jumps a band.
+            if (i > 0) {
+                const int step = device->GetGammaTable()[i] - device->GetGammaTable()[i - 1];
+                ASSERT_GE(step, 0) << "preset " << preset << " i " << i;
+                ASSERT_LE(step, 2) << "preset " << preset << " i " << i;
+            }
         }
         gpu::GammaRamp ramp;
         device->GetGpuDevice()->GetGammaRamp(0, ramp);

@@ -18,6 +18,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return mPid > 0; }
+    int Pid() const { return mPid; }
     // True when the program ended within the time; `code` is its exit status or 128 + signal.
     bool Wait(int timeoutMs, int* code);
     void Kill();

@@ -31,4 +31,8 @@ technique Copy
         ZEnable = false
         ZWriteEnable = false
         CullMode = None
+        // Every state it relies on: a pass keeps what the effect before it left on the device.
+        ZFunc = LessEqual
+        AlphaBlendEnable = false
+        AlphaTestEnable = false
 end

@@ -39,4 +39,7 @@ technique Additive
         AlphaBlendEnable = true
         SrcBlend = One
         DestBlend = One
+        // Every state it relies on: a pass keeps what the effect before it left on the device.
+        ZFunc = LessEqual
+        AlphaTestEnable = false
 end

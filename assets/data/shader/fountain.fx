@@ -13,11 +13,15 @@ sampler2D BreakUpMask = tex2
     MinFilter = Linear
     MagFilter = Linear
     MipFilter = Linear
+    AddressU = Wrap
+    AddressV = Wrap
 end
 sampler2D BreakUpScroll = tex3
     MinFilter = Linear
     MagFilter = Linear
     MipFilter = Linear
+    AddressU = Wrap
+    AddressV = Wrap
 end
 
 vertex FountainVS
@@ -54,4 +58,8 @@ technique Flowing
         AlphaBlendEnable = true
         SrcBlend = SrcAlpha
         DestBlend = InvSrcAlpha
+        // Every state it relies on: a pass keeps what the effect before it left on the device.
+        ZEnable = true
+        ZFunc = LessEqual
+        AlphaTestEnable = false
 end

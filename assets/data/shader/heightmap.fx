@@ -20,4 +20,11 @@ technique Coloured
     pass P0
         VertexShader = HeightVS
         PixelShader = HeightPS
+        // Every state it relies on: a pass keeps what the effect before it left on the device.
+        ZEnable = true
+        ZWriteEnable = true
+        ZFunc = LessEqual
+        CullMode = CCW
+        AlphaBlendEnable = false
+        AlphaTestEnable = false
 end

@@ -24,4 +24,9 @@ technique Lines
         AlphaBlendEnable = true
         SrcBlend = SrcAlpha
         DestBlend = InvSrcAlpha
+        // Every state it relies on: a pass keeps what the effect before it left on the device.
+        ZEnable = true
+        ZWriteEnable = true
+        ZFunc = LessEqual
+        AlphaTestEnable = false
 end

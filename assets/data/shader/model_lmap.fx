@@ -5,6 +5,8 @@ sampler2D DiffuseMap = tex0
     MinFilter = Linear
     MagFilter = Linear
     MipFilter = Linear
+    AddressU = Wrap
+    AddressV = Wrap
 end
 sampler2D LightMap = tex1
     MinFilter = Linear
@@ -44,4 +46,9 @@ technique Lightmapped
         AlphaBlendEnable = true
         SrcBlend = SrcAlpha
         DestBlend = InvSrcAlpha
+        // Every state it relies on: a pass keeps what the effect before it left on the device.
+        ZEnable = true
+        ZWriteEnable = true
+        ZFunc = LessEqual
+        CullMode = CCW
 end

@@ -6,6 +6,8 @@ sampler2D DiffuseMap = tex0
     MinFilter = Linear
     MagFilter = Linear
     MipFilter = Linear
+    AddressU = Wrap
+    AddressV = Wrap
 end
 samplerCube EnvCube = emap
     MinFilter = Linear
@@ -59,4 +61,9 @@ technique Reflective
         AlphaBlendEnable = true
         SrcBlend = SrcAlpha
         DestBlend = InvSrcAlpha
+        // Every state it relies on: a pass keeps what the effect before it left on the device.
+        ZEnable = true
+        ZWriteEnable = true
+        ZFunc = LessEqual
+        CullMode = CCW
 end

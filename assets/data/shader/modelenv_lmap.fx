@@ -6,6 +6,8 @@ sampler2D DiffuseMap = tex0
     MinFilter = Linear
     MagFilter = Linear
     MipFilter = Linear
+    AddressU = Wrap
+    AddressV = Wrap
 end
 sampler2D LightMap = tex1
     MinFilter = Linear
@@ -18,6 +20,8 @@ samplerCube EnvCube = emap
     MinFilter = Linear
     MagFilter = Linear
     MipFilter = Linear
+    AddressU = Wrap
+    AddressV = Wrap
 end
 sampler2D EnvPicture = emap
     MinFilter = Linear
@@ -63,4 +67,9 @@ technique ReflectiveLightmapped
         AlphaBlendEnable = true
         SrcBlend = SrcAlpha
         DestBlend = InvSrcAlpha
+        // Every state it relies on: a pass keeps what the effect before it left on the device.
+        ZEnable = true
+        ZWriteEnable = true
+        ZFunc = LessEqual
+        CullMode = CCW
 end

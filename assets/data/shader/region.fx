@@ -6,6 +6,8 @@ sampler2D RegionMap = tex0
     MinFilter = Linear
     MagFilter = Linear
     MipFilter = Linear
+    AddressU = Wrap
+    AddressV = Wrap
 end
 sampler2D RegionMask = tex2
     MinFilter = Linear
@@ -18,6 +20,8 @@ sampler2D NearDetailMap = tex3
     MinFilter = Linear
     MagFilter = Linear
     MipFilter = Linear
+    AddressU = Wrap
+    AddressV = Wrap
 end
 
 vertex RegionVS
@@ -55,4 +59,8 @@ technique Blended
         AlphaBlendEnable = true
         SrcBlend = SrcAlpha
         DestBlend = InvSrcAlpha
+        // Every state it relies on: a pass keeps what the effect before it left on the device.
+        ZEnable = true
+        CullMode = CCW
+        AlphaTestEnable = false
 end

@@ -31,4 +31,7 @@ technique Unlit
         ZEnable = false
         ZWriteEnable = false
         CullMode = None
+        // Every state it relies on: a pass keeps what the effect before it left on the device.
+        AlphaBlendEnable = false
+        AlphaTestEnable = false
 end

@@ -41,4 +41,6 @@ technique Overlay
         AlphaBlendEnable = true
         SrcBlend = SrcAlpha
         DestBlend = InvSrcAlpha
+        // Every state it relies on: a pass keeps what the effect before it left on the device.
+        ZFunc = LessEqual
 end

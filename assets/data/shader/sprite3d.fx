@@ -37,4 +37,8 @@ technique Billboard
         AlphaBlendEnable = true
         SrcBlend = SrcAlpha
         DestBlend = InvSrcAlpha
+        // Every state it relies on: a pass keeps what the effect before it left on the device.
+        ZEnable = true
+        ZFunc = LessEqual
+        AlphaTestEnable = false
 end

@@ -1,21 +1,31 @@
 // Terrain without lightmap: the ground texture in 1200-unit tiles, its colour detail twin in
-// 72-unit tiles faded in by the detail's alpha ramp, the far detail, times the vertex shade.
+// 72-unit tiles, the far detail, times the vertex shade (255 = full light).
+//
+// The twin's mips carry an alpha ramp from 0 at full size to 1 at the smallest level: close to
+// the eye (sharp mips) the twin shows, far away (small mips) only the ground, so the twin's
+// short tiles never show as a pattern in the distance.
 include "common.fxh"
 
 sampler2D GroundMap = tex0
     MinFilter = Linear
     MagFilter = Linear
     MipFilter = Linear
+    AddressU = Wrap
+    AddressV = Wrap
 end
 sampler2D GroundDetail = tex2
     MinFilter = Linear
     MagFilter = Linear
     MipFilter = Linear
+    AddressU = Wrap
+    AddressV = Wrap
 end
 sampler2D FarDetailMap = tex3
     MinFilter = Linear
     MagFilter = Linear
     MipFilter = Linear
+    AddressU = Wrap
+    AddressV = Wrap
 end
 
 code
@@ -28,7 +38,7 @@ void TerrainCoordinates(vec4 world, out vec2 ground, out vec2 detail, out vec2 f
 vec3 TerrainColour(vec2 ground, vec2 detail, vec2 far) {
     vec3 c = texture(GroundMap, ground).rgb;
     vec4 d = texture(GroundDetail, detail);
-    c = mix(c, d.rgb, d.a);
+    c = mix(c, d.rgb, (1.0 - d.a) * 0.7);
     return clamp(c * DetailFactor(texture(FarDetailMap, far).rgb), 0.0, 1.0);
 }
 end
@@ -42,7 +52,7 @@ void main() {
     vec4 world = World * inPosition;
     gl_Position = WorldViewProj * inPosition;
     TerrainCoordinates(world, vGround, vDetail, vFar);
-    vShade = inColor.rgb * 2.0;
+    vShade = inColor.rgb;
 }
 end
 
@@ -60,4 +70,11 @@ technique Shaded
     pass P0
         VertexShader = TerrainVS
         PixelShader = TerrainPS
+        // Every state it relies on: a pass keeps what the effect before it left on the device.
+        ZEnable = true
+        ZWriteEnable = true
+        ZFunc = LessEqual
+        CullMode = CCW
+        AlphaBlendEnable = false
+        AlphaTestEnable = false
 end

@@ -13,6 +13,8 @@ sampler2D FarDetailMap = tex1
     MinFilter = Linear
     MagFilter = Linear
     MipFilter = Linear
+    AddressU = Wrap
+    AddressV = Wrap
 end
 
 vertex LightmapPassVS
@@ -39,8 +41,11 @@ technique Multiply
     pass P0
         VertexShader = LightmapPassVS
         PixelShader = LightmapPassPS
+        ZEnable = true
         ZWriteEnable = false
         ZFunc = LessEqual
+        CullMode = CCW
+        AlphaTestEnable = false
         AlphaBlendEnable = true
         SrcBlend = DestColor
         DestBlend = SrcColor

@@ -23,4 +23,7 @@ technique Solid
         AlphaBlendEnable = true
         SrcBlend = SrcAlpha
         DestBlend = InvSrcAlpha
+        // Every state it relies on: a pass keeps what the effect before it left on the device.
+        ZFunc = LessEqual
+        AlphaTestEnable = false
 end

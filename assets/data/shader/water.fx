@@ -37,4 +37,9 @@ technique Reflecting
         AlphaBlendEnable = true
         SrcBlend = SrcAlpha
         DestBlend = InvSrcAlpha
+        // Every state it relies on: a pass keeps what the effect before it left on the device.
+        ZEnable = true
+        ZFunc = LessEqual
+        CullMode = CCW
+        AlphaTestEnable = false
 end

@@ -371,6 +371,19 @@ public:
         SDL_Window* window = Native(rec);
         if (!window || rec.foreign) return;
         if (!fullscreen) SDL_SetWindowBordered(window, (rec.style & WS_POPUP) ? SDL_FALSE : SDL_TRUE);
+        if (fullscreen && !x11::HasWindowManager(window)) {
+            // A bare X server (no window manager) ignores full-screen requests, and SDL would
+            // then ignore size changes on a window it believes full screen. A borderless window
+            // covering the display is the same picture.
+            SDL_Rect bounds{};
+            const int display = SDL_GetWindowDisplayIndex(window);
+            if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0) {
+                SDL_SetWindowBordered(window, SDL_FALSE);
+                SDL_SetWindowPosition(window, bounds.x, bounds.y);
+                SDL_SetWindowSize(window, bounds.w, bounds.h);
+                return;
+            }
+        }
         SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
         if (!fullscreen) {
             SDL_SetWindowSize(window, std::max(1, RectWidth(rec.restoreRect)), std::max(1, RectHeight(rec.restoreRect)));

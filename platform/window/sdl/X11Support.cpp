@@ -81,6 +81,22 @@ void SyncDisplay(void* display) {
     if (display) XSync(static_cast<Display*>(display), False);
 }
 
+bool HasWindowManager(void* sdlWindow) {
+    auto* display = static_cast<Display*>(DisplayOf(sdlWindow));
+    if (!display) return true;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType,
+                                          &type, &format, &count, &after, &data);
+    const bool present = status == Success && type != None && count > 0;
+    if (data) XFree(data);
+    return present;
+}
+
 void Shutdown() {
     if (gCheck) {
         XCloseDisplay(gCheck);

@@ -18,6 +18,9 @@ unsigned long DestroyedWindow(const void* sysWmMessage);
 // it that waits for the errors of what was sent, so they meet the tolerant handler now.
 void* DisplayOf(void* sdlWindow);
 void SyncDisplay(void* display);
+// False only when the window lives on an X server that runs no window manager (no
+// _NET_SUPPORTING_WM_CHECK on the root window): there nobody honours a full-screen request.
+bool HasWindowManager(void* sdlWindow);
 // Forgets every tracked window, restores the previous error handler and closes our
 // connection.
 void Shutdown();

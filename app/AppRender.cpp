@@ -1,0 +1,88 @@
+// The application's side of drawing: the frame of the active list, and what the render device
+// asks of the program (settings, the scene's state, the device broadcasts, whole frames).
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "app/App.h"
+#include "app/AppSettings.h"
+#include "app/AppWin.h"
+#include "app/Scene.h"
+#include "app/math/Projection.h"
+#include "platform/window/Display.h"
+#include "render/Device.h"
+#include "render/RenderContext.h"
+#include "render/View.h"
+
+namespace {
+
+class AppDeviceHost final : public DeviceHost {
+public:
+    bool GammaEnabled() override { return gSettings && gSettings->gamma; }
+    bool AntiAliasing() override { return gSettings && gSettings->antiAliasing; }
+    int TimeOfDayPreset() override { return gSettings ? gSettings->timeOfDay : 0; }
+    bool InMoveSizeLoop() override { return AppWin::IsMovingOrSizing(); }
+    bool RealtimeRunning() override { return gScene && gScene->IsRealtime(); }
+    bool RecordingMovie() override { return gScene && gScene->IsRecordingMovie(); }
+    void OnLostDevice() override {
+        if (gApp) gApp->OnLostDevice();
+    }
+    void OnResetDevice() override {
+        if (gApp) gApp->OnResetDevice();
+    }
+    void RenderControls() override {
+        if (gApp) gApp->RenderControls();
+    }
+    void DrawText(RenderContext& rc, int x, int y, const std::string& text, std::uint32_t color) override {
+        rc.DrawText(x, y, text, color);
+    }
+    void DrawForBitmap(const Camera& camera, Model* model, int width, int height) override {
+        if (!gView) return;
+        Matrix projection;
+        const ViewCamera& setting = gView->CurrentSetting();
+        MatrixPerspectiveFovLH(projection, setting.fov, static_cast<float>(width) / static_cast<float>(std::max(1, height)),
+                               gView->GetNearPlane(), gView->GetFarPlane());
+        RenderContext rc(camera, projection);
+        // A single model's picture (thumbnails) joins with the model renderer's bitmap path;
+        // the whole scene is drawn here.
+        if (!model && gScene) gScene->GetObjectList().Render(rc);
+        rc.FlushDeferred();
+    }
+};
+
+AppDeviceHost gAppDeviceHost;
+
+// The walkthrough's screen size when none is stored: small for the software device and
+// low-end adapters and on desktops narrower than 800 pixels.
+void DefaultFullScreenRes(int& width, int& height) {
+    const bool small = !gDevice || gDevice->IsSoftware() || gDevice->IsLowEnd() ||
+                       wnd::RectWidth(wnd::GetDesktopRect()) < 800;
+    width = small ? 640 : 800;
+    height = small ? 480 : 600;
+}
+
+}  // namespace
+
+void App::CreateMainFrame() {
+    SetDeviceHost(&gAppDeviceHost);
+    AppSettings::SetFullScreenResRule(&DefaultFullScreenRes);
+    auto* frame = new AppWin();
+    if (!frame->LoadFrame()) {
+        // A window that was made deleted its frame with it; one that never was leaves it here.
+        if (gAppWin == frame) delete frame;
+        return;
+    }
+    mFrameHost = frame;
+    if (gView) {
+        mActive.Append(gView);
+        mViewControl = gView->Handle();
+    }
+}
+
+void App::RenderControls() {
+    if (!gDevice || AppWin::IsMovingOrSizing() || !gView) return;
+    RenderContext rc(gView->GetCamera(), gView->GetProjection());
+    mActive.RenderReverse(rc);
+    rc.FlushDeferred();
+}

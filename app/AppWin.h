@@ -1,0 +1,147 @@
+#pragma once
+
+// The main frame: the program's one top-level window. It hosts the view (and with it the
+// viewport and the render device) and the layout slots of the design program's editing bars
+// and property panel, keeps the title in step with the document, stores its placement
+// ("AppWindow") when it closes, and handles the frame-level events that matter to the screen
+// saver: activation changes during the full-screen walkthrough (re-posted as 1029 and 1030 and
+// handled once the system's activation is over), the system's screen-saver request, the
+// crash-test key and closing.
+//
+// It is also what the application's frame tick (FrameHost), the scene document (SceneHost)
+// and the viewport ask about the frame. One instance (gAppWin); it deletes itself when its
+// window is destroyed. Single-threaded.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "app/SceneHost.h"
+#include "platform/window/Window.h"
+
+class Viewport;
+
+// One command of the frame's command table: which tool and which object class it stands for.
+struct MenuCommandEntry {
+    int commandId = 0;
+    int toolClassKey = 0;
+    int objectClassKey = 0;  // 0 for the view tools
+    int iconIndex = -1;      // -1: none
+};
+
+// The frame's stored placement: the 44-byte record of the profile value "AppWindow".
+struct FramePlacement {
+    static constexpr std::size_t kSize = 44;
+    std::uint32_t flags = 0;
+    std::uint32_t showCmd = 1;
+    wnd::POINT minPosition{-1, -1};
+    wnd::POINT maxPosition{-1, -1};
+    wnd::RECT normalPosition;
+
+    std::vector<std::uint8_t> Encode() const;
+    // False for a record of another length or a normal rectangle that is empty.
+    bool Decode(const std::vector<std::uint8_t>& bytes);
+};
+
+class AppWin final : public wnd::Window, public FrameHost, public SceneHost {
+public:
+    static constexpr wnd::UINT kMsgActivated = wnd::WM_USER + 5;    // 1029
+    static constexpr wnd::UINT kMsgDeactivated = wnd::WM_USER + 6;  // 1030
+    // Focus lost this soon after entering full screen is undone (the switch itself steals it).
+    static constexpr std::uint32_t kFullscreenGraceMs = 3000;
+    static constexpr int kViewPaneId = 59648;
+    static constexpr int kMinTrackSize = 600;
+    static constexpr int kPanelWidth = 243;
+    static constexpr int kMargin = 8;
+
+    // Fills the command table and sets gAppWin. No window yet.
+    AppWin();
+    ~AppWin() override;
+
+    // Creates the frame window, hidden (overlapped, titled with string 1107, at the stored
+    // "AppWindow" placement when there is one), and its contents: the view, which makes the
+    // viewport and the render device. False when the window could not be made.
+    bool LoadFrame();
+
+    // Layout --------------------------------------------------------------------------------
+    // Positions the bars, the property panel and the view in the client area.
+    void LayoutPanels();
+    // Replaces the property panel (null: a new empty one). The frame owns it. Once the editing
+    // layout is hidden no panel is taken any more.
+    void SetPropDlg(std::unique_ptr<wnd::Window> panel);
+    wnd::Window* GetPropDlg() const { return mPropDlg.get(); }
+    bool IsEditorUiVisible() const { return mEditorUiVisible; }
+
+    // Command table -------------------------------------------------------------------------
+    // Icon of the first entry with that object class key; -1 when none.
+    int GetClassIcon(int objectClassKey) const;
+    // Command of the first entry with that tool class key; 0 when none.
+    int GetToolCommand(int toolClassKey) const;
+    const std::vector<MenuCommandEntry>& CommandTable() const { return mCommands; }
+
+    // State ---------------------------------------------------------------------------------
+    bool IsMoving() const { return mMoving; }
+    const std::string& Title() const { return mTitle; }
+    // The view's viewport; null before the view exists.
+    Viewport* GetViewport() const;
+    // The placement the frame has now (what OnClose stores).
+    FramePlacement GetPlacement() const;
+    // The placement taken at the last realtime start.
+    const FramePlacement& SavedPlacement() const { return mSavedPlacement; }
+
+    // Helpers that work with or without a frame (false / nothing without one).
+    static bool IsMovingOrSizing();
+    static void MinimizeMainFrame();
+    static void PostCloseToMainFrame();
+
+    // FrameHost -----------------------------------------------------------------------------
+    bool SaverStillRunning() override;
+    bool MainFrameActive() override;
+    void CloseMainFrame() override;
+    bool RenderFrame() override;
+
+    // SceneHost -----------------------------------------------------------------------------
+    void UpdateTitleAndMenus() override;
+    void SetEditorUiVisible(bool visible) override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+    int PanelHelpId() override { return 0; }
+    void ShowEmptyPanel() override;
+    void RequestRedraw() override;
+    void PaintNow() override;
+    void SaveFramePlacement() override;
+    void ResetCameras() override;
+    Control* ViewControl() override;
+
+protected:
+    wnd::LRESULT WindowProc(wnd::UINT msg, wnd::WPARAM wParam, wnd::LPARAM lParam) override;
+    void PostNcDestroy() override;
+
+private:
+    bool OnCreate();
+    void OnActivated();
+    void OnDeactivated();
+    void OnClose();
+    void OnHelp();
+    // The view's window, null before it exists.
+    wnd::HWND ViewWindow() const;
+
+    std::vector<MenuCommandEntry> mCommands;
+    bool mMoving = false;
+    bool mEditorUiVisible = true;
+    std::unique_ptr<wnd::Window> mPropDlg;
+    std::string mTitle;
+    int mWaitCursorDepth = 0;
+    wnd::HCURSOR mCursorBeforeWait = nullptr;
+    FramePlacement mSavedPlacement;
+};
+
+extern AppWin* gAppWin;
+// Whether the application has the user's attention, kept by the frame's activation handling.
+extern bool gAppActive;
+
+// Moves `child` (a child of `parent`) to `rect` in the parent's client coordinates unless it is
+// there already; true when it moved.
+bool MoveWindowToRect(wnd::HWND parent, wnd::HWND child, const wnd::RECT& rect);

@@ -1,0 +1,181 @@
+// The build's realtime-data baker: for each scene of the staged data folder, opens the scene as
+// the saver package writer does, starts realtime in a window (which builds what the objects
+// prepare for the walkthrough), writes every object's realtime data in render-list order to
+// "<scene>.bin" beside "<scene>.tks", and stops realtime again.
+//
+//   tw_bake <data folder> [scene name...]     (no names: every ".tks" directly in the folder)
+//
+// Exit code 0 when every scene was baked, 1 when one could not be, 2 for a wrong command line.
+// The program runs without a screen: the objects' meshes live on a software device over an
+// in-memory window that is never shown; settings are kept in memory only.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "app/AppSettings.h"
+#include "app/Control.h"
+#include "app/DataStore.h"
+#include "app/DataStream.h"
+#include "app/FileHelpers.h"
+#include "app/FilePaths.h"
+#include "app/LogFile.h"
+#include "app/Scene.h"
+#include "app/resources/TarnwickResources.h"
+#include "platform/profile/Profile.h"
+#include "platform/system/FileSystem.h"
+#include "platform/system/Paths.h"
+#include "platform/window/Display.h"
+#include "platform/window/Window.h"
+#include "render/LightmapBuilder.h"
+#include "render/ModelCache.h"
+#include "render/RenderResources.h"
+#include "render/SwDevice.h"
+#include "terrain/Terrain.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Loose files below the base folder (the working directory), read as they are staged.
+class FolderSource final : public DataSource {
+public:
+    std::unique_ptr<DataStream> Open(std::string_view path, int) override {
+        auto file = std::make_unique<FileStream>();
+        if (!file->Open(MakeRelativePath(path), "rb")) return nullptr;
+        return file;
+    }
+    bool Exists(std::string_view path) const override {
+        return platform::IsRegularFile(platform::ToNativePath(MakeRelativePath(path)));
+    }
+    void Enumerate(FileKind kind, std::string_view folder, std::vector<std::string>& out) const override {
+        const std::string relative = ListingFolder(folder);
+        std::error_code error;
+        std::vector<std::string> names;
+        for (const fs::directory_entry& e : fs::directory_iterator(platform::ToNativePath(relative), error)) {
+            if (!e.is_regular_file()) continue;
+            const std::string name = relative + e.path().filename().string();
+            if (GetFileKind(name) == kind) names.push_back(name);
+        }
+        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return CompareNoCase(a, b) < 0; });
+        out.insert(out.end(), names.begin(), names.end());
+    }
+};
+
+bool Bake(Scene& scene, const std::string& name) {
+    const std::string scenePath = "data\\" + name + ".tks";
+    const std::string dataPath = "data\\" + name + ".bin";
+    if (!IsSafeDataName(name) || !scene.Open(scenePath)) {
+        std::fprintf(stderr, "tw_bake: cannot open %s\n", scenePath.c_str());
+        return false;
+    }
+    FileStream out;
+    if (!out.Open(dataPath, "wb")) {
+        std::fprintf(stderr, "tw_bake: cannot write %s\n", dataPath.c_str());
+        return false;
+    }
+    // As the package writer: realtime in the window (which builds the lightmaps at the scene's
+    // shadow quality), the objects' data with the terrain's lightmap picture, the lightmap
+    // sheets, realtime stopped. The files take the scene's name.
+    gSettings->saverScene = name;
+    gSettings->fullScreenRealtime = false;
+    if (!scene.StartRealtime()) {
+        std::fprintf(stderr, "tw_bake: realtime did not start for %s\n", scenePath.c_str());
+        return false;
+    }
+    scene.SaveLightmaps(out);
+    const bool sheets = LightmapBuilder::SaveSheets(gBaseDir + "data\\");
+    scene.StopRealtime();
+    out.Close();
+    if (!sheets) {
+        std::fprintf(stderr, "tw_bake: cannot write the lightmap sheets of %s\n", scenePath.c_str());
+        return false;
+    }
+    std::printf("tw_bake: %s\n", dataPath.c_str());
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: tw_bake <data folder> [scene name...]\n");
+        return 2;
+    }
+    const fs::path dataFolder = fs::absolute(argv[1]);
+    if (!fs::is_directory(dataFolder)) {
+        std::fprintf(stderr, "tw_bake: %s is no folder\n", argv[1]);
+        return 2;
+    }
+    // The base folder holds "data\"; every name the scene reads is relative to it.
+    const std::string base = dataFolder.parent_path().string();
+    if (platform::SetWorkingDirectory(base) != 0) {
+        std::fprintf(stderr, "tw_bake: cannot enter %s\n", base.c_str());
+        return 2;
+    }
+    gBaseDir = ToDesignedPath(base);
+    AppendBackslash(gBaseDir);
+    // The terrain's lightmap picture goes beside the realtime data, where the saver reads it.
+    Terrain::SetLightmapSaveFolder(gBaseDir + "data\\");
+
+    std::vector<std::string> names(argv + 2, argv + argc);
+    if (names.empty()) {
+        for (const fs::directory_entry& e : fs::directory_iterator(dataFolder)) {
+            if (e.is_regular_file() && GetFileKind(e.path().filename().string()) == kFileKindScene) {
+                names.push_back(e.path().stem().string());
+            }
+        }
+        std::sort(names.begin(), names.end());
+    }
+
+    res::InstallResourceTable(&TarnwickResources());
+    // The user's settings play no part in what the build makes.
+    profile::SetProfilesForTesting(profile::CreateMemoryProfile(), profile::CreateMemoryProfile());
+    RegisterControlClasses();
+    DataStore store;
+    store.AddSource(std::make_unique<FolderSource>());
+    gDataStore = &store;
+    gLog.Open((dataFolder.parent_path() / "bake-log.txt").string().c_str());
+    auto app = std::make_unique<App>(std::vector<std::string>{"/s"});
+    gApp = app.get();
+    gControlRegistry.InitAll();
+    // Meshes and textures need a device; nothing is drawn, so the software device over a window
+    // that never opens serves. Its graphics check needs no display server either.
+    setenv("EGL_PLATFORM", "surfaceless", 0);
+    gSoftwareDevice = true;
+    wnd::Init("null");
+    const wnd::HWND window = wnd::CreateWindowEx(0, "", "", wnd::WS_POPUP, 0, 0, 64, 64, nullptr, 0);
+    auto device = std::make_unique<SwDevice>();
+    if (!window || !device->Init(window, nullptr)) {
+        std::fprintf(stderr, "tw_bake: no render device\n");
+        return 1;
+    }
+    auto settings = std::make_unique<AppSettings>();
+    auto* scene = static_cast<Scene*>(app->CreateObject(kClassScene));
+    int failures = 0;
+    if (scene) {
+        scene->New();
+        for (const std::string& name : names) {
+            if (!Bake(*scene, name)) ++failures;
+        }
+    } else {
+        std::fprintf(stderr, "tw_bake: this build has no scene document\n");
+        failures = 1;
+    }
+    // The scene and its objects go before the settings they read, as at the program's end.
+    app.reset();
+    gApp = nullptr;
+    settings.reset();
+    render::ReleaseModelCaches();
+    device.reset();
+    render::ReleaseResourceCaches();
+    wnd::Shutdown();
+    gLog.Close();
+    gDataStore = nullptr;
+    return failures == 0 ? 0 : 1;
+}

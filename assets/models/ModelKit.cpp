@@ -1,0 +1,145 @@
+#include "assets/models/ModelKit.h"
+
+#include <cmath>
+
+#include "app/FileHelpers.h"
+#include "assets/kit/AssetKit.h"
+#include "render/Animation.h"
+#include "render/Model.h"
+#include "render/ModelCache.h"
+#include "render/ModelNode.h"
+#include "render/RenderResources.h"
+#include "render/Texture.h"
+
+namespace modelkit {
+
+namespace {
+
+// Appends a flat polygon of 3 or 4 corners (a triangle fan), wound so that it faces `outward`.
+void AddFace(Geometry& g, const Vec3* c, const float (*uv)[2], int count, const Vec3& outward) {
+    // The renderer's face normal of (A, B, C) is (C - A) x (A - B).
+    Vec3 normal = (c[2] - c[0]).Cross(c[0] - c[1]);
+    normal.Normalize();
+    const bool flip = normal.Dot(outward) < 0.0f;
+    if (flip) normal = -normal;
+    const auto base = static_cast<std::uint16_t>(g.vertices.size());
+    for (int i = 0; i < count; ++i) g.vertices.emplace_back(c[i], normal, uv[i][0], uv[i][1]);
+    for (int k = 1; k + 1 < count; ++k) {
+        const int second = flip ? k + 1 : k;
+        const int third = flip ? k : k + 1;
+        for (int i : {0, second, third}) g.indices.push_back(static_cast<std::uint16_t>(base + i));
+    }
+}
+
+}  // namespace
+
+void Geometry::AddQuad(const Vec3 (&c)[4], const float (&uv)[4][2], const Vec3& outward) { AddFace(*this, c, uv, 4, outward); }
+
+void Geometry::AddTriangle(const Vec3 (&c)[3], const float (&uv)[3][2], const Vec3& outward) {
+    AddFace(*this, c, uv, 3, outward);
+}
+
+void Geometry::AddBox(const Vec3& lo, const Vec3& hi) {
+    constexpr float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const Vec3 centre = (lo + hi) * 0.5f;
+    // Per face: the four corners walked around the face, and its outward direction.
+    const Vec3 faces[6][4] = {
+        {{lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, lo.y, lo.z}, {lo.x, lo.y, lo.z}},  // -z
+        {{hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}},  // +z
+        {{lo.x, hi.y, hi.z}, {lo.x, hi.y, lo.z}, {lo.x, lo.y, lo.z}, {lo.x, lo.y, hi.z}},  // -x
+        {{hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, lo.y, lo.z}},  // +x
+        {{lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}},  // +y
+        {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}, {lo.x, lo.y, hi.z}},  // -y
+    };
+    for (const auto& f : faces) {
+        const Vec3 faceCentre = (f[0] + f[1] + f[2] + f[3]) * 0.25f;
+        AddQuad(f, uv, faceCentre - centre);
+    }
+}
+
+void Geometry::AddPrism(float cx, float cy, float radius, float z0, float z1, int sides) {
+    const auto at = [&](int k, float z) {
+        const double a = 2.0 * 3.14159265358979 * k / sides;
+        return Vec3(cx + radius * static_cast<float>(std::cos(a)), cy + radius * static_cast<float>(std::sin(a)), z);
+    };
+    for (int k = 0; k < sides; ++k) {
+        const Vec3 q[4] = {at(k, z0), at(k + 1, z0), at(k + 1, z1), at(k, z1)};
+        const float u0 = static_cast<float>(k) / sides, u1 = static_cast<float>(k + 1) / sides;
+        const float uv[4][2] = {{u0, 0}, {u1, 0}, {u1, 1}, {u0, 1}};
+        const Vec3 mid = (q[0] + q[1]) * 0.5f;
+        AddQuad(q, uv, Vec3(mid.x - cx, mid.y - cy, 0.0f));
+    }
+    // End caps: fans around the axis.
+    for (int end = 0; end < 2; ++end) {
+        const float z = end ? z1 : z0;
+        const Vec3 outward(0.0f, 0.0f, end ? 1.0f : -1.0f);
+        for (int k = 0; k < sides; ++k) {
+            const Vec3 t[3] = {Vec3(cx, cy, z), at(k, z), at(k + 1, z)};
+            const float uv[3][2] = {{0.5f, 0.5f}, {0, 0}, {1, 0}};
+            AddTriangle(t, uv, outward);
+        }
+    }
+}
+
+Workshop::Workshop() : mDevice(std::make_unique<OffscreenDevice>()) {
+    if (!mDevice->IsReady()) assetkit::Fail("no software device for building meshes");
+}
+
+Workshop::~Workshop() {
+    render::ReleaseModelCaches();
+    mTextures.clear();
+    // The device lets go of what it had bound before the textures go.
+    mDevice.reset();
+    render::ReleaseResourceCaches();
+}
+
+Material Workshop::Solid(const std::string& name, const ColorValue& colour) {
+    Material m(colour, nullptr, 0, true, false);
+    m.SetName(name);
+    return m;
+}
+
+Material Workshop::Textured(const std::string& name, const std::string& texture) {
+    Texture*& t = mTextures[texture];
+    if (!t) t = render::CreateTexture(texture, 4, 4, gpu::FMT_X8R8G8B8);
+    Material m(ColorValue(1.0f, 1.0f, 1.0f, 1.0f), t, 0, false, false);
+    m.SetName(name);
+    return m;
+}
+
+std::unique_ptr<Mesh> Workshop::MakeMesh(const Geometry& g, const Material& material) {
+    auto mesh = std::make_unique<Mesh>(g.vertices.data(), g.indices.data(), 0, static_cast<int>(g.vertices.size()),
+                                       static_cast<int>(g.indices.size()), material, false);
+    if (mesh->GetVertexCount() != static_cast<int>(g.vertices.size())) assetkit::Fail("mesh refused by the renderer");
+    return mesh;
+}
+
+ModelNode* AddNode(ModelNode* parent, const std::string& name, const Matrix& matrix) {
+    auto node = std::make_unique<ModelNode>(name, parent->GetModel());
+    node->SetMatrix(matrix);
+    node->SetRestMatrix(matrix);
+    ModelNode* raw = node.get();
+    parent->AddChild(std::move(node));
+    return raw;
+}
+
+namespace {
+
+void MakeParentFolder(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos) CreateDirectoryPath(path.substr(0, slash));
+}
+
+}  // namespace
+
+void Save(Model& model, const std::string& path) {
+    MakeParentFolder(path);
+    if (!model.Save(path)) assetkit::Fail("cannot write " + path);
+}
+
+void Save(const Animation& animation, const std::string& path) {
+    MakeParentFolder(path);
+    if (!animation.Save(path)) assetkit::Fail("cannot write " + path);
+}
+
+}  // namespace modelkit

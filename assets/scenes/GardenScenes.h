@@ -1,0 +1,293 @@
+#pragma once
+
+// The saver's scenes, written through the program's own scene classes and scene writer, so
+// that a generated file is always what the loader reads. Shared by the scene generator
+// (scenes_main.cpp) and the tests that load the scenes back.
+//
+// Each scene is a hand-written outline: its settings, the view cameras of the design program,
+// and the tour of its camera path (points in plan, elevation, hold, speed, and the point each
+// stop looks at). The garden's features come with later content; the tour already frames the
+// places where they will stand (see GardenPlan).
+//
+// Building needs a running application with settings and a fresh scene (BuildingSession
+// makes one); the classes the scenes use are registered from the program's class table.
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "app/AppSettings.h"
+#include "app/ClassDefaults.h"
+#include "app/Control.h"
+#include "app/Persist.h"
+#include "app/Scene.h"
+#include "app/SceneHost.h"
+#include "app/SceneWriter.h"
+#include "app/math/Scalar.h"
+#include "objects/RealtimeCamera.h"
+#include "platform/profile/Profile.h"
+#include "terrain/Terrain.h"
+
+namespace gardenscenes {
+
+// Where the garden's features stand on the 2688 x 2688 lot (plan x, z in inches).
+namespace GardenPlan {
+inline constexpr float kLot = 2688.0f;
+inline constexpr float kCentre = kLot * 0.5f;
+inline constexpr float kPond[2] = {1620.0f, 1500.0f};
+inline constexpr float kWaterfall[2] = {2040.0f, 1980.0f};  // on the berm beyond the pond
+inline constexpr float kHouse[2] = {760.0f, 1900.0f};
+inline constexpr float kLawn[2] = {1100.0f, 900.0f};
+}  // namespace GardenPlan
+
+// One stop of a tour: where the camera passes (plan), how high, how long it holds, how fast
+// it leaves (feet per second) and the plan point (at ground height `lookY`) it looks at.
+struct TourStop {
+    float x, z;
+    float elevation;
+    float hold;
+    float speed;
+    float lookX, lookZ;
+    float lookY = 12.0f;
+};
+
+struct SceneSpec {
+    std::string name;  // file name without ".tks"
+    int timeOfDay = 0;
+    int windAmt = 2;
+    int wildlifeAmt = 2;
+    std::string ambientSound = "Default";
+    std::string cameraName = "Camera 1";
+    std::vector<TourStop> tour;
+    // The design program's cameras: 0 top-down, 1 perspective (the current one).
+    Vec3 topEye, topAt, perspectiveEye, perspectiveAt;
+};
+
+inline constexpr float kRadToDeg = 57.29578f;
+
+// Heading (from +z towards +x) and pitch (positive looks down), in degrees, from a stop to
+// the point it looks at; the heading in 0..360, the pitch within the camera's range.
+inline void StopView(const TourStop& s, float& directionDeg, float& angleDeg) {
+    const float dx = s.lookX - s.x;
+    const float dz = s.lookZ - s.z;
+    directionDeg = WrapAnglePositive(std::atan2(dx, dz)) * kRadToDeg;
+    const float ground = std::sqrt(dx * dx + dz * dz);
+    const float pitch = std::atan2(s.elevation - s.lookY, ground > 1.0f ? ground : 1.0f) * kRadToDeg;
+    const RealtimeCamera::ChannelRange& r = RealtimeCamera::kChannelRanges[RealtimeCamera::kChannelAngle];
+    angleDeg = pitch < r.min ? r.min : pitch > r.max ? r.max : pitch;
+}
+
+// The three saver scenes, the default first.
+inline const std::vector<SceneSpec>& SaverScenes() {
+    using namespace GardenPlan;
+    static const std::vector<SceneSpec> scenes = [] {
+        std::vector<SceneSpec> out;
+
+        // Sunrise: a slow loop round the whole garden, holding at the pond and the waterfall.
+        SceneSpec sunrise;
+        sunrise.name = "Tranquil Garden Sunrise";
+        sunrise.timeOfDay = 0;
+        sunrise.tour = {
+            {420.0f, 420.0f, 84.0f, 0.0f, 4.4f, kLawn[0], kLawn[1]},
+            {1050.0f, 300.0f, 72.0f, 0.0f, 4.4f, kPond[0], kPond[1]},
+            {1760.0f, 380.0f, 66.0f, 0.0f, 4.0f, kPond[0], kPond[1]},
+            {2250.0f, 760.0f, 60.0f, 0.0f, 3.6f, kPond[0], kPond[1]},
+            {2080.0f, 1260.0f, 60.0f, 6.0f, 3.6f, kPond[0], kPond[1], 0.0f},  // hold: the pond
+            {2380.0f, 1700.0f, 72.0f, 0.0f, 4.0f, kWaterfall[0], kWaterfall[1], 40.0f},
+            {2320.0f, 2260.0f, 78.0f, 5.0f, 4.0f, kWaterfall[0], kWaterfall[1], 40.0f},  // hold: the waterfall
+            {1700.0f, 2380.0f, 90.0f, 0.0f, 4.4f, kHouse[0], kHouse[1], 60.0f},
+            {1150.0f, 2300.0f, 96.0f, 0.0f, 4.8f, kHouse[0], kHouse[1], 60.0f},
+            {560.0f, 2420.0f, 90.0f, 0.0f, 4.8f, kCentre, kCentre},
+            {300.0f, 1800.0f, 84.0f, 0.0f, 4.4f, kPond[0], kPond[1]},
+            {330.0f, 1100.0f, 78.0f, 0.0f, 4.4f, kLawn[0], kLawn[1]},
+        };
+        sunrise.topEye = Vec3(kCentre, 4200.0f, kCentre - 1.0f);
+        sunrise.topAt = Vec3(kCentre, 0.0f, kCentre);
+        sunrise.perspectiveEye = Vec3(kCentre, 900.0f, -900.0f);
+        sunrise.perspectiveAt = Vec3(kCentre, 0.0f, kCentre);
+        out.push_back(sunrise);
+
+        // Evening: the pond by moonlight, frogs and no wildlife, a close loop round the water.
+        SceneSpec evening;
+        evening.name = "Evening Koi Pond";
+        evening.timeOfDay = 5;
+        evening.wildlifeAmt = 0;
+        evening.windAmt = 1;
+        evening.tour = {
+            {1180.0f, 1100.0f, 66.0f, 0.0f, 3.0f, kPond[0], kPond[1], 0.0f},
+            {1620.0f, 900.0f, 60.0f, 5.0f, 3.0f, kPond[0], kPond[1], 0.0f},
+            {2100.0f, 1150.0f, 66.0f, 0.0f, 3.0f, kPond[0], kPond[1], 0.0f},
+            {2220.0f, 1600.0f, 72.0f, 0.0f, 3.2f, kWaterfall[0], kWaterfall[1], 40.0f},
+            {1900.0f, 2050.0f, 78.0f, 4.0f, 3.2f, kPond[0], kPond[1], 0.0f},
+            {1400.0f, 2000.0f, 72.0f, 0.0f, 3.2f, kPond[0], kPond[1], 0.0f},
+            {1050.0f, 1600.0f, 66.0f, 0.0f, 3.0f, kPond[0], kPond[1], 0.0f},
+            {1000.0f, 1300.0f, 62.0f, 0.0f, 3.0f, kHouse[0], kHouse[1], 60.0f},
+        };
+        evening.topEye = sunrise.topEye;
+        evening.topAt = sunrise.topAt;
+        evening.perspectiveEye = Vec3(kPond[0], 500.0f, kPond[1] - 900.0f);
+        evening.perspectiveAt = Vec3(kPond[0], 0.0f, kPond[1]);
+        out.push_back(evening);
+
+        // Noon: round the cottage in full sun.
+        SceneSpec noon;
+        noon.name = "Noon Cottage";
+        noon.timeOfDay = 2;
+        noon.tour = {
+            {200.0f, 1500.0f, 72.0f, 0.0f, 4.4f, kHouse[0], kHouse[1], 60.0f},
+            {250.0f, 2350.0f, 84.0f, 0.0f, 4.4f, kHouse[0], kHouse[1], 60.0f},
+            {760.0f, 2540.0f, 90.0f, 0.0f, 4.4f, kHouse[0], kHouse[1], 60.0f},
+            {1300.0f, 2400.0f, 84.0f, 4.0f, 4.0f, kHouse[0], kHouse[1], 60.0f},
+            {1450.0f, 1900.0f, 72.0f, 0.0f, 4.4f, kPond[0], kPond[1], 0.0f},
+            {1300.0f, 1400.0f, 66.0f, 0.0f, 4.4f, kHouse[0], kHouse[1], 60.0f},
+            {900.0f, 1150.0f, 66.0f, 3.0f, 4.0f, kHouse[0], kHouse[1], 60.0f},
+            {450.0f, 1200.0f, 72.0f, 0.0f, 4.4f, kLawn[0], kLawn[1]},
+        };
+        noon.topEye = sunrise.topEye;
+        noon.topAt = sunrise.topAt;
+        noon.perspectiveEye = Vec3(kHouse[0] + 900.0f, 700.0f, kHouse[1] - 900.0f);
+        noon.perspectiveAt = Vec3(kHouse[0], 0.0f, kHouse[1]);
+        out.push_back(noon);
+        return out;
+    }();
+    return scenes;
+}
+
+// The classes a saver scene is made of, taken from the program's own class table; every
+// other key is left empty, so that the scenes need nothing but their objects (no tools, no
+// view).
+inline const std::vector<int>& SceneClassKeys() {
+    static const std::vector<int> keys = {kClassScene, kClassSkybox, kClassTerrain, kClassRenderTerrainLMap,
+                                          kClassRealtimeCamera};
+    return keys;
+}
+
+// Fills the class registry with the program's descriptors of SceneClassKeys() at their keys.
+inline void RegisterSceneClasses() {
+    gControlRegistry.Clear();
+    RegisterControlClasses();
+    std::map<int, const ControlClass*> kept;
+    for (int key : SceneClassKeys()) kept[key] = gControlRegistry.FindByKey(key);
+    gControlRegistry.Clear();
+    for (int key = 1; key < kClassCount; ++key) {
+        const auto it = kept.find(key);
+        gControlRegistry.Register(it == kept.end() ? nullptr : it->second);
+    }
+}
+
+// Writes the design program's two view cameras (the scene has no view of its own here).
+class ViewSettingsWriter final : public Control {
+public:
+    ViewSettingsWriter() : Control(-1, 0) {}
+    void Save(Persist& persist) override { record.Write(persist); }
+    ViewSettingsRecord record;
+};
+
+class SceneSpecHost final : public SceneHost {
+public:
+    Control* ViewControl() override { return &views; }
+    ViewSettingsWriter views;
+};
+
+// Makes the scene's objects and settings in `scene` (a fresh document: Scene::Init has made
+// the terrain and the sky) and answers the camera path.
+inline RealtimeCamera* BuildScene(Scene& scene, const SceneSpec& spec) {
+    AppSettings& s = *gSettings;
+    s.fullScreenRes[0] = 800;
+    s.fullScreenRes[1] = 600;
+    s.shadowQuality = 2;
+    s.rtCameraEnabled = true;
+    s.rtCameraIndex = 0;
+    s.ambientSound = spec.ambientSound;
+    s.soundVolume = 100;
+    s.windAmt = spec.windAmt;
+    s.wildlifeAmt = spec.wildlifeAmt;
+    s.SetTimeOfDay(spec.timeOfDay);
+
+    auto* camera = static_cast<RealtimeCamera*>(gApp->CreateObject(kClassRealtimeCamera));
+    std::vector<Vec3> points;
+    std::vector<float> directions, angles, elevations, holds, speeds;
+    for (const TourStop& stop : spec.tour) {
+        float direction = 0.0f, angle = 0.0f;
+        StopView(stop, direction, angle);
+        points.emplace_back(stop.x, stop.elevation, stop.z);
+        directions.push_back(direction);
+        angles.push_back(angle);
+        elevations.push_back(stop.elevation);
+        holds.push_back(stop.hold);
+        speeds.push_back(stop.speed);
+    }
+    camera->InitFromTool(spec.cameraName, points, directions, angles);
+    Shape& shape = *camera->GetShape();
+    using RC = RealtimeCamera;
+    const auto setChannel = [&](int channel, const std::vector<float>& values) {
+        const RC::ChannelRange& r = RC::kChannelRanges[channel];
+        shape.SetChannelInfo(channel, r.min, r.max, &values, false);
+    };
+    setChannel(RC::kChannelElevation, elevations);
+    setChannel(RC::kChannelHold, holds);
+    setChannel(RC::kChannelSpeed, speeds);
+    camera->ApplyHeights();
+    scene.AddObject(camera, true);
+    return camera;
+}
+
+// The scene file's text: the scene made in a fresh document and written by the scene writer.
+inline std::string SceneTextOf(Scene& scene, const SceneSpec& spec) {
+    SceneSpecHost host;
+    ViewSettingsRecord& v = host.views.record;
+    v.present[0] = v.present[1] = true;
+    v.eye[0] = spec.topEye;
+    v.at[0] = spec.topAt;
+    v.eye[1] = spec.perspectiveEye;
+    v.at[1] = spec.perspectiveAt;
+    v.hasCurrent = true;
+    v.current = 1;
+    SceneHost* previous = scene.Host();
+    scene.SetHost(nullptr);
+    scene.New();
+    BuildScene(scene, spec);
+    scene.SetHost(&host);
+    std::string text = SceneText(scene);
+    scene.SetHost(previous);
+    return text;
+}
+
+// A running application with settings and a scene, for the generator: the profile in memory
+// (nothing of the machine's settings reaches a generated file), the scene classes registered.
+class BuildingSession {
+public:
+    BuildingSession() {
+        profile::SetProfilesForTesting(profile::CreateMemoryProfile(), profile::CreateMemoryProfile());
+        RegisterSceneClasses();
+        ClassDefaults::Clear();
+        gControlRegistry.InitAll();
+        mApp = std::make_unique<App>(std::vector<std::string>{"/s"});
+        gApp = mApp.get();
+        mSettings = std::make_unique<AppSettings>();
+        mScene = static_cast<Scene*>(mApp->CreateObject(kClassScene));
+        mScene->Init(false);
+    }
+    ~BuildingSession() {
+        mApp.reset();
+        gApp = nullptr;
+        mSettings.reset();
+        gControlRegistry.Clear();
+        ClassDefaults::Clear();
+        profile::ResetProfiles();
+    }
+    BuildingSession(const BuildingSession&) = delete;
+    BuildingSession& operator=(const BuildingSession&) = delete;
+
+    Scene& GetScene() { return *mScene; }
+
+private:
+    std::unique_ptr<App> mApp;
+    std::unique_ptr<AppSettings> mSettings;
+    Scene* mScene = nullptr;
+};
+
+}  // namespace gardenscenes

@@ -1,0 +1,195 @@
+// The per-frame cost of 1,000 live particles: their update (the step of every particle, the
+// retirement of the dead and one emission per emitter) for one emitter of 1,000 particles and
+// for 100 emitters of 10 (a scene's worth of sprays), and their drawing (the deferred item's
+// billboards, 800 x 600, seen from 3 m) on the software and the hardware device.
+//
+// Fixed time step (60 frames a second) and the program's seeded generator: every run draws the
+// same particles. The hardware benchmark runs on whatever OpenGL the machine has (llvmpipe under
+// SDL's offscreen driver in CI) and is skipped without OpenGL 3.3.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "app/DataStore.h"
+#include "app/DataStream.h"
+#include "app/math/Projection.h"
+#include "app/math/Random.h"
+#include "assets/effects/DropletPainter.h"
+#include "platform/gpu/Gpu.h"
+#include "platform/image/Image.h"
+#include "platform/window/Display.h"
+#include "platform/window/Window.h"
+#include "render/HwDevice.h"
+#include "render/ParticleEmitter.h"
+#include "render/RenderContext.h"
+#include "render/RenderResources.h"
+#include "render/Shader.h"
+#include "render/SwDevice.h"
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr float kFrameTime = 1.0f / 60.0f;
+constexpr int kLiveParticles = 1000;
+
+std::string SourceFile(const std::string& path) {
+    FileStream file;
+    if (!file.Open(path, "rb")) return std::string();
+    std::string text(static_cast<std::size_t>(file.GetSize()), '\0');
+    text.resize(file.Read(text.data(), text.size()));
+    return text;
+}
+
+std::string Encoded(const std::vector<std::uint8_t>& file) { return std::string(file.begin(), file.end()); }
+
+// A spray that keeps every particle it emits for far longer than the run: once full it
+// replaces its oldest particle every frame, so it always holds its limit.
+std::string SprayKeys(int maxParticles) {
+    return "Vel=6,24,6\nAccel=0,-38,0\nMaxDeltaH=180\nMaxDeltaP=20\nMinSize=6\nMaxSize=12\nMinSizeVel=1\nMaxSizeVel=2\n"
+           "MinAngleVel=-90\nMaxAngleVel=90\nMinLife=1000\nMaxLife=1000\nParticlesSec=1000\nTexAnimFps=10\n"
+           "Texture=data\\effect\\spray%02d.tga\nAlpha=0.5\nMaxParticles=" +
+           std::to_string(maxParticles) + "\n";
+}
+
+// A device of one kind on an offscreen window, with the package's effects, the default
+// picture and the spray frames.
+struct Rig {
+    explicit Rig(bool hardware) {
+        wnd::Init();
+        if (hardware && !gpu::CheckOpenGl().supported) return;
+        auto source = std::make_unique<MemorySource>();
+        const std::filesystem::path shaders = std::filesystem::path(TW_SOURCE_DIR) / "assets" / "data" / "shader";
+        for (const auto& entry : std::filesystem::directory_iterator(shaders)) {
+            source->Add("data\\shader\\" + entry.path().filename().string(), SourceFile(entry.path().string()));
+        }
+        source->Add("data\\default\\default.jpg", Encoded(img::EncodeJpeg(img::Image(16, 16, 0xFF808080u), 90)));
+        source->Add("data\\default\\default_white.jpg", Encoded(img::EncodeJpeg(img::Image(8, 8, 0xFFFFFFFFu), 90)));
+        for (int frame = 0; frame < droplets::kSprayFrames; ++frame) {
+            img::Image picture(droplets::kFrameSize, droplets::kFrameSize);
+            picture.texels = droplets::PaintSpray(frame, droplets::kFrameSize);
+            source->Add("data\\effect\\spray0" + std::to_string(frame) + ".tga", Encoded(img::EncodeTga32(picture)));
+        }
+        store = std::make_unique<DataStore>();
+        store->AddSource(std::move(source));
+        gDataStore = store.get();
+        window = wnd::CreateWindowEx(0, "", "bench", wnd::WS_POPUP | wnd::WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, 0);
+        if (hardware) {
+            device = std::make_unique<HwDevice>();
+        } else {
+            device = std::make_unique<SwDevice>();
+        }
+        if (!device->Init(window, nullptr)) {
+            device.reset();
+            return;
+        }
+        device->SetDefaultStates();
+    }
+    ~Rig() {
+        emitters.clear();
+        device.reset();
+        render::ReleaseResourceCaches();
+        render::ReleaseEffectPool();
+        gDataStore = nullptr;
+        if (window) wnd::DestroyWindow(window);
+    }
+
+    // `count` emitters of kLiveParticles / count particles each, in a row across the view,
+    // filled until every one holds its limit.
+    void MakeEmitters(int count) {
+        emitters.clear();
+        RandomSeedScope seed(0x5EEDu);
+        gTime = 100.0f;
+        EffectDefinition definition;
+        const std::string keys = SprayKeys(kLiveParticles / count);
+        MemoryStream stream;
+        stream.SetData(keys.data(), keys.size());
+        definition.keys.Load(stream);
+        for (int i = 0; i < count; ++i) {
+            auto emitter = std::make_unique<ParticleEmitter>(i, 1);
+            const float x = -100.0f + 200.0f * static_cast<float>(i) / static_cast<float>(count);
+            emitter->LoadKeys(definition, Vec3(x, 0.0f, 0.0f), Vec3(1.0f, 1.0f, 1.0f));
+            emitters.push_back(std::move(emitter));
+        }
+        for (int frame = 0; frame <= kLiveParticles / count; ++frame) Update();
+    }
+    int Live() const {
+        int live = 0;
+        for (const auto& e : emitters) live += static_cast<int>(e->LiveCount());
+        return live;
+    }
+
+    void Update() {
+        gFrameTime = kFrameTime;
+        gTime += kFrameTime;
+        for (const auto& e : emitters) e->UpdateEffect();
+    }
+
+    void Draw() {
+        Camera camera;
+        camera.LookAt(Vec3(0.0f, 40.0f, -120.0f), Vec3(0.0f, 10.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
+        Matrix projection;
+        MatrixPerspectiveFovLH(projection, 1.2217305f, static_cast<float>(kWidth) / static_cast<float>(kHeight), 6.0f, 24000.0f);
+        if (!device->BeginFrame()) return;
+        RenderContext rc(camera, projection);
+        for (const auto& e : emitters) e->Render(rc);
+        rc.FlushDeferred();
+        device->EndFrame(rc);
+        device->Present();
+    }
+
+    std::unique_ptr<DataStore> store;
+    wnd::HWND window = nullptr;
+    std::unique_ptr<Device> device;
+    std::vector<std::unique_ptr<ParticleEmitter>> emitters;
+};
+
+// One rig of each kind for the whole run (a device is slow to make).
+Rig& TheRig(bool hardware) {
+    // The renderer's caches must outlive the rigs at exit: made first, they go last.
+    render::SetResourceCaches(nullptr, nullptr, nullptr);
+    static std::unique_ptr<Rig> rigs[2];
+    std::unique_ptr<Rig>& rig = rigs[hardware ? 1 : 0];
+    if (!rig) {
+        // Only one device may exist at a time.
+        rigs[hardware ? 0 : 1].reset();
+        rig = std::make_unique<Rig>(hardware);
+    }
+    return *rig;
+}
+
+void BM_ParticleUpdate(benchmark::State& state) {
+    Rig& rig = TheRig(false);
+    if (!rig.device) {
+        state.SkipWithError("no software device");
+        return;
+    }
+    rig.MakeEmitters(static_cast<int>(state.range(0)));
+    RandomSeedScope seed(0x5EEDu);
+    for (auto _ : state) rig.Update();
+    state.counters["live"] = rig.Live();
+    state.SetItemsProcessed(state.iterations() * rig.Live());
+}
+BENCHMARK(BM_ParticleUpdate)->Arg(1)->Arg(100)->ArgName("emitters")->Unit(benchmark::kMicrosecond);
+
+template <bool kHardware>
+void BM_ParticleDraw(benchmark::State& state) {
+    Rig& rig = TheRig(kHardware);
+    if (!rig.device) {
+        state.SkipWithError("no device (OpenGL 3.3 is needed for the hardware device)");
+        return;
+    }
+    rig.MakeEmitters(static_cast<int>(state.range(0)));
+    rig.Draw();
+    for (auto _ : state) rig.Draw();
+    state.counters["live"] = rig.Live();
+}
+BENCHMARK_TEMPLATE(BM_ParticleDraw, false)->Name("Software/ParticleDraw")->Arg(1)->Arg(100)->ArgName("emitters")->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ParticleDraw, true)->Name("Hardware/ParticleDraw")->Arg(1)->Arg(100)->ArgName("emitters")->Unit(benchmark::kMillisecond);
+
+}  // namespace

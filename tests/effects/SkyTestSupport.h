@@ -1,0 +1,228 @@
+#pragma once
+
+// A scene with the real Skybox on a render device, over a data store that holds a sky model
+// built like the package's (a unit cube, one cube-map face per mesh, "sky_morning_<face>.jpg")
+// and small pictures of every preset's sky painted by the package's own sky painter, stored
+// as BMP under the ".jpg" names (the decoder goes by content), so that pictures are exact.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "app/AppSettings.h"
+#include "app/Scene.h"
+#include "app/math/Projection.h"
+#include "assets/sky/SkyPainter.h"
+#include "platform/image/Image.h"
+#include "platform/profile/Profile.h"
+#include "render/Camera.h"
+#include "render/Material.h"
+#include "render/Mesh.h"
+#include "render/Model.h"
+#include "render/ModelCache.h"
+#include "render/ModelNode.h"
+#include "render/RenderContext.h"
+#include "render/Skybox.h"
+#include "render/SwDevice.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/render/HwTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace skytest {
+
+constexpr int kFaceSize = 64;
+constexpr std::uint32_t kSeed = 0x5C1E5u;
+
+inline std::string Bytes(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+inline img::Image Picture(int size, std::vector<std::uint32_t> pixels) {
+    img::Image image(size, size);
+    image.texels = std::move(pixels);
+    return image;
+}
+
+// The sky model as the package has it, written through the model writer. Needs a device (the
+// meshes make their buffers on it).
+inline std::string SkyModelBytes(const std::string& folder) {
+    std::vector<std::unique_ptr<Texture>> names;  // only named: written, never loaded
+    {
+        Model model("test sky");
+        model.MakeEmpty();
+        for (int face = 0; face < skypaint::kFaceCount; ++face) {
+            const float st[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            std::vector<MeshVertex> vertices;
+            const skypaint::Dir centre = skypaint::FaceDirection(face, 0, 0);
+            for (const auto& c : st) {
+                const skypaint::Dir d = skypaint::FaceDirection(face, 2 * c[0] - 1, 2 * c[1] - 1);
+                vertices.emplace_back(Vec3(d.x, d.y, d.z), Vec3(-centre.x, -centre.y, -centre.z), c[0], c[1]);
+            }
+            const std::uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+            names.push_back(std::make_unique<Texture>(std::string("data\\skybox\\sky_morning_") +
+                                                      skypaint::kFaceNames[face] + ".jpg"));
+            Material material(ColorValue(1, 1, 1, 1), names.back().get(), 0, false, false);
+            material.SetName(std::string("sky_") + skypaint::kFaceNames[face]);
+            model.GetRootNode()->AddMesh(std::make_unique<Mesh>(vertices.data(), indices, 0, 4, 6, material, false));
+        }
+        EXPECT_TRUE(model.Save(folder + "/skybox.ism"));
+    }
+    return testsupport::ReadWholeFile(folder + "/skybox.ism");
+}
+
+// Every preset's six faces, the moon and the sun.
+inline void AddSkyFiles(MemorySource& files, const std::string& modelBytes) {
+    files.Add("data\\skybox\\skybox.ism", modelBytes);
+    for (int preset = 0; preset < 6; ++preset) {
+        const skypaint::SkyLook& look = skypaint::LookOf(preset);
+        const skypaint::SkyPainter painter(look, kSeed + static_cast<std::uint32_t>(preset));
+        for (int face = 0; face < skypaint::kFaceCount; ++face) {
+            files.Add(std::string("data\\skybox\\sky_") + look.name + "_" + skypaint::kFaceNames[face] + ".jpg",
+                      Bytes(img::EncodeBmp24(Picture(kFaceSize, painter.PaintFace(face, kFaceSize)))));
+        }
+    }
+    img::Image moon(32, 32, 0);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const int dx = 2 * x - 31, dy = 2 * y - 31;
+            const int r2 = dx * dx + dy * dy;
+            if (r2 <= 900) moon.At(x, y) = r2 < 300 && x > 14 ? 0xFFCFCBBEu : 0xFFF0ECDCu;
+        }
+    }
+    files.Add("data\\skybox\\moon.tga", Bytes(img::EncodeTga32(moon)));
+    files.Add("data\\skybox\\sun.bmp", Bytes(img::EncodeBmp24(img::Image(16, 16, 0xFFFFF0C0u))));
+}
+
+// The application, its settings and scene with the real Skybox, on a software device (or, for
+// the sun flare, the hardware device) in a small viewport.
+class SkyFixture : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 192;
+    static constexpr int kHeight = 144;
+
+    void SetUp() override {
+        ResetAppGlobals();
+        gWindowed = true;  // realtime stays in the window: no full-screen switch in tests
+        profile::SetProfilesForTesting(profile::CreateMemoryProfile(), profile::CreateMemoryProfile());
+        wnd::Init();
+        SetDeviceHost(&host);
+        frame = wnd::CreateWindowEx(0, "", "frame", wnd::WS_POPUP | wnd::WS_VISIBLE, 0, 0, kWidth + 20, kHeight + 20,
+                                    nullptr, 0);
+        viewport = wnd::CreateWindowEx(0, "", "", wnd::WS_CHILD | wnd::WS_VISIBLE, 10, 10, kWidth, kHeight, frame, 0);
+        fullscreen = std::make_unique<hwtest::TestFullscreenWindow>();
+        if (!MakeDevice()) GTEST_SKIP() << "this device cannot be made here";
+
+        AddSkyFiles(*data.files, SkyModelBytes(dir.Path()));
+        gControlRegistry.Clear();
+        for (int key = 1; key < kClassCount; ++key) {
+            const ControlClass* d = nullptr;
+            if (key == kClassScene) d = &mSceneClass;
+            if (key == kClassSkybox) d = &mSkyClass;
+            gControlRegistry.Register(d);
+        }
+        gControlRegistry.InitAll();
+        app = std::make_unique<App>(std::vector<std::string>{"/s"});
+        gApp = app.get();
+        settings = std::make_unique<AppSettings>();
+        settings->shadowQuality = 0;
+        scene = static_cast<Scene*>(app->CreateObject(kClassScene));
+        scene->Init(true);
+    }
+
+    // The software device presenting without OpenGL, so that pictures are exact.
+    virtual bool MakeDevice() {
+        gpu::testing::FailDeviceCreations(1);
+        auto sw = std::make_unique<SwDevice>();
+        EXPECT_TRUE(sw->Init(viewport, fullscreen.get()));
+        device = std::move(sw);
+        return true;
+    }
+
+    void TearDown() override {
+        app.reset();
+        gApp = nullptr;
+        settings.reset();
+        render::ReleaseModelCaches();
+        device.reset();
+        render::ReleaseResourceCaches();
+        render::ReleaseEffectPool();
+        fullscreen.reset();
+        wnd::DestroyWindow(viewport);
+        wnd::DestroyWindow(frame);
+        SetDeviceHost(nullptr);
+        gpu::testing::ClearTestOverrides();
+        gControlRegistry.Clear();
+        AppSettings::SetSkyTimeHook(nullptr);
+        profile::ResetProfiles();
+    }
+
+    Skybox* Sky() const { return static_cast<Skybox*>(scene->GetSkybox()); }
+
+    // The diffuse texture names of the sky model's meshes, in mesh order.
+    std::vector<std::string> TextureNames() const {
+        std::vector<std::string> out;
+        std::vector<Mesh*> meshes;
+        Sky()->GetModel()->GetMeshes(meshes);
+        for (Mesh* mesh : meshes) {
+            const Texture* t = mesh->GetMaterial().GetDiffuseTexture();
+            out.push_back(t ? t->Name() : std::string("(none)"));
+        }
+        return out;
+    }
+
+    // One frame of the sky alone seen from `eye` towards `target`, read back from the frame.
+    img::Image RenderSky(const Vec3& eye, const Vec3& target) {
+        DrawSkyFrame(eye, target);
+        return ReadFrame();
+    }
+    void DrawSkyFrame(const Vec3& eye, const Vec3& target) {
+        Camera camera;
+        camera.LookAt(eye, target, Vec3(0, 1, 0));
+        Matrix projection;
+        MatrixPerspectiveFovLH(projection, 1.2217305f, static_cast<float>(kWidth) / kHeight, 6.0f, 24000.0f);
+        EXPECT_TRUE(device->BeginFrame());
+        RenderContext rc(camera, projection);
+        Sky()->Render(rc);
+        rc.FlushDeferred();
+        device->EndFrame(rc);
+    }
+    img::Image ReadFrame() {
+        // Through a memory copy of the back buffer, which both devices offer.
+        gpu::Ref<gpu::Surface> back, copy;
+        device->GetGpuDevice()->GetBackBuffer(0, 0, back);
+        gpu::SurfaceDesc desc;
+        back->GetDesc(desc);
+        device->GetGpuDevice()->CreateOffscreenPlainSurface(desc.width, desc.height, desc.format, gpu::POOL_SYSTEMMEM, copy);
+        EXPECT_EQ(device->GetGpuDevice()->GetRenderTargetData(back.Get(), copy.Get()), gpu::S_OK);
+        gpu::LockedRect lock;
+        copy->LockRect(lock, nullptr, gpu::LOCK_READONLY);
+        img::Image image(static_cast<int>(desc.width), static_cast<int>(desc.height));
+        for (std::uint32_t y = 0; y < desc.height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(lock.bits) + y * lock.pitch);
+            for (std::uint32_t x = 0; x < desc.width; ++x) image.At(static_cast<int>(x), static_cast<int>(y)) = row[x] | 0xFF000000u;
+        }
+        copy->UnlockRect();
+        return image;
+    }
+
+    hwtest::LogCapture log;
+    hwtest::DataScope data;
+    hwtest::TestHost host;
+    testsupport::TempDir dir;
+    wnd::HWND frame = nullptr;
+    wnd::HWND viewport = nullptr;
+    std::unique_ptr<hwtest::TestFullscreenWindow> fullscreen;
+    std::unique_ptr<Device> device;
+    std::unique_ptr<App> app;
+    std::unique_ptr<AppSettings> settings;
+    Scene* scene = nullptr;
+
+private:
+    ControlClassOf<Scene> mSceneClass{"Scene"};
+    ControlClassOf<Skybox> mSkyClass{"Skybox"};
+};
+
+}  // namespace skytest

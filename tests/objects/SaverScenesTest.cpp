@@ -1,0 +1,152 @@
+// The saver's scenes as the scene generator writes them, loaded back through the program's
+// scene reader with the program's own classes.
+
+#include <cmath>
+
+#include "app/SceneWriter.h"
+#include "assets/scenes/GardenScenes.h"
+#include "platform/system/Files.h"
+#include "tests/objects/ObjectsTestSupport.h"
+
+namespace objectstest {
+namespace {
+
+using RC = RealtimeCamera;
+
+// The program's descriptors of the classes the scenes are made of, at their keys.
+std::map<int, const ControlClass*> SceneClasses() {
+    gardenscenes::RegisterSceneClasses();
+    std::map<int, const ControlClass*> classes;
+    for (int key : gardenscenes::SceneClassKeys()) {
+        if (const ControlClass* d = gControlRegistry.FindByKey(key)) classes[key] = d;
+    }
+    return classes;
+}
+
+class SaverScenesTest : public scenetest::SceneFixture {
+protected:
+    void SetUp() override { Start(SceneClasses()); }
+};
+
+TEST_F(SaverScenesTest, TheDefaultSceneLoadsBackWithItsSettingsTerrainAndTour) {
+    const gardenscenes::SceneSpec& spec = gardenscenes::SaverScenes().front();
+    ASSERT_EQ(spec.name, "Tranquil Garden Sunrise");
+    const std::string text = gardenscenes::SceneTextOf(*scene, spec);
+    ASSERT_TRUE(OpenText(text, "data\\Tranquil Garden Sunrise.tks")) << (prompts.empty() ? "" : prompts[0]);
+    EXPECT_TRUE(prompts.empty());
+
+    EXPECT_EQ(settings->timeOfDay, 0);
+    EXPECT_EQ(settings->shadowQuality, 2);
+    EXPECT_EQ(settings->fullScreenRes[0], 800);
+    EXPECT_EQ(settings->fullScreenRes[1], 600);
+    EXPECT_TRUE(settings->rtCameraEnabled);
+    EXPECT_EQ(settings->rtCameraIndex, 0);
+    EXPECT_EQ(settings->ambientSound, "Default");
+    EXPECT_EQ(settings->soundVolume, 100);
+    EXPECT_EQ(settings->windAmt, 2);
+    EXPECT_EQ(settings->wildlifeAmt, 2);
+
+    Terrain* terrain = scene->GetTerrain();
+    ASSERT_NE(terrain, nullptr);
+    EXPECT_EQ(terrain->GroundTextureName(), "data\\terrain\\terrain5.jpg");
+    EXPECT_FLOAT_EQ(terrain->Extent().x, 2688.0f);
+    EXPECT_FLOAT_EQ(terrain->Extent().z, 2688.0f);
+    EXPECT_EQ(All<Terrain>().size(), 1u);
+    if (gControlRegistry.FindByKey(kClassSkybox)) {
+        EXPECT_NE(text.find("[Class]=Skybox\n"), std::string::npos);
+        EXPECT_NE(scene->GetSkybox(), nullptr);
+    }
+
+    const auto cameras = All<RealtimeCamera>();
+    ASSERT_EQ(cameras.size(), 1u);
+    RealtimeCamera* camera = cameras[0];
+    EXPECT_EQ(camera->Name(), "Camera 1");
+    const Shape& shape = *camera->GetShape();
+    EXPECT_TRUE(shape.IsClosed());
+    ASSERT_GE(shape.GetPointCount(), 10);
+    ASSERT_LE(shape.GetPointCount(), 14);
+    int holds = 0;
+    for (int i = 0; i < shape.GetPointCount(); ++i) {
+        SCOPED_TRACE(i);
+        const Vec3 p = shape.GetPoint(i);
+        EXPECT_GE(p.y, 60.0f);
+        EXPECT_LE(p.y, 96.0f);
+        EXPECT_FLOAT_EQ(p.y, camera->ChannelValue(RC::kChannelElevation, i));
+        // Over the lot, clear of its edges.
+        EXPECT_GT(p.x, 100.0f);
+        EXPECT_LT(p.x, 2588.0f);
+        EXPECT_GT(p.z, 100.0f);
+        EXPECT_LT(p.z, 2588.0f);
+        if (camera->ChannelValue(RC::kChannelHold, i) > 0.0f) ++holds;
+        EXPECT_GE(camera->ChannelValue(RC::kChannelSpeed, i), 3.0f);
+        // Looking a little down, never at the sky.
+        EXPECT_GE(camera->ChannelValue(RC::kChannelAngle, i), 0.0f);
+        EXPECT_LE(camera->ChannelValue(RC::kChannelAngle, i), 30.0f);
+    }
+    EXPECT_EQ(holds, 2);
+
+    // The scene writes back as the same text.
+    EXPECT_EQ(scenetest::CanonicalHandles(SceneText(*scene)), scenetest::CanonicalHandles(text));
+}
+
+TEST_F(SaverScenesTest, EveryTourFliesOneWholeLoop) {
+    for (const gardenscenes::SceneSpec& spec : gardenscenes::SaverScenes()) {
+        SCOPED_TRACE(spec.name);
+        ASSERT_TRUE(OpenText(gardenscenes::SceneTextOf(*scene, spec), spec.name + ".tks"));
+        const auto cameras = All<RealtimeCamera>();
+        ASSERT_EQ(cameras.size(), 1u);
+        RealtimeCamera* camera = cameras[0];
+        EXPECT_EQ(settings->timeOfDay, spec.timeOfDay);
+        EXPECT_EQ(settings->wildlifeAmt, spec.wildlifeAmt);
+
+        settings->rtCameraEnabled = true;
+        camera->SetActivePath(true);
+        camera->StartRealtime();
+        gTime = 1.0f;
+        const int frames = camera->CountFrames(0.04f);
+        // A calm loop: between one and five minutes.
+        EXPECT_GT(frames * 0.04f, 60.0f);
+        EXPECT_LT(frames * 0.04f, 300.0f);
+
+        // Flown frame by frame, the path visits every point in order and comes back.
+        const int points = camera->GetShape()->GetPointCount();
+        std::vector<int> visited;
+        for (int f = 0; f < frames && !camera->IsBackAtStart(); ++f) {
+            gFrameTime = 0.04f;
+            camera->Advance(true);
+            gTime += 0.04f;
+            if (visited.empty() || visited.back() != camera->CurrentPoint()) visited.push_back(camera->CurrentPoint());
+            // The eye stays over the lot and at the tour's heights.
+            ASSERT_GT(camera->LastEye().x, 0.0f);
+            ASSERT_LT(camera->LastEye().x, 2688.0f);
+            ASSERT_GT(camera->LastEye().z, 0.0f);
+            ASSERT_LT(camera->LastEye().z, 2688.0f);
+            ASSERT_GT(camera->LastEye().y, 40.0f);
+            ASSERT_LT(camera->LastEye().y, 120.0f);
+        }
+        EXPECT_TRUE(camera->IsBackAtStart());
+        ASSERT_EQ(static_cast<int>(visited.size()), points + 1);
+        for (int i = 0; i < points; ++i) EXPECT_EQ(visited[static_cast<size_t>(i)], i);
+        EXPECT_EQ(visited.back(), 0);
+        camera->StopRealtime();
+    }
+}
+
+TEST_F(SaverScenesTest, TheStagedScenesAreTheGeneratorsText) {
+    // The build stages the scenes into its data folder; a stale file there would be a scene
+    // the saver shows but no test read.
+    int checked = 0;
+    for (const gardenscenes::SceneSpec& spec : gardenscenes::SaverScenes()) {
+        const std::string staged = testsupport::BinDir() + "/../data/" + spec.name + ".tks";
+        std::string onDisk;
+        if (!platform::ReadSmallFile(staged, onDisk, 1 << 20)) continue;
+        ++checked;
+        EXPECT_EQ(scenetest::CanonicalHandles(onDisk),
+                  scenetest::CanonicalHandles(gardenscenes::SceneTextOf(*scene, spec)))
+            << spec.name;
+    }
+    if (checked == 0) GTEST_SKIP() << "the scenes are not staged in this build";
+}
+
+}  // namespace
+}  // namespace objectstest

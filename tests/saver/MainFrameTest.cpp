@@ -1,0 +1,325 @@
+// The main frame and the viewport in the program's own window layer (SDL's offscreen driver):
+// activation during the walkthrough, the editing layout's slots, the stored placement, the
+// viewport's input and frame rules.
+
+#include <cstdint>
+
+#include "app/AppWin.h"
+#include "app/LogFile.h"
+#include "app/math/Clock.h"
+#include "platform/window/Input.h"
+#include "platform/window/Paint.h"
+#include "render/RealtimeWin.h"
+#include "render/View.h"
+#include "render/Viewport.h"
+#include "tests/saver/SaverTestSupport.h"
+
+namespace savertest {
+namespace {
+
+std::uint64_t gFakeNs = 0;
+std::uint64_t FakeClock() { return gFakeNs; }
+void AdvanceMs(std::uint64_t ms) { gFakeNs += ms * 1000000ull; }
+
+// Counts the presses that reach the application.
+class PressProbe : public Control {
+public:
+    using Control::Control;
+    bool OnLButtonDown(const CPoint&) override {
+        ++presses;
+        return true;
+    }
+    bool OnMouseWheel(int lines) override {
+        wheel.push_back(lines);
+        return true;
+    }
+    int presses = 0;
+    std::vector<int> wheel;
+};
+
+// A panel of the editing layout, a child window of the frame.
+class TestPanel : public wnd::Window {
+public:
+    explicit TestPanel(bool* gone) : mGone(gone) {}
+    ~TestPanel() override { *mGone = true; }
+
+private:
+    bool* mGone;
+};
+
+// A started main frame (view, viewport, software device) with a scene and settings, as the
+// start-up leaves them before the saver run.
+class MainFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetAppGlobals();
+        gFakeNs = 5000ull * 1000000ull;
+        SetClockSource(&FakeClock);
+        profile::SetProfilesForTesting(profile::CreateMemoryProfile(), profile::CreateMemoryProfile());
+        wnd::SetMessageBoxHook([](const std::string&, const std::string&, unsigned) { return IDOK; });
+        auto package = std::make_unique<PackageFile>();
+        ASSERT_TRUE(package->Load(testsupport::BinDir() + "/../tksaver.dat"));
+        store = std::make_unique<DataStore>();
+        store->AddSource(std::move(package));
+        gDataStore = store.get();
+        gControlRegistry.Clear();
+        RegisterControlClasses();
+        gControlRegistry.InitAll();
+        gSoftwareDevice = true;
+        gpu::testing::FailDeviceCreations(1);  // presenting without OpenGL
+
+        app = std::make_unique<App>(std::vector<std::string>{"/s"});
+        gApp = app.get();
+        gLog.Open(dir.File("log.txt").c_str());
+        app->CreateMainFrame();
+        ASSERT_NE(gAppWin, nullptr);
+        ASSERT_NE(gView, nullptr);
+        ASSERT_NE(gDevice, nullptr);
+        frame = gAppWin->GetHwnd();
+        settings = std::make_unique<AppSettings>();
+        scene = static_cast<Scene*>(app->CreateObject(kClassScene));
+        scene->SetHost(gAppWin);
+        app->ActiveList().Append(scene);
+        scene->New();
+        settings->shadowQuality = 0;  // no lightmap build: these tests are about the frame
+    }
+    void TearDown() override {
+        app.reset();
+        gApp = nullptr;
+        delete gDevice;
+        settings.reset();
+        render::ReleaseModelCaches();
+        render::ReleaseResourceCaches();
+        gLog.Close();
+        gDataStore = nullptr;
+        store.reset();
+        gControlRegistry.Clear();
+        gpu::testing::ClearTestOverrides();
+        wnd::SetMessageBoxHook(nullptr);
+        profile::ResetProfiles();
+        SetClockSource(nullptr);
+        ResetAppGlobals();
+    }
+    std::string Log() {
+        gLog.Close();
+        const std::string text = testsupport::ReadWholeFile(dir.File("log.txt"));
+        gLog.Open(dir.File("log.txt").c_str());
+        return text;
+    }
+    // Runs the messages that are waiting (posted activation handlers among them).
+    void Pump() {
+        wnd::MSG msg;
+        while (wnd::PeekMessage(&msg, nullptr, 0, 0, wnd::PM_REMOVE)) {
+            if (msg.message == wnd::WM_QUIT) {
+                quit = true;
+                continue;
+            }
+            wnd::DispatchMessage(&msg);
+        }
+    }
+    Viewport* ViewportOf() { return gView->GetViewport(); }
+
+    testsupport::TempDir dir;
+    std::unique_ptr<DataStore> store;
+    std::unique_ptr<App> app;
+    std::unique_ptr<AppSettings> settings;
+    Scene* scene = nullptr;
+    wnd::HWND frame = nullptr;
+    bool quit = false;
+};
+
+TEST_F(MainFrameTest, StartUpGivesTheViewFirstPlaceInTheActiveListAndADeviceThatFallsBackToSoftware) {
+    ASSERT_GE(app->ActiveList().Items().size(), 2u);
+    EXPECT_EQ(app->ActiveList().Items()[0], gView);
+    EXPECT_EQ(app->ActiveList().Items()[1], scene);
+    EXPECT_TRUE(gDevice->IsSoftware());
+    ASSERT_NE(ViewportOf(), nullptr);
+    EXPECT_EQ(ViewportOf()->GetDevice(), gDevice);
+    EXPECT_EQ(wnd::GetParent(gView->GetHwnd()), frame);
+    EXPECT_EQ(gAppWin->Title(), "Tarnwick Screen Saver - Untitled");
+}
+
+TEST_F(MainFrameTest, FocusLostSoonAfterEnteringFullScreenIsUndoneLaterItMinimises) {
+    ASSERT_TRUE(scene->StartRealtime());
+    ASSERT_TRUE(gDevice->IsFullscreen());
+    // The system's notice comes back as the deferred handler.
+    wnd::SendMessage(frame, wnd::WM_ACTIVATEAPP, 0, 0);
+    wnd::MSG posted;
+    ASSERT_TRUE(wnd::PeekMessage(&posted, frame, AppWin::kMsgDeactivated, AppWin::kMsgDeactivated, wnd::PM_NOREMOVE));
+
+    AdvanceMs(3000);
+    Pump();
+    EXPECT_FALSE(gAppActive);
+    EXPECT_TRUE(gDevice->IsFullscreen());
+    EXPECT_FALSE(wnd::IsIconic(frame));
+    EXPECT_NE(Log().find("Resetting activation (time since fullscreen=3000)"), std::string::npos);
+
+    AdvanceMs(1);
+    wnd::SendMessage(frame, AppWin::kMsgDeactivated, 0, 0);
+    EXPECT_FALSE(gDevice->IsFullscreen());
+    EXPECT_TRUE(wnd::IsIconic(frame));
+    // The next frame tick ends the saver.
+    EXPECT_FALSE(gAppWin->SaverStillRunning());
+}
+
+TEST_F(MainFrameTest, AWindowedWalkthroughIsNeverMinimisedByAFocusChange) {
+    settings->fullScreenRealtime = false;
+    ASSERT_TRUE(scene->StartRealtime());
+    EXPECT_FALSE(gAppWin->IsEditorUiVisible());
+    AdvanceMs(100000);
+    wnd::SendMessage(frame, AppWin::kMsgDeactivated, 0, 0);
+    EXPECT_FALSE(wnd::IsIconic(frame));
+    EXPECT_FALSE(gDevice->IsFullscreen());
+    const std::string log = Log();
+    EXPECT_NE(log.find("App deactivated during realtime"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Resetting activation"), std::string::npos) << log;
+}
+
+TEST_F(MainFrameTest, ReturningToTheProgramRestoresFullScreenUnlessADialogIsActive) {
+    ASSERT_TRUE(scene->StartRealtime());
+    gDevice->SetFullscreen(false);
+    const wnd::HWND dialog = wnd::CreateWindowEx(0, "", "Question", wnd::WS_POPUP | wnd::WS_VISIBLE | wnd::DS_MODALFRAME,
+                                                 10, 10, 100, 60, frame, 0);
+    ASSERT_NE(dialog, nullptr);
+    wnd::SetActiveWindow(dialog);
+    wnd::SendMessage(frame, AppWin::kMsgActivated, 1, 0);
+    EXPECT_TRUE(gAppActive);
+    EXPECT_FALSE(gDevice->IsFullscreen());
+    EXPECT_NE(Log().find("Activating, but not setting fullscreen (dialog active)"), std::string::npos);
+
+    wnd::DestroyWindow(dialog);
+    wnd::SetActiveWindow(frame);
+    wnd::SendMessage(frame, AppWin::kMsgActivated, 1, 0);
+    EXPECT_TRUE(gDevice->IsFullscreen());
+    EXPECT_NE(Log().find("Returning to fullscreen mode. Active window="), std::string::npos);
+}
+
+TEST_F(MainFrameTest, OnceTheEditingLayoutIsHiddenNoPanelIsTakenOrLaidOut) {
+    bool firstGone = false;
+    auto panel = std::make_unique<TestPanel>(&firstGone);
+    ASSERT_TRUE(panel->Create(0, "", "", wnd::WS_CHILD, wnd::RECT{0, 0, 10, 10}, frame, 0));
+    const wnd::HWND panelWindow = panel->GetHwnd();
+    gAppWin->SetPropDlg(std::move(panel));
+    wnd::RECT client;
+    wnd::GetClientRect(frame, &client);
+    wnd::RECT placed;
+    wnd::GetWindowRect(panelWindow, &placed);
+    wnd::POINT corner{placed.left, placed.top};
+    wnd::ScreenToClient(frame, &corner);
+    EXPECT_EQ(corner.x, client.right - AppWin::kPanelWidth + AppWin::kMargin);
+    EXPECT_NE(wnd::GetWindowLongPtr(panelWindow, wnd::GWL_STYLE) & wnd::WS_VISIBLE, 0);  // shown (in a hidden frame)
+
+    gAppWin->SetEditorUiVisible(false);
+    EXPECT_TRUE(firstGone);
+    EXPECT_EQ(gAppWin->GetPropDlg(), nullptr);
+    // A late panel and a request to show change nothing; the view takes the panel's column.
+    bool secondGone = false;
+    gAppWin->SetPropDlg(std::make_unique<TestPanel>(&secondGone));
+    EXPECT_TRUE(secondGone);
+    gAppWin->SetEditorUiVisible(true);
+    EXPECT_FALSE(gAppWin->IsEditorUiVisible());
+    EXPECT_EQ(gAppWin->GetPropDlg(), nullptr);
+    gAppWin->LayoutPanels();
+    wnd::RECT view;
+    wnd::GetWindowRect(gView->GetHwnd(), &view);
+    EXPECT_EQ(wnd::RectWidth(view), wnd::RectWidth(client) - 2 * AppWin::kMargin);
+}
+
+TEST_F(MainFrameTest, ClosingStoresThePlacementUnlessMinimised) {
+    std::vector<std::uint8_t> stored;
+    wnd::ShowWindow(frame, wnd::SW_MINIMIZE);
+    wnd::SendMessage(frame, wnd::WM_CLOSE, 0, 0);
+    EXPECT_FALSE(profile::UserProfile().GetBinary("Settings", "AppWindow", stored));
+    EXPECT_EQ(gAppWin, nullptr);
+    Pump();
+    EXPECT_TRUE(quit);
+}
+
+TEST_F(MainFrameTest, ClosingDuringTheWalkthroughStopsItAndStoresTheFrameRectangle) {
+    ASSERT_TRUE(scene->StartRealtime());
+    wnd::RECT rect;
+    wnd::GetWindowRect(frame, &rect);
+    wnd::SendMessage(frame, wnd::WM_CLOSE, 0, 0);
+    EXPECT_FALSE(scene->IsRealtime());
+    std::vector<std::uint8_t> stored;
+    ASSERT_TRUE(profile::UserProfile().GetBinary("Settings", "AppWindow", stored));
+    ASSERT_EQ(stored.size(), FramePlacement::kSize);
+    FramePlacement placement;
+    ASSERT_TRUE(placement.Decode(stored));
+    EXPECT_EQ(placement.normalPosition, rect);
+    EXPECT_EQ(placement.Encode(), stored);
+    const std::string log = Log();
+    EXPECT_LT(log.find("AppWin::OnClose()"), log.find("*** Stopping Realtime ***")) << log;
+}
+
+TEST_F(MainFrameTest, ViewportInputFollowsTheWindowRules) {
+    auto* probe = new PressProbe(0, 0);
+    app->ActiveList().Items().insert(app->ActiveList().Items().begin(), probe);
+    const wnd::HWND viewport = ViewportOf()->GetHwnd();
+    // A double click is one more press.
+    wnd::SendMessage(viewport, wnd::WM_LBUTTONDOWN, 0, wnd::MAKELPARAM(5, 5));
+    wnd::SendMessage(viewport, wnd::WM_LBUTTONDBLCLK, 0, wnd::MAKELPARAM(5, 5));
+    EXPECT_EQ(probe->presses, 2);
+    // Whole lines per notch; a part of a notch that gives no line is not passed on.
+    wnd::SendMessage(viewport, wnd::WM_MOUSEWHEEL, wnd::MAKEWPARAM(0, 120), 0);
+    wnd::SendMessage(viewport, wnd::WM_MOUSEWHEEL, wnd::MAKEWPARAM(0, 30), 0);
+    wnd::SendMessage(viewport, wnd::WM_MOUSEWHEEL, wnd::MAKEWPARAM(0, -240), 0);
+    EXPECT_EQ(probe->wheel, (std::vector<int>{3, -6}));
+    app->ActiveList().Remove(probe);
+    app->ActiveList().Compact();
+    delete probe;
+
+    // Resizing loses the device; the next frame's check resets it at the new size.
+    Log();
+    wnd::MoveWindow(viewport, 0, 0, 200, 150, false);
+    EXPECT_TRUE(gDevice->IsLost());
+    EXPECT_NE(Log().find("Viewport resized"), std::string::npos);
+    ViewportOf()->CheckLostDevice();
+    EXPECT_FALSE(gDevice->IsLost());
+    EXPECT_EQ(gDevice->GetViewport().width, 200u);
+
+    // A 0 x 0 window still answers 8 x 8.
+    wnd::MoveWindow(viewport, 0, 0, 0, 0, false);
+    EXPECT_EQ(ViewportOf()->GetClientRect(), (wnd::RECT{0, 0, 8, 8}));
+}
+
+TEST_F(MainFrameTest, AFrameIsPaintedAtMostOncePerFrameNumber) {
+    ViewportOf()->CheckLostDevice();
+    ViewportOf()->SetRedraw();
+    gFrameCount = 7;
+    EXPECT_TRUE(ViewportOf()->PaintIfNeeded());
+    EXPECT_EQ(ViewportOf()->LastRenderedFrame(), 7);
+    ViewportOf()->SetRedraw();
+    EXPECT_FALSE(ViewportOf()->PaintIfNeeded());  // owed, but this frame number has its frame
+    gFrameCount = 8;
+    EXPECT_TRUE(ViewportOf()->PaintIfNeeded());
+    EXPECT_FALSE(ViewportOf()->PaintIfNeeded());  // nothing owed
+}
+
+TEST(WheelStepsTest, LinesPerNotchAndPages) {
+    struct Case {
+        int delta, lines, steps;
+    };
+    for (const Case& c : {Case{120, 3, 3}, Case{30, 3, 0}, Case{-120, 3, -3}, Case{240, 1, 2}, Case{120, -1, 10},
+                          Case{-120, -1, 10}, Case{-30, 3, 0}}) {
+        EXPECT_EQ(WheelSteps(c.delta, c.lines), c.steps) << c.delta << " with " << c.lines;
+    }
+}
+
+TEST(FramePlacementTest, RecordsOfAnotherSizeOrAnEmptyRectangleAreRefused) {
+    FramePlacement p;
+    p.showCmd = 3;
+    p.normalPosition = {10, 20, 610, 620};
+    FramePlacement back;
+    ASSERT_TRUE(back.Decode(p.Encode()));
+    EXPECT_EQ(back.showCmd, 3u);
+    EXPECT_EQ(back.normalPosition, p.normalPosition);
+    std::vector<std::uint8_t> bytes = p.Encode();
+    bytes.pop_back();
+    EXPECT_FALSE(back.Decode(bytes));
+    p.normalPosition = {10, 20, 10, 620};
+    EXPECT_FALSE(back.Decode(p.Encode()));
+}
+
+}  // namespace
+}  // namespace savertest

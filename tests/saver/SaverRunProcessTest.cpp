@@ -1,0 +1,203 @@
+// The saver as a user runs it: the real program in saver mode over packages made from the
+// build's data, on SDL's offscreen driver or, where the mouse must move, on a virtual display.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <thread>
+
+#include "tests/saver/SaverTestSupport.h"
+
+namespace savertest {
+namespace {
+
+using testsupport::ChildProcess;
+
+constexpr const char* kDefault = "Tranquil Garden Sunrise";
+
+class SaverRunProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(std::string(SaverBase::StagedData()) + "/" + kDefault + ".bin")) {
+            GTEST_SKIP() << "the build staged no realtime data for the default scene";
+        }
+    }
+
+    // Waits until the log holds `line` (true) or the program ended or the time ran out.
+    bool WaitForLog(ChildProcess& program, const std::string& line, int timeoutMs = 30000) {
+        for (int waited = 0; waited < timeoutMs; waited += 100) {
+            if (saver.Log().find(line) != std::string::npos) return true;
+            int code = 0;
+            if (program.Wait(100, &code)) return saver.Log().find(line) != std::string::npos;
+        }
+        return false;
+    }
+    int RunToEnd(const std::vector<std::string>& args) {
+        ChildProcess p(SaverBase::Program(), args, saver.env, saver.base);
+        int code = -1;
+        EXPECT_TRUE(p.Wait(60000, &code)) << "the program did not end";
+        return code;
+    }
+    // The scene of the "Loading data\%s.bin" line.
+    std::string LoadedScene() const {
+        const std::string log = saver.Log();
+        const std::string mark = "Loading data\\";
+        const size_t at = log.find(mark);
+        if (at == std::string::npos) return "";
+        const size_t end = log.find(".bin", at);
+        return log.substr(at + mark.size(), end - at - mark.size());
+    }
+
+    // The program goes to the virtual display, where xdotool can move its mouse and press its
+    // keys; false without Xvfb or xdotool (the test then skips).
+    bool UseVirtualDisplay() {
+        display = std::make_unique<testsupport::VirtualDisplay>(1024, 768);
+        if (!display->Ok() || std::system("command -v xdotool >/dev/null 2>&1") != 0) return false;
+        saver.env["SDL_VIDEODRIVER"] = "x11";
+        saver.env["DISPLAY"] = display->Name();
+        return true;
+    }
+    int Xdotool(const std::string& commands) {
+        return std::system(("DISPLAY=" + display->Name() + " xdotool " + commands).c_str());
+    }
+
+    SaverBase saver;
+    std::unique_ptr<testsupport::VirtualDisplay> display;
+};
+
+TEST_F(SaverRunProcessTest, TheDefaultSceneRunsUntilTheMouseMoves) {
+    if (!UseVirtualDisplay()) GTEST_SKIP() << "no Xvfb or xdotool here";
+    ASSERT_TRUE(saver.Pack({{kDefault, kDefault}}));
+
+    ChildProcess program(SaverBase::Program(), {"/s"}, saver.env, saver.base);
+    ASSERT_TRUE(WaitForLog(program, "*** Starting Realtime ***")) << saver.Log();
+    // A few frames of the walk, then the user touches the mouse.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_EQ(Xdotool("mousemove 40 40 sleep 0.3 mousemove 400 300"), 0);
+    int code = -1;
+    ASSERT_TRUE(program.Wait(30000, &code)) << "the saver outlived the mouse movement\n" << saver.Log();
+    EXPECT_EQ(code, 0);
+
+    const std::string log = saver.Log();
+    size_t at = log.find(std::string("Loading data\\") + kDefault + ".bin");
+    for (const char* line : {"*** Starting Realtime ***", "*** Stopping Realtime ***", "Force-closing screensaver"}) {
+        const size_t next = FindAfter(log, line, at);
+        EXPECT_NE(next, std::string::npos) << "'" << line << "' missing or out of order\n" << log;
+        at = next;
+    }
+    EXPECT_NE(log.find("Hardware renderer: Creating device."), std::string::npos) << log;
+    EXPECT_NE(log.find("RealtimeWin: Setting size to"), std::string::npos) << log;
+}
+
+TEST_F(SaverRunProcessTest, TheCrashTestKeyCrashesOnlyWithTheCrashTestWord) {
+    if (!UseVirtualDisplay()) GTEST_SKIP() << "no Xvfb or xdotool here";
+    ASSERT_TRUE(saver.Pack({{kDefault, kDefault}}));
+    for (const bool armed : {false, true}) {
+        SCOPED_TRACE(armed ? "with crashtest" : "without crashtest");
+        std::vector<std::string> args = {"/s"};
+        if (armed) args.push_back("/crashtest");
+        std::filesystem::remove(saver.base + "/log.txt");  // the wait must see this run's lines
+        ChildProcess program(SaverBase::Program(), args, saver.env, saver.base);
+        ASSERT_TRUE(WaitForLog(program, "*** Starting Realtime ***")) << saver.Log();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ASSERT_EQ(Xdotool("keydown ctrl keydown shift keydown a key F1 keyup a keyup shift keyup ctrl"), 0);
+        int code = -1;
+        const bool ended = program.Wait(armed ? 15000 : 3000, &code);
+        if (!ended) program.Kill();
+        const std::string log = saver.Log();
+        const bool crashed = log.find("CrashTest: Forcing a crash") != std::string::npos;
+        EXPECT_EQ(crashed, armed) << log;
+        if (armed) {
+            EXPECT_TRUE(ended);
+            EXPECT_EQ(code, 128 + 11) << log;
+            EXPECT_TRUE(std::filesystem::exists(saver.base + "/ERRORLOG.TXT"));
+        }
+    }
+}
+
+TEST_F(SaverRunProcessTest, TheSoftwareWordRunsTheSoftwareDevice) {
+    ASSERT_TRUE(saver.Pack({{kDefault, kDefault}}));
+    ChildProcess program(SaverBase::Program(), {"/S", "-SOFTWARE"}, saver.env, saver.base);
+    EXPECT_TRUE(WaitForLog(program, "*** Starting Realtime ***")) << saver.Log();
+    program.Kill();
+    const std::string log = saver.Log();
+    EXPECT_NE(log.find("Software renderer: Creating device."), std::string::npos) << log;
+    EXPECT_EQ(log.find("Hardware renderer"), std::string::npos) << log;
+}
+
+TEST_F(SaverRunProcessTest, AResolutionTheDeviceLacksFallsBackWithALogLine) {
+    ASSERT_TRUE(saver.Pack({{kDefault, kDefault}}));
+    saver.WriteSettings("ResX=1280\nResY=1024\n");
+    // The software device offers 640 x 480 and 800 x 600 only; its fallback is the smaller.
+    ChildProcess program(SaverBase::Program(), {"/s", "/software"}, saver.env, saver.base);
+    EXPECT_TRUE(WaitForLog(program, "*** Starting Realtime ***")) << saver.Log();
+    program.Kill();
+    const std::string log = saver.Log();
+    const size_t line = log.find("Resolution 1280x1024 not supported by device. Using 640x480");
+    EXPECT_NE(line, std::string::npos) << log;
+    EXPECT_LT(line, log.find("*** Starting Realtime ***"));
+}
+
+TEST_F(SaverRunProcessTest, AMissingRealtimeDataFileEndsTheRunWithBothMessages) {
+    ASSERT_TRUE(saver.Pack({{kDefault, kDefault}}, {kDefault}));
+    EXPECT_EQ(RunToEnd({"/s"}), 1);
+    const std::string log = saver.Log();
+    const size_t reading = log.find(std::string("Error reading data\\") + kDefault + ".bin. Invalid format?");
+    EXPECT_NE(reading, std::string::npos) << log;
+    EXPECT_NE(FindAfter(log, std::string("Error opening ") + kDefault, reading), std::string::npos) << log;
+    EXPECT_EQ(log.find("*** Starting Realtime ***"), std::string::npos) << log;
+}
+
+TEST_F(SaverRunProcessTest, ASceneFileThatDoesNotOpenEndsTheRunInsteadOfPlayingAnEmptyDocument) {
+    // Realtime data without its scene file.
+    ASSERT_TRUE(saver.Pack({{kDefault, kDefault}}, {}, {kDefault}));
+    EXPECT_EQ(RunToEnd({"/s"}), 1);
+    const std::string log = saver.Log();
+    const size_t opening = log.find(std::string("Error opening data\\") + kDefault + ".tks");
+    EXPECT_NE(opening, std::string::npos) << log;
+    EXPECT_NE(FindAfter(log, std::string("Error opening ") + kDefault + "\n", opening), std::string::npos) << log;
+    EXPECT_EQ(log.find("*** Starting Realtime ***"), std::string::npos) << log;
+}
+
+TEST_F(SaverRunProcessTest, AStoredSceneNameCannotClimbOutOfTheDataFolder) {
+    ASSERT_TRUE(saver.Pack({{kDefault, kDefault}}));
+    // As the profile file stores them: backslashes escaped.
+    for (const char* stored : {"..\\\\..\\\\secret", "/etc/passwd", "c:\\\\x", "scenes\\\\..\\\\..\\\\x"}) {
+        SCOPED_TRACE(stored);
+        saver.WriteSettings(std::string("Scene=\"") + stored + "\"\n");
+        std::filesystem::remove(saver.base + "/log.txt");
+        ChildProcess program(SaverBase::Program(), {"/s", "/software"}, saver.env, saver.base);
+        EXPECT_TRUE(WaitForLog(program, "*** Starting Realtime ***")) << saver.Log();
+        program.Kill();
+        int code = 0;
+        program.Wait(5000, &code);
+        EXPECT_EQ(LoadedScene(), kDefault) << saver.Log();
+        EXPECT_NE(saver.Log().find("is not a data file name; using Tranquil Garden Sunrise"), std::string::npos);
+    }
+}
+
+TEST_F(SaverRunProcessTest, ChooseRandomlyRunsOneOfThePackagesScenesAndAFailureNamesIt) {
+    const std::set<std::string> names = {"Alder Walk", "Birch Court", "Cedar Pond"};
+    std::map<std::string, std::string> scenes;
+    for (const std::string& n : names) scenes[n] = kDefault;
+    ASSERT_TRUE(saver.Pack(scenes));
+    saver.WriteSettings("Scene=\"choose randomly\"\n");
+    {
+        ChildProcess program(SaverBase::Program(), {"/s", "/software"}, saver.env, saver.base);
+        EXPECT_TRUE(WaitForLog(program, "*** Starting Realtime ***")) << saver.Log();
+        program.Kill();
+    }
+    EXPECT_EQ(names.count(LoadedScene()), 1u) << saver.Log();
+
+    // Without realtime data the run fails, and the message names the scene that was drawn.
+    ASSERT_TRUE(saver.Pack(scenes, {names.begin(), names.end()}));
+    EXPECT_EQ(RunToEnd({"/s"}), 1);
+    const std::string chosen = LoadedScene();
+    EXPECT_EQ(names.count(chosen), 1u) << saver.Log();
+    EXPECT_NE(saver.Log().find("Error opening " + chosen + "\n"), std::string::npos) << saver.Log();
+}
+
+}  // namespace
+}  // namespace savertest

@@ -1,0 +1,181 @@
+#pragma once
+
+// Shared pieces of the saver tests: a scene with the real camera-path class on a software
+// device (for the realtime start and stop), and a base folder with a data package made from
+// the build's staged data (for the real program).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/DataStore.h"
+#include "app/PackageFile.h"
+#include "objects/RealtimeCamera.h"
+#include "platform/gpu/GpuTesting.h"
+#include "platform/window/Window.h"
+#include "render/EffectManager.h"
+#include "render/ModelCache.h"
+#include "render/RenderResources.h"
+#include "render/SwDevice.h"
+#include "tests/scene/SceneTestSupport.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestSupport.h"
+
+namespace savertest {
+
+// What the sound system, the lightmap builder and the wildlife were asked during a start.
+struct HookLog {
+    int volume = 55;
+    std::vector<int> volumes;
+    bool lightmapsDone = true;
+    int lightmapBuilds = 0;
+    int perchLists = 0;
+    std::vector<int> birdLevels;
+};
+inline HookLog gHooks;
+
+inline SceneRealtimeHooks RecordingHooks() {
+    SceneRealtimeHooks h;
+    h.setMasterVolume = [](int v) {
+        gHooks.volume = v;
+        gHooks.volumes.push_back(v);
+    };
+    h.getMasterVolume = [] { return gHooks.volume; };
+    h.buildLightmaps = [] {
+        ++gHooks.lightmapBuilds;
+        return gHooks.lightmapsDone;
+    };
+    h.newPerchList = [] { ++gHooks.perchLists; };
+    h.deletePerchList = [] { --gHooks.perchLists; };
+    h.spawnBirds = [](int level) { gHooks.birdLevels.push_back(level); };
+    return h;
+}
+
+// A scene of the stand-in classes and the real RealtimeCamera, drawn by nobody but made on a
+// software device (camera paths load their icon model).
+class RealtimeFixture : public scenetest::SceneFixture {
+protected:
+    void SetUp() override {
+        // The build's data package: default textures, the icon model, the terrain's ground.
+        auto package = std::make_unique<PackageFile>();
+        ASSERT_TRUE(package->Load(testsupport::BinDir() + "/../tksaver.dat")) << package->LastError();
+        store = std::make_unique<DataStore>();
+        store->AddSource(std::move(package));
+        gDataStore = store.get();
+        gpu::testing::FailDeviceCreations(1);  // the software device presents without OpenGL
+        window = wnd::CreateWindowEx(0, "", "", wnd::WS_POPUP, 0, 0, 64, 64, nullptr, 0);
+        device = std::make_unique<SwDevice>();
+        ASSERT_TRUE(device->Init(window, nullptr));
+        std::map<int, const ControlClass*> classes = scenetest::StandardClasses();
+        static const ControlClassOf<RealtimeCamera> cameraClass("RealtimeCamera");
+        classes[kClassRealtimeCamera] = &cameraClass;
+        Start(classes);
+        gHooks = HookLog();
+        Scene::SetRealtimeHooks(RecordingHooks());
+        settings->shadowQuality = 0;
+        settings->fullScreenRealtime = false;
+    }
+    void TearDown() override {
+        Scene::SetRealtimeHooks(SceneRealtimeHooks());
+        SceneFixture::TearDown();
+        render::ReleaseModelCaches();
+        device.reset();
+        render::ReleaseResourceCaches();
+        wnd::DestroyWindow(window);
+        gpu::testing::ClearTestOverrides();
+        gDataStore = nullptr;
+        store.reset();
+    }
+
+    // A camera path of three points on the lot, added to the scene.
+    RealtimeCamera* AddCamera(const std::string& name) {
+        auto* camera = Make<RealtimeCamera>();
+        camera->InitFromTool(name, {Vec3(100, 72, 100), Vec3(600, 72, 100), Vec3(600, 72, 600)}, {0, 90, 180}, {0, 0, 0});
+        scene->AddObject(camera, true);
+        return camera;
+    }
+    std::vector<RealtimeCamera*> Cameras() { return All<RealtimeCamera>(); }
+
+    std::unique_ptr<DataStore> store;
+    wnd::HWND window = nullptr;
+    std::unique_ptr<SwDevice> device;
+};
+
+// A private base folder for the real program: its settings, its runtime folder and a data
+// package packed from the build's staged data with the scenes a test chooses.
+class SaverBase {
+public:
+    SaverBase() {
+        base = dir.Path();
+        // "data/default" marks the working folder as the base folder, whose package is ours.
+        std::filesystem::create_directories(base + "/data/default");
+        std::filesystem::create_directories(base + "/config/Korvane");
+        std::filesystem::create_directories(base + "/run");
+        env = {{"XDG_CONFIG_HOME", base + "/config"},
+               {"XDG_RUNTIME_DIR", base + "/run"},
+               {"TW_SYSTEM_PROFILE", base + "/no-system.ini"},
+               {"TW_MESSAGE_BOX", "stderr"},
+               {"TW_FAULTPOST", "/bin/true"},
+               {"SDL_VIDEODRIVER", "offscreen"}};
+    }
+
+    static std::string StagedData() { return testsupport::BinDir() + "/../data"; }
+    static std::string Program() { return testsupport::BinDir() + "/tarnwick"; }
+
+    // Packs the staged data without its scenes, plus `scenes` (package name -> the staged scene
+    // whose ".tks" and ".bin" it takes), leaving out the ".bin" of the names in `withoutData`
+    // and the ".tks" of those in `withoutScene`.
+    bool Pack(const std::map<std::string, std::string>& scenes, const std::vector<std::string>& withoutData = {},
+              const std::vector<std::string>& withoutScene = {}) {
+        namespace fs = std::filesystem;
+        const fs::path staging = fs::path(base) / "staging" / "data";
+        fs::remove_all(staging.parent_path());
+        fs::create_directories(staging);
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(StagedData())) {
+            const fs::path rel = fs::relative(e.path(), StagedData());
+            const bool topLevel = rel.parent_path().empty();
+            const std::string ext = e.path().extension().string();
+            if (topLevel && (ext == ".tks" || ext == ".bin")) continue;
+            if (e.is_directory()) {
+                fs::create_directories(staging / rel);
+            } else {
+                fs::copy_file(e.path(), staging / rel, fs::copy_options::overwrite_existing);
+            }
+        }
+        auto listed = [](const std::vector<std::string>& list, const std::string& name) {
+            return std::find(list.begin(), list.end(), name) != list.end();
+        };
+        for (const auto& [name, source] : scenes) {
+            if (!listed(withoutScene, name)) {
+                fs::copy_file(fs::path(StagedData()) / (source + ".tks"), staging / (name + ".tks"));
+            }
+            if (!listed(withoutData, name)) {
+                fs::copy_file(fs::path(StagedData()) / (source + ".bin"), staging / (name + ".bin"));
+            }
+        }
+        testsupport::ChildProcess packer(testsupport::BinDir() + "/crateforge",
+                                         {staging.string(), base + "/tksaver.dat"});
+        int code = -1;
+        return packer.Wait(60000, &code) && code == 0;
+    }
+
+    void WriteSettings(const std::string& lines) {
+        testsupport::WriteWholeFile(base + "/config/Korvane/Tarnwick Screen Saver.ini", "[Settings]\n" + lines);
+    }
+    std::string Log() const { return testsupport::ReadWholeFile(base + "/log.txt"); }
+
+    testsupport::TempDir dir;
+    std::string base;
+    std::map<std::string, std::string> env;
+};
+
+// Where `needle` is in `text` after `from`; npos when it is not.
+inline size_t FindAfter(const std::string& text, const std::string& needle, size_t from) {
+    return from == std::string::npos ? std::string::npos : text.find(needle, from);
+}
+
+}  // namespace savertest

@@ -1,0 +1,222 @@
+#include "tests/sound/SoundTestSupport.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include <unistd.h>
+
+#include "app/Control.h"
+#include "app/LogFile.h"
+#include "platform/sound/SoundTesting.h"
+#include "render/Sound.h"
+#include "render/SoundSystem.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace soundtest {
+
+namespace {
+
+// OpenAL Soft reads its configuration once per process, before the first device opens: every
+// test process gets a folder of its own with a configuration that sends the mix to a file
+// (16-bit stereo at the saver's rate, no dithering, so silence is exact zeros). A process
+// started with ALSOFT_CONF already set keeps it (the no-device test's child).
+struct WaveBackend {
+    WaveBackend() : dir(std::make_unique<testsupport::TempDir>()), owner(getpid()) {
+        output = dir->File("mix.wav");
+        if (std::getenv("ALSOFT_CONF")) return;
+        const std::string conf = dir->File("alsoft.conf");
+        testsupport::WriteWholeFile(conf,
+                                    "[general]\n"
+                                    "drivers=wave\n"
+                                    "frequency=22050\n"
+                                    "channels=stereo\n"
+                                    "sample-type=int16\n"
+                                    "dither=false\n"
+                                    "hrtf=false\n"
+                                    "[wave]\n"
+                                    "file=" + output + "\n");
+        setenv("ALSOFT_CONF", conf.c_str(), 1);
+    }
+    // A death test's forked child ends through exit() too: only the process that made the
+    // folder removes it.
+    ~WaveBackend() {
+        if (getpid() != owner) (void)dir.release();
+    }
+    std::unique_ptr<testsupport::TempDir> dir;
+    pid_t owner;
+    std::string output;
+};
+
+WaveBackend& Backend() {
+    static WaveBackend backend;
+    return backend;
+}
+
+// Set before any test runs.
+const bool kBackendReady = (Backend(), true);
+
+std::uint32_t Le32(const std::string& s, std::size_t at) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, s.data() + at, 4);
+    return v;
+}
+
+}  // namespace
+
+std::string U16(std::uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+
+std::string U32(std::uint32_t v) { return U16(static_cast<std::uint16_t>(v & 0xFFFF)) + U16(static_cast<std::uint16_t>(v >> 16)); }
+
+std::string Chunk(const char* id, const std::string& body) {
+    std::string c = std::string(id, 4) + U32(static_cast<std::uint32_t>(body.size())) + body;
+    if (body.size() % 2) c.push_back('\0');
+    return c;
+}
+
+std::string FmtChunk(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
+                     long avgBytesPerSec, int blockAlign) {
+    const int align = blockAlign >= 0 ? blockAlign : channels * bits / 8;
+    const std::uint32_t avg = avgBytesPerSec >= 0 ? static_cast<std::uint32_t>(avgBytesPerSec) : rate * align;
+    return Chunk("fmt ", U16(tag) + U16(channels) + U32(rate) + U32(avg) + U16(static_cast<std::uint16_t>(align)) + U16(bits));
+}
+
+std::string Riff(const std::string& chunks, long riffSize) {
+    const std::uint32_t size = riffSize >= 0 ? static_cast<std::uint32_t>(riffSize) : static_cast<std::uint32_t>(4 + chunks.size());
+    return "RIFF" + U32(size) + "WAVE" + chunks;
+}
+
+std::string Wav16(const std::vector<std::int16_t>& samples, int channels, int rate) {
+    std::string pcm(samples.size() * 2, '\0');
+    std::memcpy(pcm.data(), samples.data(), pcm.size());
+    return Riff(FmtChunk(1, static_cast<std::uint16_t>(channels), static_cast<std::uint32_t>(rate), 16) + Chunk("data", pcm));
+}
+
+std::vector<std::int16_t> Tone(float seconds, float hz, int amplitude, int channels, float rightScale) {
+    const auto frames = static_cast<std::size_t>(std::lround(seconds * kRate));
+    std::vector<std::int16_t> out;
+    out.reserve(frames * channels);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double s = amplitude * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / kRate);
+        out.push_back(static_cast<std::int16_t>(std::lround(s)));
+        if (channels == 2) out.push_back(static_cast<std::int16_t>(std::lround(s * rightScale)));
+    }
+    return out;
+}
+
+std::pair<std::size_t, std::size_t> Recording::Span() const {
+    std::size_t first = Frames();
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < Frames(); ++i) {
+        if (left[i] != 0 || right[i] != 0) {
+            if (first == Frames()) first = i;
+            last = i + 1;
+        }
+    }
+    return last ? std::make_pair(first, last) : std::make_pair(std::size_t{0}, std::size_t{0});
+}
+
+double Recording::Rms(std::size_t from, std::size_t to, int channel) const {
+    to = std::min(to, Frames());
+    if (from >= to) return 0.0;
+    double sum = 0.0;
+    for (std::size_t i = from; i < to; ++i) {
+        if (channel != 1) sum += double(left[i]) * left[i];
+        if (channel != 0) sum += double(right[i]) * right[i];
+    }
+    return std::sqrt(sum / static_cast<double>((to - from) * (channel == 2 ? 2 : 1)));
+}
+
+const std::string& WaveOutputPath() { return Backend().output; }
+
+Recording ReadWaveOutput() {
+    Recording r;
+    const std::string file = testsupport::ReadWholeFile(WaveOutputPath());
+    // The backend writes an extensible header; the samples run from the "data" chunk to the
+    // end of the file.
+    std::size_t pos = 12;
+    while (pos + 8 <= file.size() && file.compare(pos, 4, "data") != 0) pos += 8 + Le32(file, pos + 4);
+    if (pos + 8 > file.size()) {
+        ADD_FAILURE() << "no data chunk in " << WaveOutputPath();
+        return r;
+    }
+    const std::size_t frames = (file.size() - pos - 8) / 4;
+    r.left.resize(frames);
+    r.right.resize(frames);
+    for (std::size_t i = 0; i < frames; ++i) {
+        std::memcpy(&r.left[i], file.data() + pos + 8 + i * 4, 2);
+        std::memcpy(&r.right[i], file.data() + pos + 8 + i * 4 + 2, 2);
+    }
+    return r;
+}
+
+CapturedLog::CapturedLog() { gLog.Open(mDir.File("log.txt").c_str()); }
+
+CapturedLog::~CapturedLog() { gLog.Close(); }
+
+bool CapturedLog::Has(const std::string& message) const {
+    gLog.Flush();
+    const std::string text = "\n" + testsupport::ReadWholeFile(mDir.File("log.txt"));
+    for (std::size_t at = text.find(message); at != std::string::npos; at = text.find(message, at + 1)) {
+        const std::size_t lineStart = text.rfind('\n', at);
+        const bool ends = at + message.size() == text.size() || text[at + message.size()] == '\n' ||
+                          text[at + message.size()] == '\r';
+        // "hh:mm:ss " before the message.
+        if (ends && at - lineStart == 10) return true;
+    }
+    return false;
+}
+
+MemoryData::MemoryData() {
+    auto source = std::make_unique<MemorySource>();
+    files = source.get();
+    mStore.AddSource(std::move(source));
+    mSaved = gDataStore;
+    gDataStore = &mStore;
+}
+
+MemoryData::~MemoryData() { gDataStore = mSaved; }
+
+void SoundFixture::SetUp() {
+    (void)kBackendReady;
+    ResetAppGlobals();
+    snd::testing::ClearTestOverrides();
+    gControlRegistry.Clear();
+    RegisterControlClasses();
+    app = std::make_unique<App>(std::vector<std::string>{"/s"});
+    gApp = app.get();
+    log = std::make_unique<CapturedLog>();
+    data = std::make_unique<MemoryData>();
+    Add("data\\default\\default.wav", Wav16(Tone(0.5f, 330.0f)));
+}
+
+void SoundFixture::TearDown() {
+    if (app) app->FlushDeletes();
+    sound.reset();
+    render::ReleaseSoundCache();
+    data.reset();
+    log.reset();
+    app.reset();
+    gApp = nullptr;
+    gControlRegistry.Clear();
+    snd::testing::ClearTestOverrides();
+    EXPECT_EQ(snd::testing::LiveObjects(), 0);
+}
+
+Recording SoundFixture::Record(float seconds, const std::function<void()>& play) {
+    sound = std::make_unique<SoundSystem>();
+    if (!sound->Init()) {
+        ADD_FAILURE() << "the wave backend did not open";
+        return {};
+    }
+    play();
+    std::this_thread::sleep_for(std::chrono::duration<float>(seconds));
+    if (app) app->FlushDeletes();
+    sound.reset();
+    return ReadWaveOutput();
+}
+
+}  // namespace soundtest
