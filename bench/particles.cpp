@@ -30,23 +30,16 @@
 #include "render/RenderResources.h"
 #include "render/Shader.h"
 #include "render/SwDevice.h"
+#include "bench/BenchDevice.h"
 
 namespace {
+
+using namespace benchdevice;
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr float kFrameTime = 1.0f / 60.0f;
 constexpr int kLiveParticles = 1000;
-
-std::string SourceFile(const std::string& path) {
-    FileStream file;
-    if (!file.Open(path, "rb")) return std::string();
-    std::string text(static_cast<std::size_t>(file.GetSize()), '\0');
-    text.resize(file.Read(text.data(), text.size()));
-    return text;
-}
-
-std::string Encoded(const std::vector<std::uint8_t>& file) { return std::string(file.begin(), file.end()); }
 
 // A spray that keeps every particle it emits for far longer than the run: once full it
 // replaces its oldest particle every frame, so it always holds its limit.
@@ -64,10 +57,7 @@ struct Rig {
         wnd::Init();
         if (hardware && !gpu::CheckOpenGl().supported) return;
         auto source = std::make_unique<MemorySource>();
-        const std::filesystem::path shaders = std::filesystem::path(TW_SOURCE_DIR) / "assets" / "data" / "shader";
-        for (const auto& entry : std::filesystem::directory_iterator(shaders)) {
-            source->Add("data\\shader\\" + entry.path().filename().string(), SourceFile(entry.path().string()));
-        }
+        AddShaders(*source);
         source->Add("data\\default\\default.jpg", Encoded(img::EncodeJpeg(img::Image(16, 16, 0xFF808080u), 90)));
         source->Add("data\\default\\default_white.jpg", Encoded(img::EncodeJpeg(img::Image(8, 8, 0xFFFFFFFFu), 90)));
         for (int frame = 0; frame < droplets::kSprayFrames; ++frame) {
@@ -79,16 +69,8 @@ struct Rig {
         store->AddSource(std::move(source));
         gDataStore = store.get();
         window = wnd::CreateWindowEx(0, "", "bench", wnd::WS_POPUP | wnd::WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, 0);
-        if (hardware) {
-            device = std::make_unique<HwDevice>();
-        } else {
-            device = std::make_unique<SwDevice>();
-        }
-        if (!device->Init(window, nullptr)) {
-            device.reset();
-            return;
-        }
-        device->SetDefaultStates();
+        device = StartDevice(hardware, window);
+        if (!device) return;
     }
     ~Rig() {
         emitters.clear();

@@ -25,23 +25,15 @@
 #include "render/RenderResources.h"
 #include "render/Shader.h"
 #include "render/SwDevice.h"
+#include "bench/BenchDevice.h"
 #include "terrain/Terrain.h"
 
 namespace {
 
+using namespace benchdevice;
+
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
-
-// A file of the source tree; empty when it cannot be read.
-std::string SourceFile(const std::string& path) {
-    FileStream file;
-    if (!file.Open(path, "rb")) return std::string();
-    std::string text(static_cast<std::size_t>(file.GetSize()), '\0');
-    text.resize(file.Read(text.data(), text.size()));
-    return text;
-}
-
-std::string Encoded(const std::vector<std::uint8_t>& file) { return std::string(file.begin(), file.end()); }
 
 // Green-brown noise with grain, `side` texels a side.
 img::Image GroundNoise(int side, std::uint32_t seed) {
@@ -61,10 +53,7 @@ struct Rig {
         wnd::Init();
         if (hardware && !gpu::CheckOpenGl().supported) return;
         auto source = std::make_unique<MemorySource>();
-        const std::filesystem::path shaders = std::filesystem::path(TW_SOURCE_DIR) / "assets" / "data" / "shader";
-        for (const auto& entry : std::filesystem::directory_iterator(shaders)) {
-            source->Add("data\\shader\\" + entry.path().filename().string(), SourceFile(entry.path().string()));
-        }
+        AddShaders(*source);
         source->Add("data\\default\\default.jpg", Encoded(img::EncodeJpeg(GroundNoise(16, 1), 90)));
         source->Add("data\\default\\default_white.jpg", Encoded(img::EncodeJpeg(img::Image(8, 8, 0xFFFFFFFFu), 90)));
         source->Add("data\\default\\default_far_detail.jpg", Encoded(img::EncodeJpeg(GroundNoise(256, 2), 90)));
@@ -74,16 +63,8 @@ struct Rig {
         store->AddSource(std::move(source));
         gDataStore = store.get();
         window = wnd::CreateWindowEx(0, "", "bench", wnd::WS_POPUP | wnd::WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, 0);
-        if (hardware) {
-            device = std::make_unique<HwDevice>();
-        } else {
-            device = std::make_unique<SwDevice>();
-        }
-        if (!device->Init(window, nullptr)) {
-            device.reset();
-            return;
-        }
-        device->SetDefaultStates();
+        device = StartDevice(hardware, window);
+        if (!device) return;
         terrain = std::make_unique<Terrain>(0, 1);
         terrain->SetGridSize(Terrain::kDefaultWorldSize, Terrain::kDefaultWorldSize);
         std::vector<std::int16_t>& base = terrain->BaseHeights();

@@ -1,0 +1,52 @@
+#pragma once
+
+// What the device benchmarks share: files of the source tree as package entries, the
+// package's effect files, and a device of either kind started on a window.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/DataStore.h"
+#include "app/DataStream.h"
+#include "platform/window/Window.h"
+#include "render/HwDevice.h"
+#include "render/SwDevice.h"
+
+namespace benchdevice {
+
+// A file of the source tree; empty when it cannot be read.
+inline std::string SourceFile(const std::string& path) {
+    FileStream file;
+    if (!file.Open(path, "rb")) return std::string();
+    std::string text(static_cast<std::size_t>(file.GetSize()), '\0');
+    text.resize(file.Read(text.data(), text.size()));
+    return text;
+}
+
+inline std::string Encoded(const std::vector<std::uint8_t>& file) { return std::string(file.begin(), file.end()); }
+
+// Every effect file of the source tree under "data\shader\".
+inline void AddShaders(MemorySource& source) {
+    const std::filesystem::path shaders = std::filesystem::path(TW_SOURCE_DIR) / "assets" / "data" / "shader";
+    for (const auto& entry : std::filesystem::directory_iterator(shaders)) {
+        source.Add("data\\shader\\" + entry.path().filename().string(), SourceFile(entry.path().string()));
+    }
+}
+
+// The hardware or the software device on `window` with its default states; null when it
+// cannot start.
+inline std::unique_ptr<Device> StartDevice(bool hardware, wnd::HWND window) {
+    std::unique_ptr<Device> device;
+    if (hardware) {
+        device = std::make_unique<HwDevice>();
+    } else {
+        device = std::make_unique<SwDevice>();
+    }
+    if (!device->Init(window, nullptr)) return nullptr;
+    device->SetDefaultStates();
+    return device;
+}
+
+}  // namespace benchdevice
