@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "app/Control.h"
 #include "app/Scene.h"
+#include "objects/Accessory.h"
 #include "objects/RealtimeCamera.h"
 #include "render/LightEffect.h"
 #include "render/ParticleEmitter.h"
@@ -20,6 +21,7 @@ namespace {
 const ControlClassOf<Scene> kSceneClass("Scene");
 const ControlClassOf<Terrain> kTerrainClass("Terrain");
 const ControlClassOf<RenderTerrainLMap> kRenderTerrainLMapClass("RenderTerrainLMap");
+const ControlClassOf<Accessory> kAccessoryClass("Accessory");
 const ControlClassOf<RealtimeCamera> kRealtimeCameraClass("RealtimeCamera");
 const ControlClassOf<View> kViewClass("View");
 const ControlClassOf<LightEffect> kLightEffectClass("LightEffect");
@@ -35,6 +37,7 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassScene: return &kSceneClass;
         case kClassTerrain: return &kTerrainClass;
         case kClassRenderTerrainLMap: return &kRenderTerrainLMapClass;
+        case kClassAccessory: return &kAccessoryClass;
         case kClassRealtimeCamera: return &kRealtimeCameraClass;
         case kClassView: return &kViewClass;
         case kClassLightEffect: return &kLightEffectClass;

@@ -126,6 +126,7 @@ void LoadTextureSequence(std::string_view name, std::vector<ResourceRef>& list,
         std::string frameName(name.substr(0, at));
         frameName += number;
         frameName += name.substr(at + kFramePattern.size());
+        if (frame > 0 && source.exists && !source.exists(frameName)) return;
         Resource* texture = source.get(frameName);
         if (texture) texture->Use();
         if (!texture || !source.loadedOwnFile(*texture)) {

@@ -54,16 +54,21 @@ std::string TextLine(std::string_view text, int index);
 
 // What LoadTextureSequence needs from the texture cache: `get` answers the cached texture of a
 // name (loading it on a miss, falling back to the default picture when the file does not
-// load); `loadedOwnFile` tells whether a texture came from its own file.
+// load); `loadedOwnFile` tells whether a texture came from its own file. `exists` tells whether
+// a frame's file is there at all: every frame after the first is asked about before it is
+// requested, so that looking one frame past the end loads nothing and logs no fallback line.
+// Without it every frame is requested.
 struct TextureSequenceSource {
     std::function<Resource*(const std::string& name)> get;
     std::function<bool(Resource& texture)> loadedOwnFile;
+    std::function<bool(const std::string& name)> exists = {};
 };
 
 // Fills `list` with the frames of an animated texture. A name containing "%02d" stands for
 // frames 00, 01, ... (the number is put in textually; the name is never a format); the first
-// frame that does not load from its own file ends the sequence, and when that is frame 0 the
-// default texture stands in. Any other name is one texture.
+// frame that is missing or does not load from its own file ends the sequence, and when that is
+// frame 0 the default texture stands in (frame 0 is always requested, so a sequence with no
+// frame at all is reported by the cache's fallback line). Any other name is one texture.
 void LoadTextureSequence(std::string_view name, std::vector<ResourceRef>& list,
                          const TextureSequenceSource& source);
 

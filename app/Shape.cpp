@@ -25,7 +25,9 @@
 namespace {
 
 constexpr float kHeightLimit = 1080.0f;
-constexpr std::int64_t kCurvePickPixels2 = 64;   // 8 pixels
+// The curve's picks answer control-point indices by counting its samples per segment.
+static_assert(Shape::kCurveSamples == Polyline::kSamplesPerSegment);
+
 constexpr std::int64_t kPointPickPixels2 = 256;  // 16 pixels
 constexpr float kMixed = 9999999.0f;
 constexpr float kNone = -9999999.0f;
@@ -114,13 +116,11 @@ void Shape::SetHeights(int mode, float height, int channel) {
     if (MatrixInverse(inverse, mPlacement)) {
         for (size_t i = 0; i < world.size(); ++i) mPoints[i].y = world[i].Transform(inverse).y;
     }
-    SampleSpline(world, mSharpness.data(), mCurve, mClosed, nullptr, kGroundNone, kCurveSamples);
-    mCurveClosed = mClosed;
+    mCurve.BuildFromSpline(world, mSharpness.data(), mClosed, nullptr, kGroundNone);
 }
 
 void Shape::RebuildCurve() {
-    SampleSpline(mPoints, mSharpness.data(), mCurve, mClosed, &mPlacement, kGroundNone, kCurveSamples);
-    mCurveClosed = mClosed;
+    mCurve.BuildFromSpline(mPoints, mSharpness.data(), mClosed, &mPlacement, kGroundNone);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -335,58 +335,16 @@ int Shape::CountSelectedSegments() const {
 // ---------------------------------------------------------------------------------------------
 // Picking
 
-int Shape::CurveIndexOfSegment(int segment) const {
-    return std::min(segment / kCurveSamples + 1, GetPointCount());
-}
-
 int Shape::NearestCurveIndex(const Vec3& world, Vec3& curvePoint) const {
-    const size_t n = mCurve.size();
-    const size_t segments = n < 2 ? 0 : (mCurveClosed ? n : n - 1);
-    float best = kMixed;
-    size_t bestSegment = 0;
-    for (size_t s = 0; s < segments; ++s) {
-        Vec3 p;
-        ClosestPointOnSegment(p, world, mCurve[s], mCurve[(s + 1) % n]);
-        const float d = p.Distance(world);
-        if (d < best) {
-            best = d;
-            bestSegment = s;
-            curvePoint = p;
-        }
-    }
-    if (best >= kMixed || !NearOnScreen(world, curvePoint, kCurvePickPixels2)) return -1;
-    return CurveIndexOfSegment(static_cast<int>(bestSegment));
+    int index = 0;
+    if (mCurve.PickScreenPoint(world, &curvePoint, &index) >= kMixed) return -1;
+    return std::min(index, GetPointCount());
 }
 
 float Shape::CurveRayDistance(const HitQuery& query, Vec3& curvePoint, int& index) const {
-    const size_t n = mCurve.size();
-    const size_t segments = n < 2 ? 0 : (mCurveClosed ? n : n - 1);
-    float best2 = kMixed;
-    Vec3 bestRay;
-    for (size_t s = 0; s < segments; ++s) {
-        const Vec3& a = mCurve[s];
-        const Vec3& b = mCurve[(s + 1) % n];
-        Vec3 onRay, onCurve;
-        float tRay = 0.0f, tCurve = 0.0f;
-        if (!ClosestPointsOfLines(query.from, query.to, a, b, &onRay, &onCurve, &tRay, &tCurve)) continue;
-        // The nearest approach must lie on the segment itself: the line through a far segment
-        // would otherwise pass under the cursor and win the pick.
-        if (tCurve < 0.0f || tCurve > 1.0f) {
-            onCurve = tCurve < 0.0f ? a : b;
-            float t = 0.0f;
-            ClosestPointOnSegment(onRay, onCurve, query.from, query.to, &t);
-            onRay = query.from + (query.to - query.from) * t;  // the unclamped line point
-        }
-        const float d2 = onRay.DistanceSquared(onCurve);
-        if (d2 < best2) {
-            best2 = d2;
-            bestRay = onRay;
-            curvePoint = onCurve;
-            index = CurveIndexOfSegment(static_cast<int>(s));
-        }
-    }
-    if (best2 >= kMixed || !NearOnScreen(bestRay, curvePoint, kCurvePickPixels2)) return kMixed;
-    return std::sqrt(best2);
+    const float distance = mCurve.HitTest(query, &curvePoint, &index);
+    if (distance < kMixed) index = std::min(index, GetPointCount());
+    return distance;
 }
 
 void Shape::PickCurve(HitQuery& query, Object* owner) const {
@@ -432,8 +390,9 @@ void Shape::PickPoint(HitQuery& query, Object* owner) const {
 }
 
 bool Shape::GetScreenRect(wnd::RECT* out) const {
-    if (mCurve.empty()) return false;
-    return ScreenRectOfPoints(Matrix(), mCurve.data(), static_cast<int>(mCurve.size()), sizeof(Vec3), out);
+    const std::vector<Vec3>& curve = mCurve.Points();
+    if (curve.empty()) return false;
+    return ScreenRectOfPoints(Matrix(), curve.data(), static_cast<int>(curve.size()), sizeof(Vec3), out);
 }
 
 bool Shape::GetPointScreenRect(int index, wnd::RECT* out) const {

@@ -15,6 +15,7 @@
 #include "app/math/Matrix.h"
 #include "app/math/Vec3.h"
 #include "platform/window/WinTypes.h"
+#include "render/Polyline.h"
 
 class Object;
 class Persist;
@@ -76,7 +77,7 @@ public:
     const std::vector<Vec3>& LocalPoints() const { return mPoints; }
     std::vector<Vec3> WorldPoints() const;
     const std::vector<float>& Sharpness() const { return mSharpness; }
-    const std::vector<Vec3>& Curve() const { return mCurve; }
+    const std::vector<Vec3>& Curve() const { return mCurve.Points(); }
     int NextId() const { return mNextId; }
 
     // Point operations; an index outside the points is ignored (false, -1 or zero answers).
@@ -135,11 +136,9 @@ private:
     int NearestCurveIndex(const Vec3& world, Vec3& curvePoint) const;
     // The ray's nearest approach to the curve within 8 pixels: distance or 9999999.
     float CurveRayDistance(const HitQuery& query, Vec3& curvePoint, int& index) const;
-    int CurveIndexOfSegment(int segment) const;
 
     Matrix mPlacement;
-    std::vector<Vec3> mCurve;
-    bool mCurveClosed = false;
+    Polyline mCurve;  // the sampled curve in world coordinates
     std::vector<Vec3> mPoints;
     std::vector<int> mIds;
     std::vector<float> mSharpness;

@@ -11,6 +11,7 @@
 #include "app/App.h"
 #include "app/AppSettings.h"
 #include "app/DataStore.h"
+#include "app/HeadlessApp.h"
 #include "app/Scene.h"
 #include "platform/profile/Profile.h"
 #include "platform/window/Display.h"
@@ -82,12 +83,7 @@ struct Rig {
         if (!window || !device->Init(window, nullptr)) device.reset();
     }
     ~Rig() {
-        app.reset();
-        gApp = nullptr;
-        settings.reset();
-        render::ReleaseModelCaches();
-        device.reset();
-        render::ReleaseResourceCaches();
+        EndHeadlessApp(std::move(app), std::move(settings), std::move(device));
         gDataStore = nullptr;
     }
     bool Ready() const { return scene && scene->GetTerrain() && device; }

@@ -45,12 +45,7 @@ enum : int {
     kStrCameraPath = 1811,
 };
 
-std::string Str(int id) {
-    const char* text = res::LoadResString(id);
-    return text ? text : "";
-}
-
-std::string TitleText(int formatId) { return res::FormatResString(formatId, Str(kStrRealtimeCamera)); }
+std::string TitleText(int formatId) { return res::FormatResString(formatId, res::ResString(kStrRealtimeCamera)); }
 
 // The point kLookDistance ahead of `p` along a heading and a pitch (radians).
 Vec3 LookAhead(const Vec3& p, float directionRad, float angleRad) {
@@ -65,15 +60,15 @@ PropEntry NumberRow(int id, float value) {
     using RC = RealtimeCamera;
     switch (id) {
         case RC::kPropIdElevation:
-            return PropEntry::InitFloat(id, 1, value, 0, 1.0f, 2400.0f, Str(kStrElevation), 1.0f, 360.0f);
+            return PropEntry::InitFloat(id, 1, value, 0, 1.0f, 2400.0f, res::ResString(kStrElevation), 1.0f, 360.0f);
         case RC::kPropIdDirection:
-            return PropEntry::InitFloat(id, 2, value, 1, -360.0f, 360.0f, Str(kStrDirection));
+            return PropEntry::InitFloat(id, 2, value, 1, -360.0f, 360.0f, res::ResString(kStrDirection));
         case RC::kPropIdAngle:
-            return PropEntry::InitFloat(id, 2, value, 1, -45.0f, 89.0f, Str(kStrAngle));
+            return PropEntry::InitFloat(id, 2, value, 1, -45.0f, 89.0f, res::ResString(kStrAngle));
         case RC::kPropIdHold:
-            return PropEntry::InitFloat(id, 3, value, 1, 0.0f, 99.0f, Str(kStrHoldTime));
+            return PropEntry::InitFloat(id, 3, value, 1, 0.0f, 99.0f, res::ResString(kStrHoldTime));
         default:
-            return PropEntry::InitFloat(id, 4, value, 0, 1.0f, 40.0f, Str(kStrCameraSpeed));
+            return PropEntry::InitFloat(id, 4, value, 0, 1.0f, 40.0f, res::ResString(kStrCameraSpeed));
     }
 }
 
@@ -248,9 +243,9 @@ void RealtimeCamera::InitClass() {
     if (t.Empty()) {
         t.PushBack(PropEntry(kPropIdTitle, TitleText(kStrAdd), kPropTitle));
         t.Append(Object::PropertyTable(), 1, Object::PropertyTable().Size() - 1);
-        t.PushBack(PropEntry(kPropIdGroup, Str(kStrCameraPath), kPropGroup));
-        t.PushBack(PropEntry(kPropIdName, "Camera 1", kPropString, Str(kStrName)));
-        t.PushBack(PropEntry(kPropIdEditPoints, Str(kStrEditPoints), kPropToggle));
+        t.PushBack(PropEntry(kPropIdGroup, res::ResString(kStrCameraPath), kPropGroup));
+        t.PushBack(PropEntry(kPropIdName, "Camera 1", kPropString, res::ResString(kStrName)));
+        t.PushBack(PropEntry(kPropIdEditPoints, res::ResString(kStrEditPoints), kPropToggle));
         for (int id = kPropIdElevation; id < kPropIdSpeed; ++id) t.PushBack(NumberRow(id, 0.0f));
         t.PushBack(NumberRow(kPropIdSpeed, kDefaultCameraSpeed));
     }
@@ -259,9 +254,9 @@ void RealtimeCamera::InitClass() {
 
 void RealtimeCamera::GetProps(PropList& list) {
     if (list.Empty()) list.PushBack(PropEntry(kPropIdTitle, TitleText(kStrEdit), kPropTitle));
-    list.PushBack(PropEntry(kPropIdGroup, Str(kStrCameraPath), kPropGroup));
-    list.PushBack(PropEntry(kPropIdName, mName, kPropString, Str(kStrName)));
-    list.PushBack(PropEntry(kPropIdEditPoints, Str(kStrEditPoints), kPropToggle));
+    list.PushBack(PropEntry(kPropIdGroup, res::ResString(kStrCameraPath), kPropGroup));
+    list.PushBack(PropEntry(kPropIdName, mName, kPropString, res::ResString(kStrName)));
+    list.PushBack(PropEntry(kPropIdEditPoints, res::ResString(kStrEditPoints), kPropToggle));
     for (int id = kPropIdElevation; id <= kPropIdSpeed; ++id) {
         list.PushBack(NumberRow(id, mShape.GetChannelValue(ChannelOfProperty(id))));
     }

@@ -1,5 +1,6 @@
 #include "render/Effect.h"
 
+#include "app/DataStore.h"
 #include "app/Resource.h"
 #include "render/EffectManager.h"
 #include "render/RenderResources.h"
@@ -18,5 +19,6 @@ void LoadEffectTextures(const KeyValueFile& keys, std::vector<ResourceRef>& text
 
 TextureSequenceSource EffectTextureSource() {
     return {[](const std::string& name) -> Resource* { return render::GetTexture(name); },
-            [](Resource& texture) { return (static_cast<Texture&>(texture).Flags() & Texture::kLoaded) != 0; }};
+            [](Resource& texture) { return (static_cast<Texture&>(texture).Flags() & Texture::kLoaded) != 0; },
+            [](const std::string& name) { return gDataStore && gDataStore->Exists(MakeRelativePath(name)); }};
 }

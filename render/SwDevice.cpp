@@ -374,7 +374,11 @@ void SwDevice::LockSlot(int slot) {
     // of another size per texel would be read past its end, so it counts as not bound.
     const int wantBytes = slot == 2 ? 2 : 4;
     if (gpu::FormatBytes(desc.format) != wantBytes) {
-        LogOnce(kLogTextureFormat, "Software renderer: texture format %d cannot be drawn", static_cast<int>(desc.format));
+        // The terrain binds its 32-bit near-detail texture to the mask's slot for the hardware
+        // effects; no software fill reads it, so only a wrong tex0 or lightmap is worth a line.
+        if (slot != 2) {
+            LogOnce(kLogTextureFormat, "Software renderer: texture format %d cannot be drawn", static_cast<int>(desc.format));
+        }
         return;
     }
     sw::TexLevel records[kMaxLevels];

@@ -24,6 +24,7 @@
 #include "app/DataStream.h"
 #include "app/FileHelpers.h"
 #include "app/FilePaths.h"
+#include "app/HeadlessApp.h"
 #include "app/LogFile.h"
 #include "app/Scene.h"
 #include "app/resources/TarnwickResources.h"
@@ -33,8 +34,6 @@
 #include "platform/window/Display.h"
 #include "platform/window/Window.h"
 #include "render/LightmapBuilder.h"
-#include "render/ModelCache.h"
-#include "render/RenderResources.h"
 #include "render/SwDevice.h"
 #include "terrain/Terrain.h"
 
@@ -168,12 +167,7 @@ int main(int argc, char** argv) {
         failures = 1;
     }
     // The scene and its objects go before the settings they read, as at the program's end.
-    app.reset();
-    gApp = nullptr;
-    settings.reset();
-    render::ReleaseModelCaches();
-    device.reset();
-    render::ReleaseResourceCaches();
+    EndHeadlessApp(std::move(app), std::move(settings), std::move(device));
     wnd::Shutdown();
     gLog.Close();
     gDataStore = nullptr;

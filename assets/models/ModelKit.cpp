@@ -1,5 +1,6 @@
 #include "assets/models/ModelKit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/FileHelpers.h"
@@ -39,11 +40,8 @@ void Geometry::AddTriangle(const Vec3 (&c)[3], const float (&uv)[3][2], const Ve
     AddFace(*this, c, uv, 3, outward);
 }
 
-void Geometry::AddBox(const Vec3& lo, const Vec3& hi) {
-    constexpr float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    const Vec3 centre = (lo + hi) * 0.5f;
-    // Per face: the four corners walked around the face, and its outward direction.
-    const Vec3 faces[6][4] = {
+void BoxFaceCorners(const Vec3& lo, const Vec3& hi, Vec3 (&faces)[6][4]) {
+    const Vec3 corners[6][4] = {
         {{lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, lo.y, lo.z}, {lo.x, lo.y, lo.z}},  // -z
         {{hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}},  // +z
         {{lo.x, hi.y, hi.z}, {lo.x, hi.y, lo.z}, {lo.x, lo.y, lo.z}, {lo.x, lo.y, hi.z}},  // -x
@@ -51,6 +49,14 @@ void Geometry::AddBox(const Vec3& lo, const Vec3& hi) {
         {{lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}},  // +y
         {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}, {lo.x, lo.y, hi.z}},  // -y
     };
+    std::copy(&corners[0][0], &corners[0][0] + 24, &faces[0][0]);
+}
+
+void Geometry::AddBox(const Vec3& lo, const Vec3& hi) {
+    constexpr float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const Vec3 centre = (lo + hi) * 0.5f;
+    Vec3 faces[6][4];
+    BoxFaceCorners(lo, hi, faces);
     for (const auto& f : faces) {
         const Vec3 faceCentre = (f[0] + f[1] + f[2] + f[3]) * 0.25f;
         AddQuad(f, uv, faceCentre - centre);

@@ -40,6 +40,10 @@ struct Geometry {
     void AddPrism(float cx, float cy, float radius, float z0, float z1, int sides);
 };
 
+// The six faces of the box lo..hi (-z, +z, -x, +x, +y, -y), each as its four corners walked
+// around it.
+void BoxFaceCorners(const Vec3& lo, const Vec3& hi, Vec3 (&faces)[6][4]);
+
 class Workshop {
 public:
     Workshop();

@@ -4,6 +4,7 @@
 //   data\skybox\skybox.ism                   the sky box (textured per time of day)
 //   data\ui\camera.ism                       the camera-path icon
 //   data\test\...                            a lit box, a textured plane, an animated creature
+//   data\accessory\...                       the footbridge and the bench with their wood
 //
 //   models <data folder>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "assets/kit/AssetKit.h"
+#include "assets/models/AccessoryModels.h"
 #include "assets/models/ModelKit.h"
 #include "render/Animation.h"
 #include "render/Model.h"
@@ -53,6 +55,8 @@ void WriteDefaultAnimation(const std::string& path) {
 // The unit cube seen from inside, one textured face per mesh. Each face's picture is laid on
 // as a cube-map face: pixel (s, t) (t = 0 the top row) with u = 2s - 1, v = 2t - 1 looks along
 // the face's direction below, so the six pictures meet without seams.
+constexpr float kSkyFaceSize = 512.0f;  // the sky generator's face pictures
+
 void WriteSkybox(Workshop& shop, const std::string& path) {
     struct Face {
         const char* name;
@@ -68,9 +72,13 @@ void WriteSkybox(Workshop& shop, const std::string& path) {
     };
     Built b("skybox", "skybox");
     for (const Face& face : faces) {
-        const float st[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         Vec3 corners[4];
-        for (int i = 0; i < 4; ++i) corners[i] = face.direction(2 * st[i][0] - 1, 2 * st[i][1] - 1);
+        const float cube[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int i = 0; i < 4; ++i) corners[i] = face.direction(2 * cube[i][0] - 1, 2 * cube[i][1] - 1);
+        // The texture coordinates stop half a texel inside the picture: a renderer that wraps
+        // them would otherwise fetch the opposite edge along the face's border, a dashed seam.
+        constexpr float kInset = 0.5f / kSkyFaceSize;
+        const float st[4][2] = {{kInset, kInset}, {1 - kInset, kInset}, {1 - kInset, 1 - kInset}, {kInset, 1 - kInset}};
         Geometry g;
         // Seen from the centre of the box.
         g.AddQuad(corners, st, -face.direction(0, 0));
@@ -209,5 +217,6 @@ int main(int argc, char** argv) {
     WriteFlapper(shop, data + "/test/flapper.ism");
     WriteFlapperAnimation(data + "/test/flapper_flap.isa", 1000, 0.6f, 0.3f, 1);
     WriteFlapperAnimation(data + "/test/flapper_glide.isa", 2000, 0.1f, 0.05f, 1);
+    accessorymodels::WriteAccessories(shop, data);
     return 0;
 }

@@ -6,8 +6,9 @@
 //
 // Each scene is a hand-written outline: its settings, the view cameras of the design program,
 // and the tour of its camera path (points in plan, elevation, hold, speed, and the point each
-// stop looks at). The garden's features come with later content; the tour already frames the
-// places where they will stand (see GardenPlan).
+// stop looks at), and the placed models (accessories) that already stand in it. The garden's
+// other features come with later content; the tour already frames the places where they will
+// stand (see GardenPlan).
 //
 // Building needs a running application with settings and a fresh scene (BuildingSession
 // makes one); the classes the scenes use are registered from the program's class table.
@@ -27,6 +28,7 @@
 #include "app/SceneHost.h"
 #include "app/SceneWriter.h"
 #include "app/math/Scalar.h"
+#include "objects/Accessory.h"
 #include "objects/RealtimeCamera.h"
 #include "platform/profile/Profile.h"
 #include "terrain/Terrain.h"
@@ -41,7 +43,30 @@ inline constexpr float kPond[2] = {1620.0f, 1500.0f};
 inline constexpr float kWaterfall[2] = {2040.0f, 1980.0f};  // on the berm beyond the pond
 inline constexpr float kHouse[2] = {760.0f, 1900.0f};
 inline constexpr float kLawn[2] = {1100.0f, 900.0f};
+// The footbridge over the stream where it runs into the pond, its span across the stream's
+// course (the stream flows from the waterfall's pool towards the pond).
+inline constexpr float kBridge[2] = {1790.0f, 1700.0f};
+inline constexpr float kBridgeHeading = 41.0f;
+// A bench on the lawn and one by the pond, each facing the pond; one by the cottage facing
+// the garden.
+inline constexpr float kLawnBench[2] = {900.0f, 760.0f};
+inline constexpr float kLawnBenchHeading = 224.0f;
+inline constexpr float kPondBench[2] = {1400.0f, 1230.0f};
+inline constexpr float kPondBenchHeading = 219.0f;
+inline constexpr float kCottageBench[2] = {1080.0f, 1620.0f};
+inline constexpr float kCottageBenchHeading = 0.0f;
 }  // namespace GardenPlan
+
+inline constexpr const char* kBridgeModel = "data\\accessory\\bridge1.ism";
+inline constexpr const char* kBenchModel = "data\\accessory\\bench1.ism";
+
+// One placed model: its file, where it stands in plan and its heading (degrees about y) at
+// its natural size on the ground.
+struct AccessorySpec {
+    std::string model;
+    float x, z;
+    float headingDeg;
+};
 
 // One stop of a tour: where the camera passes (plan), how high, how long it holds, how fast
 // it leaves (feet per second) and the plan point (at ground height `lookY`) it looks at.
@@ -62,6 +87,7 @@ struct SceneSpec {
     std::string ambientSound = "Default";
     std::string cameraName = "Camera 1";
     std::vector<TourStop> tour;
+    std::vector<AccessorySpec> accessories;
     // The design program's cameras: 0 top-down, 1 perspective (the current one).
     Vec3 topEye, topAt, perspectiveEye, perspectiveAt;
 };
@@ -104,6 +130,10 @@ inline const std::vector<SceneSpec>& SaverScenes() {
             {300.0f, 1800.0f, 84.0f, 0.0f, 4.4f, kPond[0], kPond[1]},
             {330.0f, 1100.0f, 78.0f, 0.0f, 4.4f, kLawn[0], kLawn[1]},
         };
+        sunrise.accessories = {
+            {kBenchModel, kLawnBench[0], kLawnBench[1], kLawnBenchHeading},
+            {kBridgeModel, kBridge[0], kBridge[1], kBridgeHeading},
+        };
         sunrise.topEye = Vec3(kCentre, 4200.0f, kCentre - 1.0f);
         sunrise.topAt = Vec3(kCentre, 0.0f, kCentre);
         sunrise.perspectiveEye = Vec3(kCentre, 900.0f, -900.0f);
@@ -126,6 +156,10 @@ inline const std::vector<SceneSpec>& SaverScenes() {
             {1050.0f, 1600.0f, 66.0f, 0.0f, 3.0f, kPond[0], kPond[1], 0.0f},
             {1000.0f, 1300.0f, 62.0f, 0.0f, 3.0f, kHouse[0], kHouse[1], 60.0f},
         };
+        evening.accessories = {
+            {kBenchModel, kPondBench[0], kPondBench[1], kPondBenchHeading},
+            {kBridgeModel, kBridge[0], kBridge[1], kBridgeHeading},
+        };
         evening.topEye = sunrise.topEye;
         evening.topAt = sunrise.topAt;
         evening.perspectiveEye = Vec3(kPond[0], 500.0f, kPond[1] - 900.0f);
@@ -146,6 +180,9 @@ inline const std::vector<SceneSpec>& SaverScenes() {
             {900.0f, 1150.0f, 66.0f, 3.0f, 4.0f, kHouse[0], kHouse[1], 60.0f},
             {450.0f, 1200.0f, 72.0f, 0.0f, 4.4f, kLawn[0], kLawn[1]},
         };
+        noon.accessories = {
+            {kBenchModel, kCottageBench[0], kCottageBench[1], kCottageBenchHeading},
+        };
         noon.topEye = sunrise.topEye;
         noon.topAt = sunrise.topAt;
         noon.perspectiveEye = Vec3(kHouse[0] + 900.0f, 700.0f, kHouse[1] - 900.0f);
@@ -160,8 +197,8 @@ inline const std::vector<SceneSpec>& SaverScenes() {
 // other key is left empty, so that the scenes need nothing but their objects (no tools, no
 // view).
 inline const std::vector<int>& SceneClassKeys() {
-    static const std::vector<int> keys = {kClassScene, kClassSkybox, kClassTerrain, kClassRenderTerrainLMap,
-                                          kClassRealtimeCamera};
+    static const std::vector<int> keys = {kClassScene,           kClassSkybox,    kClassTerrain,
+                                          kClassRenderTerrainLMap, kClassAccessory, kClassRealtimeCamera};
     return keys;
 }
 
@@ -232,6 +269,11 @@ inline RealtimeCamera* BuildScene(Scene& scene, const SceneSpec& spec) {
     setChannel(RC::kChannelSpeed, speeds);
     camera->ApplyHeights();
     scene.AddObject(camera, true);
+    for (const AccessorySpec& a : spec.accessories) {
+        auto* accessory = static_cast<Accessory*>(gApp->CreateObject(kClassAccessory));
+        accessory->Place(a.model, Vec3(a.x, 0.0f, a.z), Vec3(), Vec3(0.0f, a.headingDeg, 0.0f), 0.0f, false, true);
+        scene.AddObject(accessory, true);
+    }
     return camera;
 }
 

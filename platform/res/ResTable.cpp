@@ -101,6 +101,11 @@ const ResourceTable* InstalledResourceTable() { return gInstalled; }
 
 const char* LoadResString(int id) { return gInstalled ? detail::FindString(*gInstalled, id) : nullptr; }
 
+std::string ResString(int id) {
+    const char* text = LoadResString(id);
+    return text ? text : std::string();
+}
+
 std::string FormatResString(int id, const std::string& argument) {
     return gInstalled ? detail::FormatString(*gInstalled, id, argument) : std::string();
 }

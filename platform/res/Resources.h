@@ -26,6 +26,8 @@ const ResourceTable* InstalledResourceTable();
 
 // The string table entry, or null when the program has none with that id.
 const char* LoadResString(int id);
+// The same as text: empty when the program has none with that id.
+std::string ResString(int id);
 
 // Formats string `id` with one argument (its "%s" or "%1" replaced textually, never used as
 // a printf format). An unknown id gives an empty text.

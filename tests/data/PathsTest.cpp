@@ -106,6 +106,12 @@ protected:
                 },
                 [](Resource& r) { return static_cast<FakeTexture&>(r).own; }};
     }
+    // The same cache with the data store's answer to whether a file is there.
+    TextureSequenceSource StoreSource() {
+        TextureSequenceSource source = Source();
+        source.exists = [this](const std::string& name) { return files.count(name) > 0; };
+        return source;
+    }
     ResourceCache cache;
     std::map<std::string, int> files;
     std::vector<std::string> requested;
@@ -138,6 +144,34 @@ TEST_F(TextureSequenceTest, NoFrameGivesTheDefaultAndOtherNamesAreOneTexture) {
     LoadTextureSequence("data\\effect\\waterfallbump.jpg", list, Source());
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0]->Name(), "data\\effect\\waterfallbump.jpg");
+}
+
+// With the store asked first, the frame past the end is never requested (no fallback texture
+// is made or cached for it), but a missing first frame still goes to the cache, which reports
+// it, and the default stands in.
+TEST_F(TextureSequenceTest, AStoreAskedFirstKeepsTheCacheToTheFramesThatExist) {
+    for (const char* f : {"data\\effect\\spray00.tga", "data\\effect\\spray01.tga", "data\\effect\\spray02.tga"})
+        files[f] = 1;
+    LoadTextureSequence("data\\effect\\spray%02d.tga", list, StoreSource());
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[2]->Name(), "data\\effect\\spray02.tga");
+    EXPECT_EQ(requested, (std::vector<std::string>{"data\\effect\\spray00.tga", "data\\effect\\spray01.tga",
+                                                   "data\\effect\\spray02.tga"}));
+    EXPECT_EQ(cache.Find("data\\effect\\spray03.tga"), nullptr);
+
+    requested.clear();
+    LoadTextureSequence("data\\effect\\splash%02d.tga", list, StoreSource());
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->Name(), kDefaultTextureName);
+    EXPECT_EQ(requested, (std::vector<std::string>{"data\\effect\\splash00.tga", kDefaultTextureName}));
+
+    // A frame the store holds that still does not load ends the sequence as before.
+    files["data\\effect\\drop00.tga"] = 1;
+    files["data\\effect\\drop01.tga"] = 1;
+    cache.Add(std::make_unique<FakeTexture>("data\\effect\\drop01.tga", false));
+    LoadTextureSequence("data\\effect\\drop%02d.tga", list, StoreSource());
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->Name(), "data\\effect\\drop00.tga");
 }
 
 }  // namespace

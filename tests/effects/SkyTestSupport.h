@@ -15,6 +15,7 @@
 
 #include "app/App.h"
 #include "app/AppSettings.h"
+#include "app/HeadlessApp.h"
 #include "app/Scene.h"
 #include "app/math/Projection.h"
 #include "assets/sky/SkyPainter.h"
@@ -31,6 +32,7 @@
 #include "render/SwDevice.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/render/HwTestSupport.h"
+#include "tests/support/FrameCapture.h"
 #include "tests/support/TestSupport.h"
 
 namespace skytest {
@@ -134,21 +136,12 @@ protected:
 
     // The software device presenting without OpenGL, so that pictures are exact.
     virtual bool MakeDevice() {
-        gpu::testing::FailDeviceCreations(1);
-        auto sw = std::make_unique<SwDevice>();
-        EXPECT_TRUE(sw->Init(viewport, fullscreen.get()));
-        device = std::move(sw);
-        return true;
+        device = testsupport::StartDevice(testsupport::DeviceKind::kExactSoftware, viewport, fullscreen.get());
+        return device != nullptr;
     }
 
     void TearDown() override {
-        app.reset();
-        gApp = nullptr;
-        settings.reset();
-        render::ReleaseModelCaches();
-        device.reset();
-        render::ReleaseResourceCaches();
-        render::ReleaseEffectPool();
+        EndHeadlessApp(std::move(app), std::move(settings), std::move(device));
         fullscreen.reset();
         wnd::DestroyWindow(viewport);
         wnd::DestroyWindow(frame);
@@ -189,24 +182,7 @@ protected:
         rc.FlushDeferred();
         device->EndFrame(rc);
     }
-    img::Image ReadFrame() {
-        // Through a memory copy of the back buffer, which both devices offer.
-        gpu::Ref<gpu::Surface> back, copy;
-        device->GetGpuDevice()->GetBackBuffer(0, 0, back);
-        gpu::SurfaceDesc desc;
-        back->GetDesc(desc);
-        device->GetGpuDevice()->CreateOffscreenPlainSurface(desc.width, desc.height, desc.format, gpu::POOL_SYSTEMMEM, copy);
-        EXPECT_EQ(device->GetGpuDevice()->GetRenderTargetData(back.Get(), copy.Get()), gpu::S_OK);
-        gpu::LockedRect lock;
-        copy->LockRect(lock, nullptr, gpu::LOCK_READONLY);
-        img::Image image(static_cast<int>(desc.width), static_cast<int>(desc.height));
-        for (std::uint32_t y = 0; y < desc.height; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(lock.bits) + y * lock.pitch);
-            for (std::uint32_t x = 0; x < desc.width; ++x) image.At(static_cast<int>(x), static_cast<int>(y)) = row[x] | 0xFF000000u;
-        }
-        copy->UnlockRect();
-        return image;
-    }
+    img::Image ReadFrame() { return testsupport::Opaque(testsupport::ReadBackBuffer(*device)); }
 
     hwtest::LogCapture log;
     hwtest::DataScope data;

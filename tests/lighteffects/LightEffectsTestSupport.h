@@ -21,6 +21,7 @@
 
 #include "app/App.h"
 #include "app/AppSettings.h"
+#include "app/HeadlessApp.h"
 #include "app/DataStream.h"
 #include "app/KeyValueFile.h"
 #include "app/Scene.h"
@@ -42,6 +43,7 @@
 #include "tests/app/AppTestSupport.h"
 #include "tests/render/HwTestSupport.h"
 #include "tests/scene/StandIns.h"
+#include "tests/support/FrameCapture.h"
 #include "tests/support/TestSupport.h"
 
 namespace lighttest {
@@ -209,22 +211,13 @@ protected:
 
     // The software device presenting without OpenGL, so that pictures are exact.
     virtual bool MakeDevice() {
-        gpu::testing::FailDeviceCreations(1);
-        auto sw = std::make_unique<SwDevice>();
-        EXPECT_TRUE(sw->Init(viewport, fullscreen.get()));
-        device = std::move(sw);
-        return true;
+        device = testsupport::StartDevice(testsupport::DeviceKind::kExactSoftware, viewport, fullscreen.get());
+        return device != nullptr;
     }
 
     void TearDown() override {
         if (scene && scene->IsRealtime()) scene->StopRealtime();
-        app.reset();
-        gApp = nullptr;
-        settings.reset();
-        render::ReleaseModelCaches();
-        device.reset();
-        render::ReleaseResourceCaches();
-        render::ReleaseEffectPool();
+        EndHeadlessApp(std::move(app), std::move(settings), std::move(device));
         fullscreen.reset();
         if (viewport) wnd::DestroyWindow(viewport);
         if (frame) wnd::DestroyWindow(frame);
@@ -274,23 +267,7 @@ protected:
             }
             device->EndFrame(rc);
         }
-        gpu::Ref<gpu::Surface> back;
-        device->GetGpuDevice()->GetBackBuffer(0, 0, back);
-        gpu::SurfaceDesc desc;
-        back->GetDesc(desc);
-        gpu::Ref<gpu::Surface> copy;
-        device->GetGpuDevice()->CreateOffscreenPlainSurface(desc.width, desc.height, desc.format, gpu::POOL_SYSTEMMEM, copy);
-        device->GetGpuDevice()->GetRenderTargetData(back.Get(), copy.Get());
-        gpu::LockedRect lock;
-        copy->LockRect(lock, nullptr, gpu::LOCK_READONLY);
-        img::Image image(static_cast<int>(desc.width), static_cast<int>(desc.height));
-        for (std::uint32_t y = 0; y < desc.height; ++y) {
-            std::memcpy(&image.texels[y * desc.width], static_cast<const std::uint8_t*>(lock.bits) + y * lock.pitch,
-                        desc.width * 4);
-        }
-        copy->UnlockRect();
-        for (auto& t : image.texels) t |= 0xFF000000u;
-        return image;
+        return testsupport::Opaque(testsupport::ReadBackBuffer(*device));
     }
 
     // The software device keeps the previous frame's colour wherever nothing is drawn (the sky
@@ -346,12 +323,8 @@ private:
 class HardwareLightScene : public LightScene {
 protected:
     bool MakeDevice() override {
-        if (!gpu::CheckOpenGl().supported) return false;
-        auto hw = std::make_unique<HwDevice>();
-        EXPECT_TRUE(hw->Init(viewport, fullscreen.get()));
-        hw->SetDefaultStates();
-        device = std::move(hw);
-        return true;
+        device = testsupport::StartDevice(testsupport::DeviceKind::kHardware, viewport, fullscreen.get());
+        return device != nullptr;
     }
 };
 

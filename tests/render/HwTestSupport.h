@@ -26,6 +26,7 @@
 #include "render/Shader.h"
 #include "render/ShaderTable.h"
 #include "render/Texture.h"
+#include "tests/support/FrameCapture.h"
 #include "tests/support/TestSupport.h"
 
 namespace hwtest {
@@ -172,29 +173,7 @@ public:
     std::function<void(int, int)> onBitmap;
 };
 
-class TestFullscreenWindow : public FullscreenWindow {
-public:
-    TestFullscreenWindow() {
-        mHwnd = wnd::CreateWindowEx(0, "", "", wnd::WS_POPUP, 0, 0, 100, 100, nullptr, 0);
-    }
-    ~TestFullscreenWindow() override { wnd::DestroyWindow(mHwnd); }
-    wnd::HWND GetHwnd() const override { return mHwnd; }
-    void Show() override {
-        wnd::SetWindowPos(mHwnd, nullptr, 0, 0, width, height, wnd::SWP_SHOWWINDOW | wnd::SWP_NOREDRAW);
-        ++shows;
-    }
-    void Hide() override {
-        wnd::ShowWindow(mHwnd, wnd::SW_HIDE);
-        ++hides;
-    }
-    int width = 160;
-    int height = 120;
-    int shows = 0;
-    int hides = 0;
-
-private:
-    wnd::HWND mHwnd = nullptr;
-};
+using testsupport::TestFullscreenWindow;
 
 // A viewport child window in a top-level frame, and a hardware device on it.
 class HwFixture : public ::testing::Test {
@@ -230,23 +209,7 @@ protected:
     }
 
     // The device's back buffer as 0xAARRGGBB texels.
-    std::vector<std::uint32_t> Frame() {
-        gpu::Ref<gpu::Surface> back;
-        device->GetGpuDevice()->GetBackBuffer(0, 0, back);
-        gpu::SurfaceDesc desc;
-        back->GetDesc(desc);
-        gpu::Ref<gpu::Surface> copy;
-        device->GetGpuDevice()->CreateOffscreenPlainSurface(desc.width, desc.height, desc.format, gpu::POOL_SYSTEMMEM, copy);
-        device->GetGpuDevice()->GetRenderTargetData(back.Get(), copy.Get());
-        gpu::LockedRect lock;
-        copy->LockRect(lock, nullptr, gpu::LOCK_READONLY);
-        std::vector<std::uint32_t> out(static_cast<std::size_t>(desc.width) * desc.height);
-        for (std::uint32_t y = 0; y < desc.height; ++y) {
-            std::memcpy(&out[y * desc.width], static_cast<const std::uint8_t*>(lock.bits) + y * lock.pitch, desc.width * 4);
-        }
-        copy->UnlockRect();
-        return out;
-    }
+    std::vector<std::uint32_t> Frame() { return testsupport::ReadBackBuffer(*device).texels; }
 
     LogCapture log;
     DataScope data;

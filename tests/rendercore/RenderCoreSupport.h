@@ -59,14 +59,8 @@ protected:
 
     // The last frame the software device drew (its frame texture), top row first.
     std::vector<std::uint32_t> BackBuffer() {
-        std::vector<std::uint32_t> out(static_cast<std::size_t>(kWidth) * kHeight);
-        gpu::LockedRect lock;
-        if (gpu::Failed(device->FrameTexture()->LockRect(0, lock, nullptr, gpu::LOCK_READONLY))) {
-            ADD_FAILURE() << "frame texture not readable";
-            return out;
-        }
-        for (int y = 0; y < kHeight; ++y) std::memcpy(&out[static_cast<std::size_t>(y) * kWidth], static_cast<const std::uint8_t*>(lock.bits) + y * lock.pitch, kWidth * 4);
-        device->FrameTexture()->UnlockRect(0);
+        std::vector<std::uint32_t> out = testsupport::ReadTexture(*device->FrameTexture()).texels;
+        out.resize(static_cast<std::size_t>(kWidth) * kHeight);
         return out;
     }
 

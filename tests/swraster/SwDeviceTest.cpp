@@ -9,6 +9,7 @@
 #include "app/ImageFilters.h"
 #include "render/SwDevice.h"
 #include "tests/render/HwTestSupport.h"
+#include "tests/support/FrameCapture.h"
 #include "tests/swraster/SwTestSupport.h"
 
 namespace swtest {
@@ -50,16 +51,7 @@ protected:
     std::vector<std::uint32_t> BackBuffer() {
         gpu::Ref<gpu::Surface> back;
         EXPECT_EQ(device->GetGpuDevice()->GetBackBuffer(0, 0, back), gpu::S_OK);
-        gpu::SurfaceDesc desc;
-        back->GetDesc(desc);
-        gpu::LockedRect lock;
-        EXPECT_EQ(back->LockRect(lock, nullptr, gpu::LOCK_READONLY), gpu::S_OK);
-        std::vector<std::uint32_t> out(static_cast<std::size_t>(desc.width) * desc.height);
-        for (std::uint32_t y = 0; y < desc.height; ++y) {
-            std::memcpy(&out[y * desc.width], static_cast<const std::uint8_t*>(lock.bits) + y * lock.pitch, desc.width * 4);
-        }
-        back->UnlockRect();
-        return out;
+        return back ? testsupport::ReadSurface(*back).texels : std::vector<std::uint32_t>(static_cast<std::size_t>(kW) * kH);
     }
     std::uint32_t Pixel(const std::vector<std::uint32_t>& image, int x, int y) {
         return image[static_cast<std::size_t>(y) * kW + x] & 0xFFFFFFu;
@@ -103,12 +95,13 @@ protected:
         device->SetTransforms(Matrix(), Matrix(), Matrix(), Matrix(), m);
     }
 
-    // An axis-aligned terrain quad (textured x colour) at depth z.
-    void TerrainQuad(float x0, float y0, float x1, float y1, float z, std::uint32_t colour = 0xFFFFFFFFu) {
+    // An axis-aligned terrain quad (textured x colour, or `shader`) at depth z.
+    void TerrainQuad(float x0, float y0, float x1, float y1, float z, std::uint32_t colour = 0xFFFFFFFFu,
+                     int shader = shaderid::kTerrain) {
         auto vb = Buffer(std::vector<LineVertexIn>{Line(x0, y0, z, colour), Line(x1, y0, z, colour), Line(x1, y1, z, colour),
                                                    Line(x0, y1, z, colour)});
         auto ib = Indices({0, 1, 2, 0, 2, 3});
-        device->SetShader(shaderid::kTerrain);
+        device->SetShader(shader);
         device->SetVertexStream16(vb.Get());
         device->SetIndices(ib.Get());
         device->DrawIndexedList(4, 2);
@@ -409,6 +402,46 @@ TEST_F(SwDeviceTest, ResizeRebuildsTheFrameAtTheNewSize) {
     device->EndFrame(hwtest::AnyContext());
     device->Present();
     EXPECT_EQ(BackBuffer().size(), 80u * 40u);
+}
+
+TEST_F(SwDeviceTest, TheTerrainShadersTakeTheGroundCoordinatesFromTheDetailMatrix) {
+    // The software device has no detail pass: its one textured terrain pass tiles the ground
+    // texture by the detail matrix (72 units a tile in the scene), where the hardware device's
+    // effects tile it by the ground matrix (1,200 units) and blend the detail texture over it.
+    Init();
+    Texture* halves = render::CreateTexture("sw_halves", 8, 8, gpu::FMT_A8R8G8B8, 1);
+    {
+        TextureLock lock(halves, Texture::kLockReadWrite, 0);
+        for (int y = 0; y < 8; ++y) {
+            std::fill(lock.Row(y), lock.Row(y) + 4, 0xFFFF0000u);
+            std::fill(lock.Row(y) + 4, lock.Row(y) + 8, 0xFF0000FFu);
+        }
+    }
+    Texture* lightmap = Solid("sw_lightmap_white", 0xFFFFFFFFu);
+    // u = x / 64 + offset along the picture, v = 0.
+    const auto uAlongX = [](float offset) {
+        Matrix m;
+        m.m[0][0] = 1.0f / kW;
+        m.m[1][1] = 0.0f;
+        m.m[3][0] = offset;
+        return m;
+    };
+    const auto blue = [](std::uint32_t p) { return (p & 0xFF) > 0xF0 && ((p >> 16) & 0xFF) < 0x10; };
+    const auto red = [](std::uint32_t p) { return ((p >> 16) & 0xFF) > 0xF0 && (p & 0xFF) < 0x10; };
+    for (int shader : {shaderid::kTerrain, shaderid::kTerrainLightmap0}) {
+        SCOPED_TRACE("shader " + std::to_string(shader));
+        ASSERT_TRUE(device->BeginFrame());
+        PixelSpace();
+        device->SetTexture0(halves);
+        device->SetTexture1(lightmap);
+        device->SetWorldToUV(uAlongX(0.0f));        // would put red on the left
+        device->SetWorldToDetailUV(uAlongX(0.5f));  // puts blue on the left
+        TerrainQuad(0, 0, kW, kH, 0.5f, 0xFFFFFFFFu, shader);
+        device->EndFrame(hwtest::AnyContext());
+        const std::vector<std::uint32_t> image = BackBuffer();
+        EXPECT_TRUE(blue(Pixel(image, 8, 24))) << std::hex << Pixel(image, 8, 24);
+        EXPECT_TRUE(red(Pixel(image, 40, 24))) << std::hex << Pixel(image, 40, 24);
+    }
 }
 
 }  // namespace

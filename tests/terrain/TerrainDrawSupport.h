@@ -23,6 +23,8 @@
 #include "terrain/RenderTerrainLMap.h"
 #include "tests/render/HwTestSupport.h"
 #include "tests/scene/SceneTestSupport.h"
+#include "tests/support/FrameCapture.h"
+#include "tests/support/ReferencePicture.h"
 #include "tests/swraster/SwTestSupport.h"
 
 namespace terraintest {
@@ -143,18 +145,9 @@ protected:
 
     // False (and the test skipped by the caller) when the machine has no OpenGL 3.3.
     bool MakeDevice(bool hardware) {
-        if (hardware) {
-            if (!gpu::CheckOpenGl().supported) return false;
-            auto hw = std::make_unique<HwDevice>();
-            if (!hw->Init(viewport, fullscreen.get())) return false;
-            hw->SetDefaultStates();
-            device = std::move(hw);
-        } else {
-            auto sw = std::make_unique<SwDevice>();
-            if (!sw->Init(viewport, fullscreen.get())) return false;
-            device = std::move(sw);
-        }
-        return true;
+        device = testsupport::StartDevice(hardware ? testsupport::DeviceKind::kHardware : testsupport::DeviceKind::kSoftware,
+                                          viewport, fullscreen.get());
+        return device != nullptr;
     }
 
     // One frame of the scene (the terrain, then the lightmap object when there is one).
@@ -210,39 +203,17 @@ protected:
     std::unique_ptr<Device> device;
 };
 
-// A reference picture in tests/terrain/reference/: compared exactly, or with at most one pixel
-// in a hundred off by more than `tolerance` per channel. TW_UPDATE_REFERENCE=1 rewrites it (and
-// skips); a missing reference is written and fails, so that a person looks at it first.
+// A reference picture in tests/terrain/reference/ (see tests/support/ReferencePicture.h):
+// compared exactly, or with at most one pixel in a hundred off by more than `tolerance` per
+// channel.
 inline void ExpectMatchesReference(const std::vector<std::uint32_t>& picture, int width, int height, const std::string& name,
                                    int tolerance) {
     img::Image image(width, height);
-    for (size_t i = 0; i < picture.size(); ++i) image.texels[i] = 0xFF000000u | picture[i];
-    const std::string path = std::string(TW_SOURCE_DIR) + "/tests/terrain/reference/" + name + ".png";
-    const char* update = std::getenv("TW_UPDATE_REFERENCE");
-    const std::string stored = testsupport::ReadWholeFile(path);
-    img::Image reference;
-    if ((update && *update == '1') || stored.empty() ||
-        !img::DecodePng(reinterpret_cast<const std::uint8_t*>(stored.data()), stored.size(), reference)) {
-        testsupport::WriteWholeFile(path, hwtest::Bytes(img::EncodePng(image, false)));
-        if (update && *update == '1') GTEST_SKIP() << "reference written to " << path;
-        FAIL() << "no reference yet; written to " << path << " for a look";
-    }
-    ASSERT_EQ(reference.width, width);
-    ASSERT_EQ(reference.height, height);
-    int off = 0;
-    for (size_t i = 0; i < picture.size(); ++i) {
-        const std::uint32_t a = picture[i], b = reference.texels[i] & 0xFFFFFFu;
-        bool near = true;
-        for (int shift = 0; shift < 24; shift += 8) {
-            near = near && std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) <= tolerance;
-        }
-        off += near ? 0 : 1;
-    }
-    if (tolerance == 0) {
-        EXPECT_EQ(off, 0) << "pixels differing from " << path;
-    } else {
-        EXPECT_LE(off, static_cast<int>(picture.size() / 100)) << "pixels differing from " << path;
-    }
+    image.texels = picture;
+    testsupport::PictureTolerance allowed;
+    allowed.channel = tolerance;
+    allowed.offShare = tolerance == 0 ? 0.0 : 0.01;
+    testsupport::ExpectMatchesReference(image, "tests/terrain/reference", name, allowed);
 }
 
 }  // namespace terraintest
