@@ -1,9 +1,12 @@
 // The "Edit" class, single-line: typing, the caret, selection by keys and mouse, horizontal
-// scrolling, the number-only and read-only styles. Multi-line edits are MultiLineEdit.cpp.
+// scrolling, the number-only and read-only styles, and copy, cut and paste through the
+// clipboard (Ctrl+C, Ctrl+X, Ctrl+V and WM_COPY, WM_CUT, WM_PASTE). Multi-line edits are
+// MultiLineEdit.cpp.
 
 #include <algorithm>
 
 #include "platform/dialog/Controls_local.h"
+#include "platform/window/Clipboard.h"
 #include "platform/window/VirtualKeys.h"
 
 namespace dlg::detail {
@@ -122,6 +125,42 @@ bool Insert(HWND hwnd, EditState& st, std::u32string piece) {
     st.caret += piece.size();
     st.anchor = st.caret;
     return true;
+}
+
+// The selection onto the clipboard; false when nothing went there. A password stays in its
+// edit.
+bool Copy(HWND hwnd, const EditState& st) {
+    if (!HasSelection(st) || (StyleOf(hwnd) & ES_PASSWORD)) return false;
+    const std::size_t a = std::min(st.caret, st.anchor), b = std::max(st.caret, st.anchor);
+    return SetClipboardText(gdi::EncodeUtf8(std::u32string_view(st.text).substr(a, b - a)));
+}
+
+void Cut(HWND hwnd, EditState& st) {
+    if (StyleOf(hwnd) & ES_READONLY) return;
+    // A selection the clipboard did not take is kept rather than lost.
+    if (!Copy(hwnd, st)) return;
+    DeleteSelection(st);
+    Changed(hwnd, st);
+}
+
+// The clipboard's first line replaces the selection, as far as the limit allows. Control
+// characters could not have been typed, so they are not pasted either.
+void Paste(HWND hwnd, EditState& st) {
+    std::u32string piece = gdi::DecodeUtf8(GetClipboardText());
+    piece.resize(std::min(piece.size(), piece.find_first_of(U"\r\n")));
+    std::erase_if(piece, [](char32_t c) { return c < 32 || c == 127; });
+    if (!piece.empty() && Insert(hwnd, st, std::move(piece))) Changed(hwnd, st);
+}
+
+// Ctrl+C, Ctrl+X and Ctrl+V (not with Alt: Ctrl+Alt is AltGr, which types characters).
+bool OnClipboardKey(HWND hwnd, EditState& st, int vk) {
+    if (!(GetKeyState(VK_CONTROL) & 0x8000) || (GetKeyState(VK_MENU) & 0x8000)) return false;
+    switch (vk) {
+        case 'C': Copy(hwnd, st); return true;
+        case 'X': Cut(hwnd, st); return true;
+        case 'V': Paste(hwnd, st); return true;
+        default: return false;
+    }
 }
 
 void PaintEdit(HWND hwnd, gdi::DC& dc, const RECT& client) {
@@ -272,9 +311,11 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_ENABLE:
             InvalidateRect(hwnd, nullptr, false);
             return 0;
-        case WM_KEYDOWN:
-            if (OnKey(hwnd, States().Get(hwnd), static_cast<int>(wParam))) return 0;
+        case WM_KEYDOWN: {
+            EditState& st = States().Get(hwnd);
+            if (OnKey(hwnd, st, static_cast<int>(wParam)) || OnClipboardKey(hwnd, st, static_cast<int>(wParam))) return 0;
             return DefWindowProc(hwnd, msg, wParam, lParam);
+        }
         case WM_CHAR:
             OnChar(hwnd, States().Get(hwnd), static_cast<char32_t>(wParam));
             return 0;
@@ -331,6 +372,15 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (Insert(hwnd, st, gdi::DecodeUtf8(text ? text : ""))) Changed(hwnd, st);
             return 0;
         }
+        // WM_COPY answers whether the selection went onto the clipboard.
+        case WM_COPY:
+            return Copy(hwnd, States().Get(hwnd)) ? 1 : 0;
+        case WM_CUT:
+            Cut(hwnd, States().Get(hwnd));
+            return 0;
+        case WM_PASTE:
+            Paste(hwnd, States().Get(hwnd));
+            return 0;
         case EM_LIMITTEXT: {
             EditState& st = States().Get(hwnd);
             st.limit = wParam == 0 ? 0x7FFFFFFE : static_cast<std::size_t>(wParam);

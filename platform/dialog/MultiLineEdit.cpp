@@ -1,14 +1,16 @@
 // The "Edit" class with ES_MULTILINE: lines of text wrapped at word boundaries to the control's
 // width, a caret that moves by character, line and page, selection by keys and mouse, and a
 // vertical scroll bar with WS_VSCROLL. Line breaks come in as "\r\n", "\n" or "\r" and are kept
-// as "\r\n" in the window text, as the original's edits hand their text out.
+// as "\r\n" in the window text, as the original's edits hand their text out. What is copied
+// to the clipboard has "\n" line breaks, which is what other Linux programs expect to paste.
 //
-// Sections: layout, editing, painting, keys, the class procedure.
+// Sections: layout, editing, clipboard, painting, keys, the class procedure.
 
 #include <algorithm>
 
 #include "platform/dialog/Controls_local.h"
 #include "platform/dialog/ScrollBar_local.h"
+#include "platform/window/Clipboard.h"
 #include "platform/window/VirtualKeys.h"
 
 namespace dlg::detail {
@@ -217,6 +219,41 @@ bool ReplaceSelection(HWND hwnd, MultiEditState& st, std::u32string piece, bool 
     return true;
 }
 
+// Clipboard ----------------------------------------------------------------------------------
+
+// The selection onto the clipboard; false when nothing went there.
+bool CopySelection(const MultiEditState& st) {
+    const auto [a, b] = Selection(st);
+    if (a == b) return false;
+    return SetClipboardText(gdi::EncodeUtf8(std::u32string_view(st.text).substr(a, b - a)));
+}
+
+void CutSelection(HWND hwnd, MultiEditState& st) {
+    // A selection the clipboard did not take is kept rather than lost.
+    if (ReadOnly(hwnd) || !CopySelection(st)) return;
+    if (ReplaceSelection(hwnd, st, {}, true)) TextChanged(hwnd, st);
+}
+
+// The clipboard's text replaces the selection, as far as the limit allows. Line breaks and
+// tabs (shown as blanks) are kept; other control characters could not have been typed, so
+// they are not pasted either.
+void PasteText(HWND hwnd, MultiEditState& st) {
+    std::u32string piece = Normalise(gdi::DecodeUtf8(GetClipboardText()));
+    std::erase_if(piece, [](char32_t c) { return (c < 32 && c != U'\n' && c != U'\t') || c == 127; });
+    if (!piece.empty() && ReplaceSelection(hwnd, st, std::move(piece), true)) TextChanged(hwnd, st);
+}
+
+// Ctrl+C, Ctrl+X and Ctrl+V (not with Alt: Ctrl+Alt is AltGr, which types characters).
+bool OnClipboardKey(HWND hwnd, MultiEditState& st, int vk) {
+    if (!(GetKeyState(VK_CONTROL) & 0x8000) || (GetKeyState(VK_MENU) & 0x8000)) return false;
+    switch (vk) {
+        case 'C': CopySelection(st); return true;
+        case 'X': CutSelection(hwnd, st); return true;
+        case 'V': PasteText(hwnd, st); return true;
+        default: return false;
+    }
+}
+
 // Painting -----------------------------------------------------------------------------------
 
 void PaintMultiEdit(HWND hwnd, gdi::DC& dc, const RECT& client) {
@@ -400,9 +437,11 @@ LRESULT MultiLineEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_ENABLE:
             Invalidate(hwnd, States().Get(hwnd));
             return 0;
-        case WM_KEYDOWN:
-            if (OnKey(hwnd, Laid(hwnd), static_cast<int>(wParam))) return 0;
+        case WM_KEYDOWN: {
+            MultiEditState& st = Laid(hwnd);
+            if (OnKey(hwnd, st, static_cast<int>(wParam)) || OnClipboardKey(hwnd, st, static_cast<int>(wParam))) return 0;
             return DefWindowProc(hwnd, msg, wParam, lParam);
+        }
         case WM_CHAR:
             OnChar(hwnd, Laid(hwnd), static_cast<char32_t>(wParam));
             return 0;
@@ -477,6 +516,15 @@ LRESULT MultiLineEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (ReplaceSelection(hwnd, st, Normalise(gdi::DecodeUtf8(text ? text : "")), false)) TextChanged(hwnd, st);
             return 0;
         }
+        // WM_COPY answers whether the selection went onto the clipboard.
+        case WM_COPY:
+            return CopySelection(States().Get(hwnd)) ? 1 : 0;
+        case WM_CUT:
+            CutSelection(hwnd, Laid(hwnd));
+            return 0;
+        case WM_PASTE:
+            PasteText(hwnd, Laid(hwnd));
+            return 0;
         case EM_LIMITTEXT:
             States().Get(hwnd).limit = wParam == 0 ? 0x7FFFFFFE : static_cast<std::size_t>(wParam);
             return 0;

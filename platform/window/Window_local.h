@@ -117,6 +117,9 @@ public:
     virtual void WarpCursor(POINT screen) = 0;
 
     virtual RECT DesktopRect() = 0;
+    // The clipboard's text (UTF-8 without NUL bytes). False / empty when there is none.
+    virtual bool SetClipboardText(const std::string& utf8) = 0;
+    virtual std::string GetClipboardText() = 0;
     // False when no box could be shown (then the layer writes to stderr).
     virtual bool ShowMessageBox(const std::string& text, const std::string& caption, unsigned style,
                                 int* answer) = 0;

@@ -64,6 +64,11 @@ public:
     void WarpCursor(POINT) override {}
 
     RECT DesktopRect() override { return mDesktop; }
+    bool SetClipboardText(const std::string& utf8) override {
+        mClipboard = utf8;
+        return true;
+    }
+    std::string GetClipboardText() override { return mClipboard; }
     bool ShowMessageBox(const std::string&, const std::string&, unsigned, int*) override { return false; }
 
     std::uint64_t mNow = 0;
@@ -72,6 +77,7 @@ public:
     const void* mShownCursor = nullptr;
     int mCursorChanges = 0;
     int mPresents = 0;
+    std::string mClipboard;
 };
 
 NullBackend* Active() {

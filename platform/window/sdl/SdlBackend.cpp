@@ -478,6 +478,21 @@ public:
         return {};
     }
 
+    // Clipboard -----------------------------------------------------------------------------
+
+    bool SetClipboardText(const std::string& utf8) override {
+        return EnsureVideo() && SDL_SetClipboardText(utf8.c_str()) == 0;
+    }
+
+    std::string GetClipboardText() override {
+        if (!EnsureVideo() || !SDL_HasClipboardText()) return {};
+        // SDL answers an empty string rather than null when it cannot get the text.
+        char* text = SDL_GetClipboardText();
+        std::string out = text ? text : "";
+        SDL_free(text);
+        return out;
+    }
+
     // Message box ---------------------------------------------------------------------------
 
     bool ShowMessageBox(const std::string& text, const std::string& caption, unsigned style, int* answer) override {
