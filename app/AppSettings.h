@@ -5,6 +5,7 @@
 // ambient sounds. One instance, reached through gSettings; every new or opened document resets
 // it to its defaults before the scene's values apply.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,13 @@ public:
     bool gamma = true;
     bool showIntro = true;
     std::string saverScene = "Tranquil Garden Sunrise";
+
+    // Display switches, and the drawing flags of the moment: the viewport sets simplified
+    // drawing for the frames of a drag, so that objects draw only what the drag needs.
+    static constexpr std::uint32_t kSimplifiedDrawing = 0x2;
+    std::uint32_t displayFlags = 0;
+    std::uint32_t drawFlags = 0;
+    bool SimplifiedDrawing() const { return (drawFlags & kSimplifiedDrawing) != 0; }
 
 private:
     std::vector<std::string> mAmbientSounds;

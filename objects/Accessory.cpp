@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "app/App.h"
+#include "app/AppSettings.h"
 #include "app/ClassDefaults.h"
 #include "app/DataStore.h"
 #include "app/Persist.h"
@@ -31,6 +32,7 @@ constexpr float kRadToDeg = 57.295776f;
 constexpr float kTiny = 1e-6f;
 // The colour of the selection marks of an object that belongs to no group.
 constexpr std::uint32_t kSelectionColour = 0xFFFFFFFFu;
+constexpr std::uint32_t kDefaultColour = 0xFFFFFFFFu;
 
 // The strings of the panel rows.
 enum : int {
@@ -278,6 +280,10 @@ void Accessory::Render(RenderContext& rc) {
     Model* model = GetModel();
     if (!model) return;
     model->Use();
+    if (gSettings && gSettings->SimplifiedDrawing() && !IsSelected()) {
+        rc.DrawBox(model->GetBounds(), kDefaultColour);
+        return;
+    }
     if (gScene && gScene->IsRealtime() && !gScene->IsRecordingMovie()) {
         RenderFaded(rc);
     } else {

@@ -286,7 +286,9 @@ void Terrain::ChoosePatchLevel(RenderContext& rc, int a, int b) {
     }
     const bool realtime = IsRealtime();
     int level = patch.roughness;
-    // The software device draws the walkthrough coarse, except into the captured background.
+    // A drag draws coarse; so does the software device in the walkthrough, except into the
+    // captured background.
+    if (gSettings && gSettings->SimplifiedDrawing()) level = 0;
     if (realtime && gDevice && gDevice->IsSoftware() && gDevice->GetCaptureState() != 1) level = 0;
     if (realtime) {
         const Vec3 centre = box.Center();

@@ -297,6 +297,45 @@ TEST_F(AccessoryTest, TheWalkthroughShrinksAndDropsSmallModelsByDistance) {
     }
 }
 
+// While a drag asks for simplified drawing, an unselected accessory draws only the white box
+// of its model; a selected one, and every one without the flag, draws its model.
+TEST_F(AccessoryTest, SimplifiedDrawingShowsOnlyTheBoxOfAnUnselectedModel) {
+    auto* recorder = Add<DrawRecorder>();
+    Accessory* a = AddAccessory(kLargeModel, Vec3(1344, 0, 1344));
+    std::vector<Mesh*> meshes;
+    a->GetModel()->GetMeshes(meshes);
+    for (Mesh* mesh : meshes) mesh->GetMaterial().SetDrawHook(recorder->Handle());
+    recorder->watched = a;
+    const Vec3 centre = a->GetBounds().Center();
+    drawHost.draw = [&](RenderContext& rc) { a->Render(rc); };
+    struct Case {
+        bool simplified, selected;
+        int modelDraws;
+        bool boxLines;
+    };
+    const Case cases[] = {{true, false, 0, true}, {true, true, 1, false}, {false, false, 1, false}};
+    for (const Case& c : cases) {
+        gSettings->drawFlags = c.simplified ? AppSettings::kSimplifiedDrawing : 0u;
+        a->SetSelected(c.selected);
+        recorder->matrices.clear();
+        const auto bitmap = device->Device().RenderToBitmap(
+            modeltest::LookingAt(centre + Vec3(0, 40, 200), centre), nullptr, 64, 64, 0xFF000000u);
+        ASSERT_TRUE(bitmap);
+        bool white = false;
+        for (int y = 0; y < bitmap->height && !white; ++y) {
+            for (int x = 0; x < bitmap->width && !white; ++x) white = bitmap->Pixel(x, y) == 0xFFFFFFu;
+        }
+        const std::string what = std::string("simplified ") + (c.simplified ? "on" : "off") + ", " +
+                                 (c.selected ? "selected" : "unselected");
+        EXPECT_EQ(static_cast<int>(recorder->matrices.size()), c.modelDraws) << what;
+        if (c.boxLines) {
+            EXPECT_TRUE(white) << what << ": the box's lines are drawn";
+        }
+    }
+    gSettings->drawFlags = 0;
+    recorder->watched = nullptr;
+}
+
 TEST_F(AccessoryTest, TheSevenKeysRoundTripAndAMissingAspectLoadsOff) {
     Accessory* a = AddAccessory(kBoxModel, Vec3(321.5f, 7.25f, 654.75f), Vec3(0, 33, 0), 4.5f);
     a->SetProperty(Accessory::kPropIdSizeX, "60", nullptr);

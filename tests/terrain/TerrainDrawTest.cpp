@@ -215,5 +215,31 @@ TEST_F(TerrainDrawFixture, OnTheSoftwareDeviceTheWalkthroughDrawsEveryPatchPlain
     scene->StopRealtime();
 }
 
+// A drag draws every patch plain, however rough; once the drag ends the rough ground gets its
+// detail back.
+TEST_F(TerrainDrawFixture, SimplifiedDrawingDrawsEveryPatchPlain) {
+    ASSERT_TRUE(MakeDevice(false));
+    SetRelief(*terrain, [](float x, float z) { return 30.0f * std::sin(x / 40.0f) * std::sin(z / 40.0f); });
+    scene->Update();
+    const Camera camera = GroundCamera(Vec3(480.0f, 100.0f, 480.0f), Vec3(2000.0f, 0.0f, 2000.0f));
+    for (const bool simplified : {true, false}) {
+        settings->drawFlags = simplified ? AppSettings::kSimplifiedDrawing : 0u;
+        DrawFrame(camera, GroundProjection());
+        int drawn = 0, detailed = 0;
+        for (const TerrainPatch& p : terrain->Patches()) {
+            if (p.level == 255) continue;
+            ++drawn;
+            if (p.level > 0) ++detailed;
+        }
+        EXPECT_GT(drawn, 0);
+        if (simplified) {
+            EXPECT_EQ(detailed, 0) << "while dragging";
+        } else {
+            EXPECT_GT(detailed, 0) << "after the drag";
+        }
+    }
+    settings->drawFlags = 0;
+}
+
 }  // namespace
 }  // namespace terraintest
