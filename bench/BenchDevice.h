@@ -11,7 +11,9 @@
 #include "app/DataStore.h"
 #include "app/DataStream.h"
 #include "platform/window/Window.h"
+#include "render/Shader.h"
 #include "render/HwDevice.h"
+#include "render/RenderResources.h"
 #include "render/SwDevice.h"
 
 namespace benchdevice {
@@ -48,5 +50,29 @@ inline std::unique_ptr<Device> StartDevice(bool hardware, wnd::HWND window) {
     device->SetDefaultStates();
     return device;
 }
+
+// The data store of `source`, a `width` x `height` window and a device of one kind on it
+// (null when it cannot start). Going, it releases the device before the caches that hold its
+// resources, then the store and the window; a benchmark's scene goes first (derived classes).
+struct DeviceStage {
+    void Start(bool hardware, std::unique_ptr<MemorySource> source, int width, int height) {
+        store = std::make_unique<DataStore>();
+        store->AddSource(std::move(source));
+        gDataStore = store.get();
+        window = wnd::CreateWindowEx(0, "", "bench", wnd::WS_POPUP | wnd::WS_VISIBLE, 0, 0, width, height, nullptr, 0);
+        device = StartDevice(hardware, window);
+    }
+    ~DeviceStage() {
+        device.reset();
+        render::ReleaseResourceCaches();
+        render::ReleaseEffectPool();
+        gDataStore = nullptr;
+        if (window) wnd::DestroyWindow(window);
+    }
+
+    std::unique_ptr<DataStore> store;
+    wnd::HWND window = nullptr;
+    std::unique_ptr<Device> device;
+};
 
 }  // namespace benchdevice

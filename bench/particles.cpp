@@ -52,7 +52,7 @@ std::string SprayKeys(int maxParticles) {
 
 // A device of one kind on an offscreen window, with the package's effects, the default
 // picture and the spray frames.
-struct Rig {
+struct Rig : benchdevice::DeviceStage {
     explicit Rig(bool hardware) {
         wnd::Init();
         if (hardware && !gpu::CheckOpenGl().supported) return;
@@ -65,20 +65,10 @@ struct Rig {
             picture.texels = droplets::PaintSpray(frame, droplets::kFrameSize);
             source->Add("data\\effect\\spray0" + std::to_string(frame) + ".tga", Encoded(img::EncodeTga32(picture)));
         }
-        store = std::make_unique<DataStore>();
-        store->AddSource(std::move(source));
-        gDataStore = store.get();
-        window = wnd::CreateWindowEx(0, "", "bench", wnd::WS_POPUP | wnd::WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, 0);
-        device = StartDevice(hardware, window);
-        if (!device) return;
+        Start(hardware, std::move(source), kWidth, kHeight);
     }
     ~Rig() {
         emitters.clear();
-        device.reset();
-        render::ReleaseResourceCaches();
-        render::ReleaseEffectPool();
-        gDataStore = nullptr;
-        if (window) wnd::DestroyWindow(window);
     }
 
     // `count` emitters of kLiveParticles / count particles each, in a row across the view,
@@ -125,9 +115,6 @@ struct Rig {
         device->Present();
     }
 
-    std::unique_ptr<DataStore> store;
-    wnd::HWND window = nullptr;
-    std::unique_ptr<Device> device;
     std::vector<std::unique_ptr<ParticleEmitter>> emitters;
 };
 

@@ -48,7 +48,7 @@ img::Image GroundNoise(int side, std::uint32_t seed) {
 
 // A device of one kind on an offscreen window, with the package's effects and small textures,
 // and a terrain with hills.
-struct Rig {
+struct Rig : benchdevice::DeviceStage {
     explicit Rig(bool hardware) {
         wnd::Init();
         if (hardware && !gpu::CheckOpenGl().supported) return;
@@ -59,11 +59,7 @@ struct Rig {
         source->Add("data\\default\\default_far_detail.jpg", Encoded(img::EncodeJpeg(GroundNoise(256, 2), 90)));
         source->Add("data\\terrain\\terrain5.jpg", Encoded(img::EncodeJpeg(GroundNoise(512, 3), 90)));
         source->Add("data\\terrain\\detail\\terrain5~d.jpg", Encoded(img::EncodeJpeg(GroundNoise(256, 4), 90)));
-        store = std::make_unique<DataStore>();
-        store->AddSource(std::move(source));
-        gDataStore = store.get();
-        window = wnd::CreateWindowEx(0, "", "bench", wnd::WS_POPUP | wnd::WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, 0);
-        device = StartDevice(hardware, window);
+        Start(hardware, std::move(source), kWidth, kHeight);
         if (!device) return;
         terrain = std::make_unique<Terrain>(0, 1);
         terrain->SetGridSize(Terrain::kDefaultWorldSize, Terrain::kDefaultWorldSize);
@@ -81,11 +77,6 @@ struct Rig {
     }
     ~Rig() {
         terrain.reset();
-        device.reset();
-        render::ReleaseResourceCaches();
-        render::ReleaseEffectPool();
-        gDataStore = nullptr;
-        if (window) wnd::DestroyWindow(window);
     }
 
     // One frame from the walkthrough height, looking across the lot at `yaw` radians.
@@ -102,9 +93,6 @@ struct Rig {
         device->Present();
     }
 
-    std::unique_ptr<DataStore> store;
-    wnd::HWND window = nullptr;
-    std::unique_ptr<Device> device;
     std::unique_ptr<Terrain> terrain;
 };
 

@@ -177,9 +177,7 @@ protected:
         profile::SetProfilesForTesting(profile::CreateMemoryProfile(), profile::CreateMemoryProfile());
         wnd::Init();
         SetDeviceHost(&host);
-        frame = wnd::CreateWindowEx(0, "", "frame", wnd::WS_POPUP | wnd::WS_VISIBLE, 0, 0, kWidth + 20, kHeight + 20,
-                                    nullptr, 0);
-        viewport = wnd::CreateWindowEx(0, "", "", wnd::WS_CHILD | wnd::WS_VISIBLE, 10, 10, kWidth, kHeight, frame, 0);
+        testsupport::CreateViewportWindows(kWidth, kHeight, frame, viewport);
         fullscreen = std::make_unique<hwtest::TestFullscreenWindow>();
         if (!MakeDevice()) GTEST_SKIP() << "this device cannot be made here";
         AddEffectFiles(*data.files);
@@ -219,8 +217,7 @@ protected:
         if (scene && scene->IsRealtime()) scene->StopRealtime();
         EndHeadlessApp(std::move(app), std::move(settings), std::move(device));
         fullscreen.reset();
-        if (viewport) wnd::DestroyWindow(viewport);
-        if (frame) wnd::DestroyWindow(frame);
+        testsupport::DestroyViewportWindows(frame, viewport);
         SetDeviceHost(nullptr);
         gpu::testing::ClearTestOverrides();
         gControlRegistry.Clear();

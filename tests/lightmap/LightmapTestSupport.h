@@ -27,6 +27,7 @@
 #include "render/Texture.h"
 #include "tests/render/HwTestSupport.h"
 #include "tests/scene/SceneTestSupport.h"
+#include "tests/support/FrameCapture.h"
 
 namespace lmtest {
 
@@ -144,8 +145,7 @@ protected:
         classes[kClassAccessory] = &baked;
         classes[kClassLightEffect] = &light;
         Start(classes);
-        frameWindow = wnd::CreateWindowEx(0, "", "frame", wnd::WS_POPUP | wnd::WS_VISIBLE, 0, 0, 84, 68, nullptr, 0);
-        viewport = wnd::CreateWindowEx(0, "", "", wnd::WS_CHILD | wnd::WS_VISIBLE, 10, 10, 64, 48, frameWindow, 0);
+        testsupport::CreateViewportWindows(64, 48, frameWindow, viewport);
         fullscreen = std::make_unique<hwtest::TestFullscreenWindow>();
         device = std::make_unique<SwDevice>();
         ASSERT_TRUE(device->Init(viewport, fullscreen.get()));
@@ -163,8 +163,7 @@ protected:
         if (owned && gDevice == owned) delete owned;
         render::ReleaseResourceCaches();
         fullscreen.reset();
-        wnd::DestroyWindow(viewport);
-        wnd::DestroyWindow(frameWindow);
+        testsupport::DestroyViewportWindows(frameWindow, viewport);
         SetDeviceHost(nullptr);
         gpu::testing::ClearTestOverrides();
         SceneFixture::TearDown();

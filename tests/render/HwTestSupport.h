@@ -185,8 +185,7 @@ protected:
         wnd::Init();
         if (!gpu::CheckOpenGl().supported) GTEST_SKIP() << "no OpenGL 3.3 context here";
         SetDeviceHost(&host);
-        frame = wnd::CreateWindowEx(0, "", "frame", wnd::WS_POPUP | wnd::WS_VISIBLE, 0, 0, kWidth + 20, kHeight + 20, nullptr, 0);
-        viewport = wnd::CreateWindowEx(0, "", "", wnd::WS_CHILD | wnd::WS_VISIBLE, 10, 10, kWidth, kHeight, frame, 0);
+        testsupport::CreateViewportWindows(kWidth, kHeight, frame, viewport);
         fullscreen = std::make_unique<TestFullscreenWindow>();
         if (!deferInit) InitDevice();
     }
@@ -202,8 +201,7 @@ protected:
         render::ReleaseResourceCaches();
         render::ReleaseEffectPool();
         fullscreen.reset();
-        if (viewport) wnd::DestroyWindow(viewport);
-        if (frame) wnd::DestroyWindow(frame);
+        testsupport::DestroyViewportWindows(frame, viewport);
         SetDeviceHost(nullptr);
         gpu::testing::ClearTestOverrides();
     }

@@ -20,6 +20,7 @@
 #include "render/SwDevice.h"
 #include "render/Texture.h"
 #include "tests/render/HwTestSupport.h"
+#include "tests/support/FrameCapture.h"
 #include "tests/swraster/SwTestSupport.h"
 
 namespace rctest {
@@ -39,8 +40,7 @@ protected:
     void SetUp() override {
         wnd::Init();
         SetDeviceHost(&host);
-        frame = wnd::CreateWindowEx(0, "", "frame", wnd::WS_POPUP | wnd::WS_VISIBLE, 0, 0, kWidth + 20, kHeight + 20, nullptr, 0);
-        viewport = wnd::CreateWindowEx(0, "", "", wnd::WS_CHILD | wnd::WS_VISIBLE, 10, 10, kWidth, kHeight, frame, 0);
+        testsupport::CreateViewportWindows(kWidth, kHeight, frame, viewport);
         fullscreen = std::make_unique<TestFullscreenWindow>();
         device = std::make_unique<SwDevice>();
         ASSERT_TRUE(device->Init(viewport, fullscreen.get()));
@@ -51,8 +51,7 @@ protected:
         device.reset();
         render::ReleaseResourceCaches();
         fullscreen.reset();
-        wnd::DestroyWindow(viewport);
-        wnd::DestroyWindow(frame);
+        testsupport::DestroyViewportWindows(frame, viewport);
         SetDeviceHost(nullptr);
         gpu::testing::ClearTestOverrides();
     }

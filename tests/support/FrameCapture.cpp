@@ -10,6 +10,17 @@
 
 namespace testsupport {
 
+void CreateViewportWindows(int width, int height, wnd::HWND& frame, wnd::HWND& viewport) {
+    frame = wnd::CreateWindowEx(0, "", "frame", wnd::WS_POPUP | wnd::WS_VISIBLE, 0, 0, width + 20, height + 20, nullptr, 0);
+    viewport = wnd::CreateWindowEx(0, "", "", wnd::WS_CHILD | wnd::WS_VISIBLE, 10, 10, width, height, frame, 0);
+}
+
+void DestroyViewportWindows(wnd::HWND& frame, wnd::HWND& viewport) {
+    if (viewport) wnd::DestroyWindow(viewport);
+    if (frame) wnd::DestroyWindow(frame);
+    viewport = frame = nullptr;
+}
+
 bool CanStartDevice(DeviceKind kind) { return kind != DeviceKind::kHardware || gpu::CheckOpenGl().supported; }
 
 std::unique_ptr<Device> StartDevice(DeviceKind kind, wnd::HWND viewport, FullscreenWindow* fullscreen) {

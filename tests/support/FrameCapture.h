@@ -28,6 +28,12 @@ enum class DeviceKind {
 // Whether a device of this kind can be made on this machine.
 bool CanStartDevice(DeviceKind kind);
 
+// The windows a device draws into: a visible top-level frame and, 10 pixels inside it, a
+// `width` x `height` viewport child. Destroying takes both (either may be null) and clears
+// the handles.
+void CreateViewportWindows(int width, int height, wnd::HWND& frame, wnd::HWND& viewport);
+void DestroyViewportWindows(wnd::HWND& frame, wnd::HWND& viewport);
+
 // A device of `kind` on `viewport`; null when it cannot be made here (a failed start of a
 // kind that can be made is a test failure as well). Only one device may exist at a time. The
 // exact software device leaves a graphics test override behind: the test clears it

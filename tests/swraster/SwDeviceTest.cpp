@@ -27,8 +27,7 @@ protected:
     void SetUp() override {
         wnd::Init();
         SetDeviceHost(&host);
-        frame = wnd::CreateWindowEx(0, "", "frame", wnd::WS_POPUP | wnd::WS_VISIBLE, 0, 0, kW + 20, kH + 20, nullptr, 0);
-        viewport = wnd::CreateWindowEx(0, "", "", wnd::WS_CHILD | wnd::WS_VISIBLE, 10, 10, kW, kH, frame, 0);
+        testsupport::CreateViewportWindows(kW, kH, frame, viewport);
         fullscreen = std::make_unique<TestFullscreenWindow>();
     }
 
@@ -41,8 +40,7 @@ protected:
         device.reset();
         render::ReleaseResourceCaches();
         fullscreen.reset();
-        wnd::DestroyWindow(viewport);
-        wnd::DestroyWindow(frame);
+        testsupport::DestroyViewportWindows(frame, viewport);
         SetDeviceHost(nullptr);
         gpu::testing::ClearTestOverrides();
     }

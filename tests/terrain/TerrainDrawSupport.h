@@ -119,9 +119,7 @@ protected:
         Start(ClassesWithLightmapObject());
         terrain = scene->GetTerrain();
         ASSERT_NE(terrain, nullptr);
-        frameWindow = wnd::CreateWindowEx(0, "", "frame", wnd::WS_POPUP | wnd::WS_VISIBLE, 0, 0, kWidth + 20, kHeight + 20,
-                                          nullptr, 0);
-        viewport = wnd::CreateWindowEx(0, "", "", wnd::WS_CHILD | wnd::WS_VISIBLE, 10, 10, kWidth, kHeight, frameWindow, 0);
+        testsupport::CreateViewportWindows(kWidth, kHeight, frameWindow, viewport);
         fullscreen = std::make_unique<hwtest::TestFullscreenWindow>();
     }
 
@@ -136,8 +134,7 @@ protected:
         render::ReleaseResourceCaches();
         render::ReleaseEffectPool();
         fullscreen.reset();
-        wnd::DestroyWindow(viewport);
-        wnd::DestroyWindow(frameWindow);
+        testsupport::DestroyViewportWindows(frameWindow, viewport);
         SetDeviceHost(nullptr);
         gpu::testing::ClearTestOverrides();
         SceneFixture::TearDown();
