@@ -9,16 +9,18 @@ void CollectModelNodes(ModelNode* node, std::vector<ModelNode*>& out) {
     for (const auto& child : node->Children()) CollectModelNodes(child.get(), out);
 }
 
-ModelNodeIterator::ModelNodeIterator(Model* model) : mModel(model) {
-    if (!model) return;
-    model->Use();
-    CollectModelNodes(model->GetRootNode(), mNodes);
+template <typename Part>
+ModelPartIterator<Part>::ModelPartIterator(Model* model) : mModel(model) {
+    if (model) model->Use();
 }
 
-ModelNode* ModelNodeIterator::Next() { return mIndex < mNodes.size() ? mNodes[mIndex++] : nullptr; }
+template class ModelPartIterator<ModelNode>;
+template class ModelPartIterator<Mesh>;
 
-ModelMeshIterator::ModelMeshIterator(Model* model) : mModel(model) {
-    if (model) model->GetMeshes(mMeshes);  // loads and stamps the model first
+ModelNodeIterator::ModelNodeIterator(Model* model) : ModelPartIterator(model) {
+    if (model) CollectModelNodes(model->GetRootNode(), mParts);
 }
 
-Mesh* ModelMeshIterator::Next() { return mIndex < mMeshes.size() ? mMeshes[mIndex++] : nullptr; }
+ModelMeshIterator::ModelMeshIterator(Model* model) : ModelPartIterator(model) {
+    if (model) model->GetMeshes(mParts);
+}

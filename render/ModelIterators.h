@@ -17,26 +17,30 @@ class ModelNode;
 // Every node below and including `node`, depth first, each node before its children.
 void CollectModelNodes(ModelNode* node, std::vector<ModelNode*>& out);
 
-class ModelNodeIterator {
+// The shared part: the held model and the list taken from it.
+template <typename Part>
+class ModelPartIterator {
 public:
-    explicit ModelNodeIterator(Model* model);
-    // The next node, null at the end.
-    ModelNode* Next();
+    // The next part, null at the end.
+    Part* Next() { return mIndex < mParts.size() ? mParts[mIndex++] : nullptr; }
+
+protected:
+    explicit ModelPartIterator(Model* model);
+    std::vector<Part*> mParts;
 
 private:
     ResourceRef mModel;
-    std::vector<ModelNode*> mNodes;
     std::size_t mIndex = 0;
 };
 
-class ModelMeshIterator {
+// Every node, each before its children.
+class ModelNodeIterator : public ModelPartIterator<ModelNode> {
+public:
+    explicit ModelNodeIterator(Model* model);
+};
+
+// Every mesh part in node order (a node's meshes before its children's).
+class ModelMeshIterator : public ModelPartIterator<Mesh> {
 public:
     explicit ModelMeshIterator(Model* model);
-    // The next mesh part in node order (a node's meshes before its children's), null at the end.
-    Mesh* Next();
-
-private:
-    ResourceRef mModel;
-    std::vector<Mesh*> mMeshes;
-    std::size_t mIndex = 0;
 };

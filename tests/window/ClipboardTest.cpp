@@ -89,20 +89,9 @@ TEST(Clipboard, TheSdlBackendGoesThroughSdl) {
 }
 
 // Other programs on the same X display: they paste what we copied, and we paste theirs.
-class X11ClipboardTest : public ::testing::Test {
+class X11ClipboardTest : public X11WindowTest {
 protected:
-    void SetUp() override {
-        if (!display.Ok()) GTEST_SKIP() << "no Xvfb here";
-        setenv("DISPLAY", display.Name().c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        ASSERT_TRUE(wnd::Init("sdl"));
-        if (VideoDriverName() != "x11") GTEST_SKIP() << "SDL's X11 driver is not available";
-    }
-    void TearDown() override {
-        wnd::Shutdown();
-        foreignhost::CloseAll();
-        unsetenv("DISPLAY");
-    }
+    X11ClipboardTest() : X11WindowTest(true) {}
     // Another program that owns the clipboard with `bytes` under `type` for a few seconds.
     pid_t OtherProgramOffers(const std::string& type, const std::string& bytes) {
         const pid_t pid = fork();
@@ -120,8 +109,6 @@ protected:
         MSG m;
         while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
     }
-
-    testsupport::VirtualDisplay display{320, 240};
 };
 
 TEST_F(X11ClipboardTest, AnotherProgramPastesWhatWeCopied) {

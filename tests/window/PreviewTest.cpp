@@ -35,23 +35,8 @@ TEST_F(PreviewTest, WrapperTakesTheHostsSizeAndEndsWithIt) {
 
 // The real thing: an X11 window of another client, SDL's X11 driver, and the host destroying
 // its window while we draw into it. Uses $DISPLAY, or a virtual display of its own.
-class X11PreviewTest : public ::testing::Test {
+class X11PreviewTest : public X11WindowTest {
 protected:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) {
-            static testsupport::VirtualDisplay display;
-            if (display.Ok()) setenv("DISPLAY", display.Name().c_str(), 1);
-        }
-        if (!foreignhost::Available()) GTEST_SKIP() << "no X display";
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        ASSERT_TRUE(wnd::Init("sdl"));
-        if (VideoDriverName() != "x11") GTEST_SKIP() << "SDL's X11 driver is not available";
-    }
-    void TearDown() override {
-        wnd::Shutdown();
-        foreignhost::CloseAll();
-    }
-
     // Pumps messages until `done` or about two seconds have passed; false on the time-out.
     template <typename Fn>
     bool PumpUntil(Fn done) {
