@@ -1,8 +1,9 @@
 #pragma once
 
-// Plain X11 windows of another client, standing in for a screen-saver host's preview area:
-// tests embed the preview into one, destroy it and watch the preview end. They use their own
-// connection to $DISPLAY, as a separate host program would.
+// Another X11 client, for tests: plain windows standing in for a screen-saver host's preview
+// area (tests embed the preview into one, destroy it and watch the preview end), and another
+// program's side of the clipboard. They use their own connection to $DISPLAY, as a separate
+// program would.
 
 #include <cstdint>
 #include <functional>
