@@ -7,6 +7,7 @@
 
 #include "app/AppSettings.h"
 #include "app/AppWindowClass.h"
+#include "app/ClipboardFile.h"
 #include "app/ExceptionAttacher.h"
 #include "app/FileHelpers.h"
 #include "app/Scene.h"
@@ -14,6 +15,7 @@
 #include "platform/profile/Profile.h"
 #include "platform/res/ResImage.h"
 #include "platform/res/Resources.h"
+#include "platform/window/Clipboard.h"
 #include "platform/window/Cursor.h"
 #include "platform/window/Display.h"
 #include "platform/window/Input.h"
@@ -465,3 +467,9 @@ void AppWin::ResetCameras() {
 }
 
 Control* AppWin::ViewControl() { return gView; }
+
+bool AppWin::CopyFileToClipboard(const std::string& path) { return ::CopyFileToClipboard(path, Scene::kClipboardType); }
+
+bool AppWin::PasteClipboardToFile(const std::string& path) { return ::PasteClipboardToFile(path, Scene::kClipboardType); }
+
+bool AppWin::ClipboardHasScene() { return wnd::HasClipboardData(Scene::kClipboardType); }

@@ -114,6 +114,9 @@ public:
     void SaveFramePlacement() override;
     void ResetCameras() override;
     Control* ViewControl() override;
+    bool CopyFileToClipboard(const std::string& path) override;
+    bool PasteClipboardToFile(const std::string& path) override;
+    bool ClipboardHasScene() override;
 
 protected:
     wnd::LRESULT WindowProc(wnd::UINT msg, wnd::WPARAM wParam, wnd::LPARAM lParam) override;

@@ -486,3 +486,12 @@ Object* SceneObjectIterator::NextOfKind(int classKey) {
     }
     return nullptr;
 }
+
+std::uint32_t NextRenderPriority(int classKey, std::uint32_t start) {
+    std::uint32_t highest = start;
+    SceneObjectIterator it;
+    while (Object* o = it.NextOfKind(classKey)) {
+        highest = std::max(highest, static_cast<std::uint32_t>(o->GetRenderPriority()));
+    }
+    return highest + 1;
+}

@@ -129,3 +129,8 @@ private:
     const std::vector<Object*>* mList = nullptr;
     size_t mIndex = 0;
 };
+
+// The highest render priority among the scene's objects of `classKey` (Control::IsKindOf, so
+// key 0 matches every object) and `start`, plus one. Compared unsigned, as the render list
+// sorts. Regions take it so that a new region draws on top of all others.
+std::uint32_t NextRenderPriority(int classKey, std::uint32_t start);

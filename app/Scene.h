@@ -71,6 +71,8 @@ public:
     static constexpr int kNotifyRemoved = (kClassScene << 16) | 1;
     static constexpr int kStringUntitled = 1110;
     static constexpr float kPasteOffset = 24.0f;  // two feet along x and z
+    // The clipboard type of copied objects: the scene file's text of the copies.
+    static constexpr const char* kClipboardType = "application/x-tarnwick-scene";
 
     Scene(int index, std::uint32_t magic);
     ~Scene() override;

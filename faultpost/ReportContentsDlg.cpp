@@ -147,6 +147,14 @@ LRESULT ReportContentsDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             OnDblClk(reinterpret_cast<const dlg::NMITEMACTIVATE*>(lParam)->ptAction);
             return 0;
         }
+        if (hdr && hdr->idFrom == static_cast<UINT_PTR>(kListId) && hdr->code == dlg::LVN_GETINFOTIP) {
+            // The name column shows the bare name; its tip tells where the file lies.
+            auto* tip = reinterpret_cast<dlg::NMLVGETINFOTIP*>(lParam);
+            if (tip->iSubItem == kNameColumn && tip->iItem >= 0 && static_cast<std::size_t>(tip->iItem) < mFiles.size()) {
+                tip->text = mFiles[static_cast<std::size_t>(tip->iItem)].path;
+            }
+            return 0;
+        }
     }
     return dlg::Dialog::WindowProc(msg, wParam, lParam);
 }

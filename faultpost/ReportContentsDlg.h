@@ -22,6 +22,7 @@ public:
     static constexpr int kDescriptionId = 1013;
     static constexpr int kViewerId = 1014;
     static constexpr std::size_t kMaxShownBytes = 65536;
+    static constexpr int kNameColumn = 1;  // the list column of the file names
 
     // `files` is the main dialog's list; it must outlive this dialog.
     ReportContentsDlg(std::vector<ReportFile>& files, wnd::HWND parent);

@@ -33,6 +33,18 @@ std::string Cut(std::string text, std::size_t max) {
     return text;
 }
 
+// The mail's fields hold at most 517 characters each, as Simple MAPI's do.
+constexpr std::size_t kMaxMailField = 517;
+
+// At most `max` bytes, never ending inside a UTF-8 sequence.
+std::string CutUtf8(std::string text, std::size_t max) {
+    if (text.size() <= max) return text;
+    std::size_t end = max;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text.resize(end);
+    return text;
+}
+
 int ShowMessage(HWND owner, const std::string& text) {
     return dlg::MessageBox(owner, text, FormatResText(kCaptionText, {}), MB_OK);
 }
@@ -71,13 +83,17 @@ bool SendMailMapi(HWND window, const std::string& address, const std::string& na
                   const std::string& text, const std::string& attachment) {
     (void)name;
     if (address.empty()) return false;
+    // A subject is cut to the field's length. An address or an attachment path cut short would
+    // mail a stranger or attach some other file: such a message is not sent, and the caller
+    // tells the user where the archive lies.
+    if (address.size() > kMaxMailField || attachment.size() > kMaxMailField) return false;
     // The mail program has the user now: this window takes no input until it answers.
     SetCapture(window);
     SetFocus(nullptr);
     EnableWindow(window, false);
     platform::MailResult result = platform::MailResult::Failed;
     try {
-        result = platform::SendMail({address, subject, text, attachment});
+        result = platform::SendMail({address, CutUtf8(subject, kMaxMailField), text, attachment});
     } catch (...) {
         result = platform::MailResult::Failed;
     }

@@ -37,6 +37,8 @@ std::string FormatResText(int id, const std::vector<std::string>& args);
 
 // Hands the message to the mail program while the window takes no input. Any failure, the
 // user's cancelling included, is "not sent". `name` has no place in what xdg-email passes on.
+// The subject is cut to 517 characters; an address or attachment path longer than that is
+// refused (not sent) rather than cut.
 bool SendMailMapi(wnd::HWND window, const std::string& address, const std::string& name, const std::string& subject,
                   const std::string& text, const std::string& attachment);
 

@@ -243,7 +243,8 @@ public:
     void DrawMasked(RenderContext& rc, const BoundingBox& box, Texture* tex0, Texture* tex2, const Matrix& worldToUV,
                     const Matrix& worldToMaskUV);
     void DrawPatches(RenderContext& rc, const CellRect& patches, bool clearDrawn);
-    void DrawPatch(RenderContext& rc, int a, int b, bool cachedOnly);
+    // True when it drew the patch now.
+    bool DrawPatch(RenderContext& rc, int a, int b, bool cachedOnly);
     void ChoosePatchLevel(RenderContext& rc, int a, int b);
     void FillPatchVertices(gpu::VertexBuffer* buffer, int a, int b, int level);
     void AcquirePatchBuffer(int patch);

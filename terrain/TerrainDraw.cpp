@@ -376,24 +376,24 @@ void Terrain::DrawList(int list, int vertexCount) {
     gDevice->DrawIndexedStrip(vertexCount, IndexCount(list) - 2);
 }
 
-void Terrain::DrawPatch(RenderContext& /*rc*/, int a, int b, bool cachedOnly) {
+bool Terrain::DrawPatch(RenderContext& /*rc*/, int a, int b, bool cachedOnly) {
     TerrainPatch& patch = Patch(a, b);
-    if (patch.level == 255 || patch.drawn) return;
+    if (patch.level == 255 || patch.drawn) return false;
     const int index = b * mPatchesX + a;
     const int level = patch.level;
     PatchBufferPool& pool = mPools[level];
     if (patch.slot == 255 || patch.slotLevel != patch.level) {
-        if (cachedOnly) return;
+        if (cachedOnly) return false;
         ReleasePatchBuffer(index);
         AcquirePatchBuffer(index);
         gpu::VertexBuffer* buffer = pool.Buffer(patch.slot);
-        if (!buffer) return;
+        if (!buffer) return false;
         FillPatchVertices(buffer, a, b, level);
     } else {
         ++mCounters.bufferHits;
     }
     gpu::VertexBuffer* buffer = pool.Buffer(patch.slot);
-    if (!buffer) return;
+    if (!buffer) return false;
     gDevice->SetVertexStream16(buffer);
     const PatchLists lists = ListsForPatch(a, b);
     const int vertices = pool.VertexCount();
@@ -402,13 +402,15 @@ void Terrain::DrawPatch(RenderContext& /*rc*/, int a, int b, bool cachedOnly) {
     patch.drawn = 1;
     pool.Touch(patch.slot);
     ++mCounters.patchesDrawn;
+    return true;
 }
 
 void Terrain::SweepPatches(RenderContext& rc, const CellRect& patches, bool cachedOnly, bool resetDrawn) {
     for (int b = patches.top; b < patches.bottom; ++b) {
         for (int a = patches.left; a < patches.right; ++a) {
-            DrawPatch(rc, a, b, cachedOnly);
-            if (resetDrawn) Patch(a, b).drawn = 0;
+            // Only what this sweep drew may be drawn again by the next pass: a patch that an
+            // earlier sweep finished keeps its flag, or a later pass would draw it twice.
+            if (DrawPatch(rc, a, b, cachedOnly) && resetDrawn) Patch(a, b).drawn = 0;
         }
     }
 }

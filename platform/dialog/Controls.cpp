@@ -25,6 +25,7 @@ void RegisterStandardControls() {
         {"msctls_trackbar32", detail::TrackbarProc, IDC_ARROW},
         {"msctls_progress32", detail::ProgressProc, IDC_ARROW},
         {"SysListView32", detail::ListViewProc, IDC_ARROW, CS_DBLCLKS},
+        {"tooltips_class32", detail::ToolTipProc, IDC_ARROW},
     };
     for (const Entry& e : kClasses) {
         WNDCLASS existing;

@@ -7,6 +7,9 @@
 
 #include "platform/dialog/Controls_local.h"
 #include "platform/dialog/ScrollBar_local.h"
+#include "platform/dialog/ToolTip.h"
+#include "platform/window/Input.h"
+#include "platform/window/MessageLoop.h"
 #include "platform/window/VirtualKeys.h"
 
 namespace dlg {
@@ -37,7 +40,15 @@ struct ListState {
     const ImageList* headerImages = nullptr;
     VScrollBar bar;  // its position is the first visible row
     int focus = -1;
+    // The info tip: the cell under the resting pointer and since when it rests there.
+    HWND tip = nullptr;
+    int tipRow = -1;
+    int tipColumn = -1;
+    std::uint64_t restingSinceMs = 0;
+    bool tipTimer = false;
 };
+
+constexpr UINT_PTR kTipTimer = 0x7117;
 
 StateMap<ListState>& States() {
     static StateMap<ListState> map;
@@ -138,6 +149,62 @@ int HitRow(HWND hwnd, const ListState& st, POINT p, UINT* flags) {
     if (row < 0 || row >= static_cast<int>(st.rows.size())) return -1;
     if (flags) *flags = (HasChecks(st) && PtInRect(CheckRect(hwnd, st, row), p)) ? LVHT_ONITEMSTATEICON : LVHT_ONITEMLABEL;
     return row;
+}
+
+int HitColumn(const ListState& st, int x) {
+    int left = 0;
+    for (std::size_t c = 0; c < st.columns.size(); ++c) {
+        if (x >= left && x < left + st.columns[c].width) return static_cast<int>(c);
+        left += st.columns[c].width;
+    }
+    return -1;
+}
+
+void HideTip(HWND hwnd, ListState& st) {
+    ToolTip_Hide(st.tip);
+    st.tipRow = st.tipColumn = -1;
+    if (st.tipTimer) KillTimer(hwnd, kTipTimer);
+    st.tipTimer = false;
+}
+
+// Follows the pointer over the rows: a new cell starts the wait, a cell rested on long enough
+// shows its tip, and a pointer that left the rows (the list gets no message then, so a timer
+// looks) hides it.
+void TrackTip(HWND hwnd, ListState& st) {
+    if (!(st.exStyle & LVS_EX_INFOTIP)) return;
+    POINT screen{};
+    GetCursorPos(&screen);
+    POINT p = screen;
+    ScreenToClient(hwnd, &p);
+    const RECT client = Client(hwnd);
+    int row = -1, column = -1;
+    if (PtInRect(client, p) && IsWindowVisible(hwnd)) {
+        row = HitRow(hwnd, st, p, nullptr);
+        column = row >= 0 ? HitColumn(st, p.x) : -1;
+    }
+    if (row < 0 || column < 0) {
+        HideTip(hwnd, st);
+        return;
+    }
+    const std::uint64_t now = GetMessageClockMs();
+    if (row != st.tipRow || column != st.tipColumn) {
+        ToolTip_Hide(st.tip);
+        st.tipRow = row;
+        st.tipColumn = column;
+        st.restingSinceMs = now;
+    }
+    if (!st.tipTimer) st.tipTimer = SetTimer(hwnd, kTipTimer, kInfoTipPollMs) != 0;
+    if (ToolTip_IsShown(st.tip) || now - st.restingSinceMs < static_cast<std::uint64_t>(kInfoTipDelayMs)) return;
+    NMLVGETINFOTIP nm;
+    const Row& r = st.rows[static_cast<std::size_t>(row)];
+    if (static_cast<std::size_t>(column) < r.cells.size()) nm.text = r.cells[static_cast<std::size_t>(column)];
+    nm.iItem = row;
+    nm.iSubItem = column;
+    Notify(hwnd, nm.hdr, LVN_GETINFOTIP);
+    if (!IsWindow(hwnd) || nm.text.empty()) return;
+    if (!IsWindow(st.tip)) st.tip = CreateToolTip(hwnd);
+    // Below the pointer's arrow, so the tip does not sit under the pointer.
+    ToolTip_Show(st.tip, nm.text, {screen.x + 2, screen.y + 20});
 }
 
 unsigned CellFormat(int format) {
@@ -278,10 +345,12 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             InvalidateRect(hwnd, nullptr, false);
             return 0;
         case WM_KEYDOWN:
+            HideTip(hwnd, States().Get(hwnd));
             if (OnKey(hwnd, States().Get(hwnd), static_cast<int>(wParam))) return 0;
             return DefWindowProc(hwnd, msg, wParam, lParam);
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
+            HideTip(hwnd, States().Get(hwnd));
             OnPress(hwnd, States().Get(hwnd), {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, msg == WM_LBUTTONDBLCLK);
             return 0;
         case WM_MOUSEMOVE: {
@@ -290,8 +359,20 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 st->bar.Drag(VScrollBar::Place(Client(hwnd)), {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) {
                 InvalidateRect(hwnd, nullptr, false);
             }
+            if (st && !st->bar.Dragging()) TrackTip(hwnd, *st);
             return 0;
         }
+        case WM_TIMER:
+            if (wParam != kTipTimer) return DefWindowProc(hwnd, msg, wParam, lParam);
+            if (ListState* st = States().Find(hwnd)) TrackTip(hwnd, *st);
+            return 0;
+        case WM_DESTROY:
+            if (ListState* st = States().Find(hwnd)) {
+                HideTip(hwnd, *st);
+                if (IsWindow(st->tip)) DestroyWindow(st->tip);
+                st->tip = nullptr;
+            }
+            return DefWindowProc(hwnd, msg, wParam, lParam);
         case WM_LBUTTONUP:
         case WM_CAPTURECHANGED:
             if (ListState* st = States().Find(hwnd); st && st->bar.Dragging()) {
@@ -301,6 +382,7 @@ LRESULT ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_MOUSEWHEEL: {
             ListState& st = States().Get(hwnd);
+            HideTip(hwnd, st);
             UpdateBar(hwnd, st);
             if (st.bar.SetPosition(st.bar.Position() - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * kWheelRows)) {
                 InvalidateRect(hwnd, nullptr, false);

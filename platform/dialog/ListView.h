@@ -6,7 +6,10 @@
 // the platform the program was designed against; texts travel as std::string. It tells its
 // parent through WM_NOTIFY (wParam: the id, lParam: an NMHDR-headed structure).
 //
-// Not drawn: tool tips (LVS_EX_INFOTIP is kept but shows nothing), column dragging and sorting.
+// With LVS_EX_INFOTIP, a pointer that rests on a cell shows a tool tip (ToolTip.h) with the
+// cell's text, which the parent may change through LVN_GETINFOTIP.
+//
+// Not drawn: column dragging and sorting.
 
 #include <string>
 
@@ -101,6 +104,18 @@ struct NMHDR {
 inline constexpr int NM_CLICK = -2;
 inline constexpr int NM_DBLCLK = -3;
 inline constexpr int LVN_ITEMCHANGED = -101;
+inline constexpr int LVN_GETINFOTIP = -157;
+// LVN_GETINFOTIP: the tip about to show for a cell; `text` comes with the cell's text and the
+// parent may replace it (empty: no tip).
+struct NMLVGETINFOTIP {
+    NMHDR hdr;
+    std::string text;
+    int iItem = -1;
+    int iSubItem = 0;
+};
+// How long the pointer rests on a cell before its tip shows, and how often the list looks.
+inline constexpr int kInfoTipDelayMs = 500;
+inline constexpr int kInfoTipPollMs = 100;
 // NM_CLICK and NM_DBLCLK: the row and column under the mouse (-1 for no row).
 struct NMITEMACTIVATE {
     NMHDR hdr;

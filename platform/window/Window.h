@@ -78,7 +78,8 @@ bool IsWindow(HWND hwnd);
 
 // Wraps a window of another program (an X11 window id, as screen-saver hosts pass for the
 // preview) as a top-level window of ours whose client area is the foreign window's. Children
-// created inside it draw into the foreign window. When the foreign window goes away, the
+// created inside it draw into a native child window that covers the foreign window's area and
+// stacks above the foreign program's own children. When the foreign window goes away, the
 // wrapper and its children are destroyed (they receive WM_DESTROY as usual) and IsWindow
 // answers false. Null when the id does not name a live window or the backend has none.
 HWND CreateWindowFromForeign(unsigned long nativeId);

@@ -62,6 +62,8 @@ struct WindowRec {
     // Top-level windows.
     void* native = nullptr;  // the backend's window
     bool foreign = false;
+    // The id handed to CreateWindowFromForeign; a backend may swap in the window it really
+    // draws into (the SDL backend's child inside the host's window), whose end is the wrapper's.
     unsigned long foreignId = 0;
     std::vector<std::uint32_t> backing;
     int surfaceWidth = 0;
@@ -120,6 +122,11 @@ public:
     // The clipboard's text (UTF-8 without NUL bytes). False / empty when there is none.
     virtual bool SetClipboardText(const std::string& utf8) = 0;
     virtual std::string GetClipboardText() = 0;
+    // Bytes under a type of the program's own; setting replaces whatever the clipboard held,
+    // text included. The layer checks the sizes (kMaxClipboardDataBytes).
+    virtual bool SetClipboardData(const std::string& type, const std::string& bytes) = 0;
+    virtual bool HasClipboardData(const std::string& type) = 0;
+    virtual bool GetClipboardData(const std::string& type, std::string* bytes) = 0;
     // False when no box could be shown (then the layer writes to stderr).
     virtual bool ShowMessageBox(const std::string& text, const std::string& caption, unsigned style,
                                 int* answer) = 0;

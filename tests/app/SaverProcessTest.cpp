@@ -85,35 +85,40 @@ TEST_F(SaverProcessTest, ASecondInstanceLeavesQuietlyWithinASecondOrSo) {
     EXPECT_FALSE(fs::exists(base + "/log.txt"));  // it stopped before opening the log
 }
 
+// Hosts built on a toolkit cover their window with a widget of their own; the picture shows
+// above it all the same.
 TEST_F(SaverProcessTest, PreviewDrawsIntoTheHostWindowAndEndsWithIt) {
     testsupport::VirtualDisplay display(400, 300);
     if (!display.Ok()) GTEST_SKIP() << "no Xvfb here";
     ::setenv("DISPLAY", display.Name().c_str(), 1);
     ASSERT_TRUE(wnd::foreignhost::Available());
-    const unsigned long host = wnd::foreignhost::Create(200, 150);
-    ASSERT_NE(host, 0ul);
-
-    env["DISPLAY"] = display.Name();
-    env["SDL_VIDEODRIVER"] = "x11";
-    ChildProcess preview(Program(), {"/p", std::to_string(host)}, env, base);
-    ASSERT_TRUE(preview.Started());
-
     res::Image picture;
     ASSERT_TRUE(res::DecodeImage(res::BitmapData(2168), picture));
     const std::uint32_t expected = picture.pixels[static_cast<size_t>(10 * picture.width + 10)] & 0xFFFFFF;
-    bool drawn = false;
-    for (int i = 0; i < 100 && !drawn; ++i) {
-        std::uint32_t rgb = 0;
-        if (wnd::foreignhost::ReadPixel(host, 10, 10, &rgb) && rgb == expected) drawn = true;
-        int code = 0;
-        ASSERT_FALSE(preview.Wait(50, &code)) << "the preview ended early with " << code;
-    }
-    EXPECT_TRUE(drawn) << "the preview picture never reached the host window";
+    env["DISPLAY"] = display.Name();
+    env["SDL_VIDEODRIVER"] = "x11";
 
-    wnd::foreignhost::Destroy(host);
-    int code = -1;
-    EXPECT_TRUE(preview.Wait(5000, &code)) << "the preview outlived its host";
-    EXPECT_EQ(code, 0);
+    for (const bool covered : {false, true}) {
+        SCOPED_TRACE(covered ? "host covered by its own child" : "bare host");
+        const unsigned long host = wnd::foreignhost::Create(200, 150, false, covered);
+        ASSERT_NE(host, 0ul);
+        ChildProcess preview(Program(), {"/p", std::to_string(host)}, env, base);
+        ASSERT_TRUE(preview.Started());
+
+        bool drawn = false;
+        for (int i = 0; i < 100 && !drawn; ++i) {
+            std::uint32_t rgb = 0;
+            if (wnd::foreignhost::ReadPixel(host, 10, 10, &rgb) && rgb == expected) drawn = true;
+            int code = 0;
+            ASSERT_FALSE(preview.Wait(50, &code)) << "the preview ended early with " << code;
+        }
+        EXPECT_TRUE(drawn) << "the preview picture never reached the host window";
+
+        wnd::foreignhost::Destroy(host);
+        int code = -1;
+        EXPECT_TRUE(preview.Wait(5000, &code)) << "the preview outlived its host";
+        EXPECT_EQ(code, 0);
+    }
     wnd::foreignhost::CloseAll();
     ::unsetenv("DISPLAY");
 }

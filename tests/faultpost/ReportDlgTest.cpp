@@ -8,6 +8,7 @@
 #include "faultpost/ReportContentsDlg.h"
 #include "faultpost/ReportDlg.h"
 #include "platform/dialog/ListView.h"
+#include "platform/dialog/ToolTip.h"
 #include "platform/window/Cursor.h"
 #include "tests/dialog/DialogTestSupport.h"
 #include "tests/faultpost/FaultpostTestSupport.h"
@@ -225,6 +226,78 @@ TEST_F(ReportDlgTest, CloseKeepsTheNewTicksAndTheCloseBoxTheOldOnes) {
               (std::vector<std::string>{"CRASH.DMP"}));
 }
 
+// Resting on a cell of the contents list shows a tip after the delay: the cell's text, and
+// for a file's name where the file lies. A new cell, leaving the rows, a press or a key hides
+// it.
+TEST_F(ReportDlgTest, TheContentsListShowsATipForTheCellThePointerRestsOn) {
+    ReportDlg report(kCrashedName, folders);
+    Run(report, [&](ReportDlg& r) { Click(r.GetDlgItem(ReportDlg::kLinkId)); },
+        [&](ReportContentsDlg& c) {
+            HWND top = c.GetHwnd();
+            HWND list = c.GetDlgItem(ReportContentsDlg::kListId);
+            RECT row{};
+            ASSERT_TRUE(dlg::ListView_GetRowRect(list, 1, &row));
+            int left[5] = {};
+            for (int column = 1; column < 5; ++column) {
+                left[column] = left[column - 1] + static_cast<int>(SendMessage(list, dlg::LVM_GETCOLUMNWIDTH, column - 1, 0));
+            }
+            const auto onCell = [&](int column) {
+                POINT p{left[column] + 10, (row.top + row.bottom) / 2};
+                ClientToScreen(list, &p);
+                ScreenToClient(top, &p);
+                return p;
+            };
+            const auto tip = [&]() -> HWND {
+                for (HWND child : GetChildWindows(top)) {
+                    if (GetClassName(child) == dlg::TOOLTIPS_CLASS && IsWindowVisible(child)) return child;
+                }
+                return nullptr;
+            };
+            const auto rest = [&](std::uint64_t ms) {
+                null::AdvanceTimeMs(ms);
+                Pump();
+            };
+
+            MouseAt(top, onCell(2));
+            rest(dlg::kInfoTipDelayMs - dlg::kInfoTipPollMs);
+            EXPECT_EQ(tip(), nullptr) << "too early";
+            rest(dlg::kInfoTipPollMs);
+            ASSERT_NE(tip(), nullptr);
+            EXPECT_EQ(GetWindowText(tip()), "Crash Dump");
+            RECT box{}, dialog{};
+            GetWindowRect(tip(), &box);
+            GetWindowRect(top, &dialog);
+            POINT pointer{};
+            GetCursorPos(&pointer);
+            EXPECT_GT(box.top, pointer.y) << "the tip sits below the pointer";
+            EXPECT_TRUE(box.left >= dialog.left && box.right <= dialog.right && box.bottom <= dialog.bottom);
+
+            MouseAt(top, onCell(1));
+            EXPECT_EQ(tip(), nullptr) << "a new cell starts the wait again";
+            rest(dlg::kInfoTipDelayMs);
+            ASSERT_NE(tip(), nullptr);
+            EXPECT_EQ(GetWindowText(tip()), dir.File("CRASH.DMP"));
+
+            // Off the rows (the list hears nothing of it: its timer looks).
+            MouseAt(top, CentreOf(c.GetDlgItem(ReportContentsDlg::kViewerId)));
+            rest(dlg::kInfoTipPollMs);
+            EXPECT_EQ(tip(), nullptr);
+
+            MouseAt(top, onCell(3));
+            rest(dlg::kInfoTipDelayMs);
+            ASSERT_NE(tip(), nullptr);
+            EXPECT_EQ(GetWindowText(tip()), "DMP File");
+            dlg::GotoDlgCtrl(list);
+            Key(VK_DOWN);
+            EXPECT_EQ(tip(), nullptr) << "a key hides it";
+            // The check-box column has no text: no tip.
+            MouseAt(top, onCell(0));
+            rest(dlg::kInfoTipDelayMs * 2);
+            EXPECT_EQ(tip(), nullptr);
+        });
+    EXPECT_EQ(contentsRuns, 1);
+}
+
 TEST_F(ReportDlgTest, AMailProgramThatFailsOrIsMissingEndsInTheNotSentMessage) {
     const std::string notSent = "The error report was not sent.  Please send the file\r\n    '" +
                                 dir.File("tarnwick.zip") + "'\r\nto " + kDefaultSupportAddress + ".";
@@ -243,6 +316,61 @@ TEST_F(ReportDlgTest, AMailProgramThatFailsOrIsMissingEndsInTheNotSentMessage) {
     EXPECT_EQ(Run(report, [&](ReportDlg& r) { Click(r.GetDlgItem(ReportDlg::kSendId)); }), IDOK);
     setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(messages, std::vector<std::string>{notSent});
+}
+
+// The mail's fields hold 517 characters: a longer subject is cut there, while an archive path
+// or address that long is not cut (that would attach another file or mail a stranger) but
+// ends in the not-sent message with the whole path.
+TEST_F(ReportDlgTest, AnOverLongSubjectIsCutAndAnOverLongPathOrAddressIsNotSent) {
+    {
+        RecordingProgram mail("xdg-email");
+        const std::string longName = "C:\\" + std::string(600, 'd') + "\\tarnwick";
+        ReportDlg report(longName, folders);
+        Run(report, [&](ReportDlg& r) { Click(r.GetDlgItem(ReportDlg::kSendId)); });
+        const auto args = mail.WaitForRecord();
+        ASSERT_TRUE(args.has_value());
+        ASSERT_GE(args->size(), 3u);
+        EXPECT_EQ((*args)[2], ("Error report for " + longName).substr(0, 517));
+        EXPECT_TRUE(messages.empty());
+    }
+    struct Case {
+        const char* what;
+        bool deepFolder;
+        std::string address;
+    } cases[] = {
+        {"archive path", true, ""},
+        {"address", false, std::string(520, 'a') + "@korvane.example"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        RecordingProgram mail("xdg-email");
+        testsupport::TempDir deep;
+        std::string folder = deep.Path();
+        if (c.deepFolder) {
+            for (int i = 0; i < 3; ++i) folder += "/" + std::string(200, static_cast<char>('p' + i));
+            fs::create_directories(folder);
+            WriteWholeFile(folder + "/ERRORLOG.TXT", "Tarnwick crashed.\r\n");
+        } else {
+            folder = dir.Path();
+        }
+        if (!c.address.empty()) WriteWholeFile(folder + "/Faultpost.ini", "[Mail]\nTo=" + c.address + "\n");
+        ReportFolders where = folders;
+        where.report = folder;
+        ReportDlg report("tarnwick", where);
+        Run(report, [&](ReportDlg& r) {
+            Click(r.GetDlgItem(ReportDlg::kSendId));
+            EXPECT_TRUE(r.Ended());
+        });
+        EXPECT_FALSE(mail.Ran());
+        ASSERT_EQ(messages.size(), 1u);
+        const std::string zip = folder + "/tarnwick.zip";
+        EXPECT_EQ(messages[0], "The error report was not sent.  Please send the file\r\n    '" + zip + "'\r\nto " +
+                                   (c.address.empty() ? std::string(kDefaultSupportAddress) : c.address) + ".");
+        if (c.deepFolder) {
+            EXPECT_GT(zip.size(), 517u);
+        }
+    }
 }
 
 TEST_F(ReportDlgTest, AnArchiveThatCannotBeWrittenIsNotMailedAndTheUserIsTold) {

@@ -6,6 +6,7 @@
 
 #include "app/math/HitQuery.h"
 #include "app/math/Random.h"
+#include "render/ModelIterators.h"
 #include "tests/models/ModelTestSupport.h"
 
 namespace modeltest {
@@ -305,6 +306,59 @@ TEST_F(ModelFileTest, BoundsFollowTheTreeAndCollapseWithoutVisibleGeometry) {
     const BoundingBox b = empty->GetBounds();
     EXPECT_EQ(b.min, Vec3(5, 6, 7));
     EXPECT_EQ(b.max, Vec3(5, 6, 7));
+}
+
+// The iterators hold the model while they run, load it first, and list every node before its
+// children and every mesh part in node order.
+TEST_F(ModelFileTest, IteratorsWalkNodesDepthFirstAndMeshesInNodeOrder) {
+    Model* model = render::CreateModel("iterated");
+    auto root = std::make_unique<ModelNode>("root", model);
+    auto a = std::make_unique<ModelNode>("a", model);
+    auto a1 = std::make_unique<ModelNode>("a1", model);
+    auto b = std::make_unique<ModelNode>("b", model);
+    std::vector<Mesh*> made;
+    for (ModelNode* node : {root.get(), a1.get(), b.get()}) {
+        node->AddMesh(TriangleMesh());
+        made.push_back(node->Meshes().back().get());
+    }
+    b->AddMesh(TriangleMesh());
+    made.push_back(b->Meshes().back().get());
+    a->AddChild(std::move(a1));
+    root->AddChild(std::move(a));
+    root->AddChild(std::move(b));
+    model->SetRootNode(std::move(root));
+
+    const int uses = model->UseCount();
+    {
+        ModelNodeIterator nodes(model);
+        EXPECT_EQ(model->UseCount(), uses + 1);
+        std::vector<std::string> names;
+        while (ModelNode* node = nodes.Next()) names.push_back(node->GetName());
+        EXPECT_EQ(names, (std::vector<std::string>{"root", "a", "a1", "b"}));
+        EXPECT_EQ(nodes.Next(), nullptr);
+
+        ModelMeshIterator meshes(model);
+        std::vector<Mesh*> seen;
+        while (Mesh* mesh = meshes.Next()) seen.push_back(mesh);
+        EXPECT_EQ(seen, made);
+    }
+    EXPECT_EQ(model->UseCount(), uses);
+
+    // A model whose data was purged is loaded again for the walk.
+    Model* flapper = render::GetModel("data\\test\\flapper.ism");
+    std::vector<ModelNode*> all;
+    CollectModelNodes(flapper->GetRootNode(), all);
+    flapper->Unload();
+    ASSERT_FALSE(flapper->IsLoaded());
+    ModelNodeIterator again(flapper);
+    EXPECT_TRUE(flapper->IsLoaded());
+    int count = 0;
+    while (again.Next()) ++count;
+    EXPECT_EQ(count, static_cast<int>(all.size()));
+    EXPECT_GT(count, 1);
+
+    EXPECT_EQ(ModelNodeIterator(nullptr).Next(), nullptr);
+    EXPECT_EQ(ModelMeshIterator(nullptr).Next(), nullptr);
 }
 
 TEST_F(ModelFileTest, TreeOperationsKeepTheModelConsistent) {

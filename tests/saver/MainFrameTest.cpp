@@ -7,6 +7,8 @@
 #include "app/AppWin.h"
 #include "app/LogFile.h"
 #include "app/math/Clock.h"
+#include "objects/Accessory.h"
+#include "platform/window/Clipboard.h"
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
 #include "render/RealtimeWin.h"
@@ -319,6 +321,80 @@ TEST(FramePlacementTest, RecordsOfAnotherSizeOrAnEmptyRectangleAreRefused) {
     EXPECT_FALSE(back.Decode(bytes));
     p.normalPosition = {10, 20, 10, 620};
     EXPECT_FALSE(back.Decode(p.Encode()));
+}
+
+}  // namespace
+}  // namespace savertest
+
+namespace savertest {
+namespace {
+
+// Copy and paste through the main frame, the scene's host in the program: the copies go over
+// the window layer's clipboard under the scene's own type and come back as moved copies.
+TEST_F(MainFrameTest, CopyThenPasteAddsMovedCopiesAndForeignClipboardsAreRefused) {
+    std::vector<std::string> prompts;
+    wnd::SetMessageBoxHook([&](const std::string& text, const std::string&, unsigned) {
+        prompts.push_back(text);
+        return IDOK;
+    });
+    auto* bench = static_cast<Accessory*>(app->CreateObject(kClassAccessory));
+    bench->Place("data\\accessory\\bench1.ism", Vec3(300, 0, 400), Vec3(), Vec3(), 0, false, true);
+    scene->AddObject(bench, true);
+    const int before = scene->GetObjectList().Count();
+    auto benches = [&] {
+        std::vector<Accessory*> out;
+        for (Object* o : scene->GetObjectList().Objects()) {
+            if (o->GetClassKey() == kClassAccessory) out.push_back(static_cast<Accessory*>(o));
+        }
+        return out;
+    };
+
+    EXPECT_FALSE(scene->Copy()) << "nothing selected";
+    bench->SetSelected(true);
+    ASSERT_TRUE(scene->Copy());
+    EXPECT_TRUE(scene->CanPaste());
+    std::string copied;
+    ASSERT_TRUE(wnd::GetClipboardData(Scene::kClipboardType, &copied));
+    EXPECT_EQ(copied.rfind("FileVersion=102\n", 0), 0u) << copied.substr(0, 40);
+    scene->Paste();
+    scene->ApplyPendingChanges(true);
+    ASSERT_EQ(benches().size(), 2u);
+    Accessory* pasted = benches()[0] == bench ? benches()[1] : benches()[0];
+    EXPECT_EQ(pasted->Pos(), Vec3(324, 0, 424));
+    EXPECT_EQ(pasted->ModelName(), "data\\accessory\\bench1.ism");
+    EXPECT_TRUE(pasted->IsSelected());
+    EXPECT_FALSE(bench->IsSelected());
+    EXPECT_TRUE(prompts.empty());
+
+    // What another program left under our type is outside data: damaged or foreign content is
+    // refused with the prompt and adds nothing; text on the clipboard is not ours to paste.
+    const std::string damaged[] = {
+        "FileVersion=102\n[SceneObjects]=0\n[Class]=NoSuchClass\nIndex=1\nMagic=1\n",
+        "FileVersion=7\n",
+        std::string("\0\xFF\x10garbage", 10),
+        std::string(),
+    };
+    const int withCopy = scene->GetObjectList().Count();
+    for (const std::string& bytes : damaged) {
+        ASSERT_TRUE(wnd::SetClipboardData(Scene::kClipboardType, bytes));
+        scene->Paste();
+        scene->ApplyPendingChanges(true);
+        EXPECT_EQ(scene->GetObjectList().Count(), withCopy) << bytes;
+    }
+    EXPECT_GE(prompts.size(), 2u);
+    ASSERT_TRUE(wnd::SetClipboardText(copied));
+    EXPECT_FALSE(scene->CanPaste());
+    scene->Paste();
+    scene->ApplyPendingChanges(true);
+    EXPECT_EQ(scene->GetObjectList().Count(), withCopy);
+    EXPECT_EQ(before + 1, withCopy);
+
+    // A copy cut short reads as a scene file cut short does: what it holds, the fields it lost
+    // at their defaults.
+    ASSERT_TRUE(wnd::SetClipboardData(Scene::kClipboardType, copied.substr(0, copied.size() / 2)));
+    scene->Paste();
+    scene->ApplyPendingChanges(true);
+    EXPECT_EQ(scene->GetObjectList().Count(), withCopy + 1);
 }
 
 }  // namespace

@@ -59,6 +59,29 @@ TEST_F(ObjectTest, EqualKeysPutTheNewestFirstAndKeysCompareUnsigned) {
     for (Keyed* k : made) delete k;
 }
 
+TEST_F(ObjectTest, NextRenderPriorityTopsItsKindComparingUnsigned) {
+    EXPECT_EQ(NextRenderPriority(kClassRegion, 0x3000000), 0x3000001u);  // no region yet
+    TestRegion* a = Add<TestRegion>();
+    TestRegion* b = Add<TestRegion>();
+    a->renderPriority = 0x3000005;
+    b->renderPriority = 0x3000002;
+    Add<TestPath>();  // another kind at the default priority
+    struct Case {
+        const char* what;
+        int classKey;
+        std::uint32_t start;
+        std::uint32_t expected;
+    } cases[] = {
+        {"above the highest region", kClassRegion, 0x3000000, 0x3000006},
+        {"a start above every region", kClassRegion, 0x4000000, 0x4000001},
+        {"only its own kind counts", kClassPath, 0, 0x7000001},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NextRenderPriority(c.classKey, c.start), c.expected) << c.what;
+    // Priorities compare unsigned, as the render list sorts them.
+    b->renderPriority = static_cast<int>(0x80000000u);
+    EXPECT_EQ(NextRenderPriority(kClassRegion, 0), 0x80000001u);
+}
+
 TEST_F(ObjectTest, HiddenClassesAreUpdatedAndSavedButNotPickedOrSelectedInRects) {
     struct Solid : TestPlant {
         using TestPlant::TestPlant;

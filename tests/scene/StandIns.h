@@ -99,7 +99,7 @@ public:
         ++shapeChanges;
         shape.RebuildCurve();
     }
-    int GetRenderPriority() const override { return Key == kClassRegion ? 0x3000001 : Object::GetRenderPriority(); }
+    int GetRenderPriority() const override { return renderPriority; }
     void Save(Persist& p) override {
         Object::Save(p);
         shape.Save(p);
@@ -125,6 +125,7 @@ public:
     int shapeChanges = 0;
     int hangingPoint = -1;
     Object* hanging = nullptr;
+    int renderPriority = Key == kClassRegion ? 0x3000001 : Object::kDefaultRenderPriority;
 };
 using TestRegion = TestOutline<kClassRegion>;
 using TestPath = TestOutline<kClassPath>;

@@ -4,6 +4,8 @@
 // more detailed patches than the pool holds.
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 #include "tests/terrain/TerrainDrawSupport.h"
 
@@ -239,6 +241,65 @@ TEST_F(TerrainDrawFixture, SimplifiedDrawingDrawsEveryPatchPlain) {
         }
     }
     settings->drawFlags = 0;
+}
+
+// The ground shader with a second pass that multiplies what the first drew by one half.
+std::string TwoPassTerrainShader() {
+    std::string fx = testsupport::ReadWholeFile(std::string(TW_SOURCE_DIR) + "/assets/data/shader/terrain.fx");
+    const std::size_t technique = fx.find("technique Shaded");
+    const std::size_t end = fx.rfind("end");
+    if (technique == std::string::npos || end < technique) return {};
+    fx.insert(end,
+              "    pass P1\n"
+              "        VertexShader = TerrainVS\n"
+              "        PixelShader = HalfPS\n"
+              "        ZEnable = true\n"
+              "        ZWriteEnable = false\n"
+              "        ZFunc = LessEqual\n"
+              "        CullMode = CCW\n"
+              "        AlphaTestEnable = false\n"
+              "        AlphaBlendEnable = true\n"
+              "        SrcBlend = DestColor\n"
+              "        DestBlend = Zero\n");
+    fx.insert(technique, "fragment HalfPS\nvoid main() {\n    FragColor = vec4(0.5, 0.5, 0.5, 1.0);\n}\nend\n\n");
+    return fx;
+}
+
+// With a shader of several passes every patch gets each pass exactly once, whether its buffer
+// was ready or had to be filled: a patch drawn twice in the multiplying pass comes out darker.
+TEST_F(TerrainDrawFixture, AShaderOfTwoPassesDrawsEveryPatchOncePerPass) {
+    const std::string fx = TwoPassTerrainShader();
+    ASSERT_FALSE(fx.empty());
+    data.files->Add("data\\shader\\terrain.fx", fx);
+    if (!MakeDevice(true)) GTEST_SKIP() << "no OpenGL 3.3 context here";
+    ASSERT_EQ(device->GetShaderPassCount(shaderid::kTerrain), 2);
+    SetRelief(*terrain, Landscape);
+    scene->Update();
+    const auto inView = [&] {
+        int n = 0;
+        for (const TerrainPatch& p : terrain->Patches()) n += p.level != 255;
+        return n;
+    };
+
+    DrawFrame(FlankCamera(), GroundProjection());  // every buffer filled
+    ASSERT_GT(inView(), 0);
+    EXPECT_EQ(terrain->Counters().patchesDrawn, 2 * inView());
+    DrawFrame(FlankCamera(), GroundProjection());  // every buffer ready
+    EXPECT_EQ(terrain->Counters().bufferFills, 0);
+    EXPECT_EQ(terrain->Counters().patchesDrawn, 2 * inView());
+    const std::vector<std::uint32_t> ready = Picture(FlankCamera(), GroundProjection());
+
+    // The same ground with every buffer given back, so that each patch is filled again.
+    SetRelief(*terrain, Landscape);
+    scene->Update();
+    const std::vector<std::uint32_t> refilled = Picture(FlankCamera(), GroundProjection());
+    ASSERT_EQ(ready.size(), refilled.size());
+    ASSERT_FALSE(ready.empty());
+    int differing = 0;
+    for (std::size_t i = 0; i < ready.size(); ++i) {
+        differing += std::abs(Brightness(ready[i]) - Brightness(refilled[i])) > 12.0f;
+    }
+    EXPECT_EQ(differing, 0) << "the pictures from ready and from refilled buffers differ";
 }
 
 }  // namespace

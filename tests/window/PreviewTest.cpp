@@ -35,23 +35,8 @@ TEST_F(PreviewTest, WrapperTakesTheHostsSizeAndEndsWithIt) {
 
 // The real thing: an X11 window of another client, SDL's X11 driver, and the host destroying
 // its window while we draw into it. Uses $DISPLAY, or a virtual display of its own.
-class X11PreviewTest : public ::testing::Test {
+class X11PreviewTest : public X11WindowTest {
 protected:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) {
-            static testsupport::VirtualDisplay display;
-            if (display.Ok()) setenv("DISPLAY", display.Name().c_str(), 1);
-        }
-        if (!foreignhost::Available()) GTEST_SKIP() << "no X display";
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        ASSERT_TRUE(wnd::Init("sdl"));
-        if (VideoDriverName() != "x11") GTEST_SKIP() << "SDL's X11 driver is not available";
-    }
-    void TearDown() override {
-        wnd::Shutdown();
-        foreignhost::CloseAll();
-    }
-
     // Pumps messages until `done` or about two seconds have passed; false on the time-out.
     template <typename Fn>
     bool PumpUntil(Fn done) {
@@ -66,42 +51,50 @@ protected:
     }
 };
 
+// A toolkit host fills its window with a widget of its own: the picture must still show
+// above it, so it is read back through the host's window, children included.
 TEST_F(X11PreviewTest, PreviewDrawsIntoTheHostAndEndsWhenItIsDestroyed) {
-    const unsigned long id = foreignhost::Create(160, 120);
-    ASSERT_NE(id, 0u);
-    HWND host = CreateWindowFromForeign(id);
-    ASSERT_NE(host, nullptr);
-    RECT client;
-    ASSERT_TRUE(GetClientRect(host, &client));
-    EXPECT_EQ(client, (RECT{0, 0, 160, 120}));
+    for (const bool covered : {false, true}) {
+        SCOPED_TRACE(covered ? "host covered by its own child" : "bare host");
+        const unsigned long id = foreignhost::Create(160, 120, false, covered);
+        ASSERT_NE(id, 0u);
+        HWND host = CreateWindowFromForeign(id);
+        ASSERT_NE(host, nullptr);
+        RECT client;
+        ASSERT_TRUE(GetClientRect(host, &client));
+        EXPECT_EQ(client, (RECT{0, 0, 160, 120}));
 
-    int destroyed = 0;
-    HWND preview = CreateWindowEx(0, "", "", WS_CHILD | WS_VISIBLE, 0, 0, 160, 120, host, 0);
-    ASSERT_NE(preview, nullptr);
-    SetWindowProc(preview, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-        if (m == WM_DESTROY) ++destroyed;
-        if (m != WM_PAINT) return DefWindowProc(h, m, w, l);
-        PAINTSTRUCT ps;
-        BeginPaint(h, &ps);
-        FillRect(ps.dc, {0, 0, 160, 120}, 0xFFFF0000u);
-        FillRect(ps.dc, {0, 0, 10, 10}, 0xFF0000FFu);
-        EndPaint(h, &ps);
-        return 0;
-    });
-    std::uint32_t rgb = 0;
-    EXPECT_TRUE(PumpUntil([&] { return foreignhost::ReadPixel(id, 50, 50, &rgb) && rgb == 0xFF0000u; }))
-        << std::hex << rgb;
-    ASSERT_TRUE(foreignhost::ReadPixel(id, 5, 5, &rgb));
-    EXPECT_EQ(rgb, 0x0000FFu);
+        int destroyed = 0;
+        HWND preview = CreateWindowEx(0, "", "", WS_CHILD | WS_VISIBLE, 0, 0, 160, 120, host, 0);
+        ASSERT_NE(preview, nullptr);
+        SetWindowProc(preview, [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m == WM_DESTROY) ++destroyed;
+            if (m != WM_PAINT) return DefWindowProc(h, m, w, l);
+            PAINTSTRUCT ps;
+            BeginPaint(h, &ps);
+            FillRect(ps.dc, {0, 0, 160, 120}, 0xFFFF0000u);
+            FillRect(ps.dc, {0, 0, 10, 10}, 0xFF0000FFu);
+            EndPaint(h, &ps);
+            return 0;
+        });
+        std::uint32_t rgb = 0;
+        EXPECT_TRUE(PumpUntil([&] { return foreignhost::ReadPixel(id, 50, 50, &rgb) && rgb == 0xFF0000u; }))
+            << std::hex << rgb;
+        ASSERT_TRUE(foreignhost::ReadPixel(id, 5, 5, &rgb));
+        EXPECT_EQ(rgb, 0x0000FFu);
+        ASSERT_TRUE(foreignhost::ReadPixel(id, 159, 119, &rgb));
+        EXPECT_EQ(rgb, 0xFF0000u) << "the picture does not reach the host's far corner";
 
-    ASSERT_TRUE(foreignhost::Destroy(id));
-    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(host); }));
-    EXPECT_FALSE(IsWindow(preview));
-    EXPECT_EQ(destroyed, 1);
-    // Painting and pumping on go on quietly after the host is gone.
-    HWND other = CreateWindowEx(0, "", "", WS_POPUP, 0, 0, 10, 10, nullptr, 0);
-    EXPECT_NE(other, nullptr);
-    WaitMessage(50);
+        ASSERT_TRUE(foreignhost::Destroy(id));
+        EXPECT_TRUE(PumpUntil([&] { return !IsWindow(host); }));
+        EXPECT_FALSE(IsWindow(preview));
+        EXPECT_EQ(destroyed, 1);
+        // Painting and pumping on go on quietly after the host is gone.
+        HWND other = CreateWindowEx(0, "", "", WS_POPUP, 0, 0, 10, 10, nullptr, 0);
+        EXPECT_NE(other, nullptr);
+        WaitMessage(50);
+        DestroyWindow(other);
+    }
 }
 
 TEST_F(X11PreviewTest, AHostThatTakesButtonPressesCanStillBeWrapped) {

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/window/Display.h"
+#include "platform/window/ForeignHost.h"
 #include "platform/window/Input.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/MessageLoop.h"
@@ -16,6 +18,7 @@
 #include "platform/window/Window.h"
 #include "platform/window/WindowEvents.h"
 #include "platform/window/null/NullBackend.h"
+#include "tests/support/ChildProcess.h"
 
 namespace wndtest {
 
@@ -121,6 +124,39 @@ protected:
     Recorder rec;
     std::vector<std::string> classes;
     int lastQuit = -1;
+};
+
+// Tests on SDL's X11 driver and a real X server: $DISPLAY, or a virtual display of the test
+// program's own when there is none or when `privateDisplay` asks never to touch the user's
+// desktop (its clipboard, say). Skipped where neither an X server nor SDL's X11 driver is.
+class X11WindowTest : public ::testing::Test {
+protected:
+    explicit X11WindowTest(bool privateDisplay = false) : mPrivate(privateDisplay) {}
+    void SetUp() override {
+        const char* given = std::getenv("DISPLAY");
+        if (given) mSavedDisplay = given;
+        if (mPrivate || !given) {
+            static testsupport::VirtualDisplay own;
+            if (own.Ok()) setenv("DISPLAY", own.Name().c_str(), 1);
+        }
+        if (!foreignhost::Available()) GTEST_SKIP() << "no X display";
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        ASSERT_TRUE(wnd::Init("sdl"));
+        if (VideoDriverName() != "x11") GTEST_SKIP() << "SDL's X11 driver is not available";
+    }
+    void TearDown() override {
+        wnd::Shutdown();
+        foreignhost::CloseAll();
+        if (mSavedDisplay.empty()) {
+            unsetenv("DISPLAY");
+        } else {
+            setenv("DISPLAY", mSavedDisplay.c_str(), 1);
+        }
+    }
+
+private:
+    bool mPrivate;
+    std::string mSavedDisplay;
 };
 
 }  // namespace wndtest

@@ -66,9 +66,21 @@ public:
     RECT DesktopRect() override { return mDesktop; }
     bool SetClipboardText(const std::string& utf8) override {
         mClipboard = utf8;
+        mClipboardType.clear();
         return true;
     }
-    std::string GetClipboardText() override { return mClipboard; }
+    std::string GetClipboardText() override { return mClipboardType.empty() ? mClipboard : std::string(); }
+    bool SetClipboardData(const std::string& type, const std::string& bytes) override {
+        mClipboardType = type;
+        mClipboard = bytes;
+        return true;
+    }
+    bool HasClipboardData(const std::string& type) override { return !type.empty() && mClipboardType == type; }
+    bool GetClipboardData(const std::string& type, std::string* bytes) override {
+        if (!HasClipboardData(type)) return false;
+        *bytes = mClipboard;
+        return true;
+    }
     bool ShowMessageBox(const std::string&, const std::string&, unsigned, int*) override { return false; }
 
     std::uint64_t mNow = 0;
@@ -77,7 +89,8 @@ public:
     const void* mShownCursor = nullptr;
     int mCursorChanges = 0;
     int mPresents = 0;
-    std::string mClipboard;
+    std::string mClipboard;      // text, or the bytes of mClipboardType
+    std::string mClipboardType;  // empty while the clipboard holds text
 };
 
 NullBackend* Active() {

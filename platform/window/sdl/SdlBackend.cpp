@@ -13,12 +13,14 @@
 #include <unordered_map>
 
 #include "platform/system/ScreenSaver.h"
+#include "platform/window/Clipboard.h"
 #include "platform/window/Cursor.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/WindowEvents.h"
 #include "platform/window/Window_local.h"
 #include "platform/window/sdl/SdlKeys.h"
 #include "platform/window/sdl/SdlTesting.h"
+#include "platform/window/sdl/X11Clipboard.h"
 #include "platform/window/sdl/X11Support.h"
 
 namespace wnd {
@@ -69,12 +71,15 @@ public:
         // SDL's display connection flushes what it still holds when it closes; errors about
         // a vanished foreign window must still meet the tolerant handler then.
         if (mVideoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        x11::CloseClipboard();
         x11::Shutdown();
         mVideoStarted = false;
         mTried = false;
         mDriver.clear();
         mDeactivatePending = false;
         mForeignCount = 0;
+        mLocalType.clear();
+        mLocalBytes.clear();
     }
 
     // Start-up ------------------------------------------------------------------------------
@@ -113,6 +118,7 @@ public:
 
     void PumpEvents() override {
         if (!mVideoStarted) return;
+        x11::ServeClipboard();
         SDL_PumpEvents();
         SDL_Event e;
         while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Translate(e);
@@ -133,7 +139,7 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs < 0 ? 100 : timeoutMs));
             return;
         }
-        if (mForeignCount > 0) {
+        if (mForeignCount > 0 || (mDriver == "x11" && x11::OwnsClipboard())) {
             // While SDL blocks in a wait, each event it takes in sends a wake-up message to
             // one of its windows, which may be the foreign one just destroyed; the error
             // would surface when SDL closes its display, past any handler of ours. So poll.
@@ -148,6 +154,7 @@ public:
     void PollWait(int timeoutMs) {
         constexpr int kStepMs = 5;
         for (int waited = 0; timeoutMs < 0 || waited < timeoutMs; waited += kStepMs) {
+            x11::ServeClipboard();  // other programs' pastes wait on us
             SDL_PumpEvents();
             if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
@@ -285,13 +292,23 @@ public:
         if (!EnsureVideo() || mDriver != "x11") return false;
         x11::Track(id);
         if (!x11::Alive(id)) return false;
-        SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(id)));
-        if (!window) return false;
+        // We draw into a child of our own that covers the host's window, never into the host's
+        // window itself, where a child of the host would hide the picture. From here on the
+        // wrapper stands for that child: it dies with the host.
+        const unsigned long child = x11::CreateCoveringChild(id);
+        if (!child) return false;
+        rec.foreignId = child;
+        SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(child)));
+        if (!window) {
+            x11::DestroyChild(child);
+            return false;
+        }
         // Let the errors of SDL's set-up arrive now (a host that already takes button
         // presses refuses SDL's request for them; that is harmless and swallowed).
         x11::SyncDisplay(x11::DisplayOf(window));
-        if (!x11::Alive(id)) {
+        if (!x11::Alive(child)) {
             SDL_DestroyWindow(window);
+            x11::DestroyChild(child);
             return false;
         }
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -317,6 +334,7 @@ public:
         // What SDL sent about a vanished window fails; collect those errors while the
         // window is still tracked.
         if (rec.foreign || gone) x11::SyncDisplay(display);
+        if (rec.foreign) x11::DestroyChild(rec.foreignId);
     }
 
     void SetNativeRect(WindowRec& rec) override {
@@ -481,16 +499,46 @@ public:
     // Clipboard -----------------------------------------------------------------------------
 
     bool SetClipboardText(const std::string& utf8) override {
+        mLocalType.clear();
+        mLocalBytes.clear();
         return EnsureVideo() && SDL_SetClipboardText(utf8.c_str()) == 0;
     }
 
     std::string GetClipboardText() override {
-        if (!EnsureVideo() || !SDL_HasClipboardText()) return {};
+        if (!EnsureVideo()) return {};
+        // Asking SDL while our own connection holds the selection would make SDL wait for an
+        // answer that only this thread could give.
+        if (mDriver == "x11" && x11::OwnsClipboard()) return {};
+        if (!SDL_HasClipboardText()) return {};
         // SDL answers an empty string rather than null when it cannot get the text.
         char* text = SDL_GetClipboardText();
         std::string out = text ? text : "";
         SDL_free(text);
         return out;
+    }
+
+    // Data of the program's own types go over X11's selection where there is one; other
+    // drivers (headless, Wayland) keep them within the program.
+    static constexpr int kClipboardWaitMs = 1000;
+    bool SelectionClipboard() { return EnsureVideo() && mDriver == "x11"; }
+
+    bool SetClipboardData(const std::string& type, const std::string& bytes) override {
+        if (SelectionClipboard()) return x11::SetClipboardData(type, bytes, kMaxClipboardDataBytes);
+        mLocalType = type;
+        mLocalBytes = bytes;
+        return true;
+    }
+
+    bool HasClipboardData(const std::string& type) override {
+        if (SelectionClipboard()) return x11::ClipboardOffers(type, kClipboardWaitMs);
+        return !type.empty() && mLocalType == type;
+    }
+
+    bool GetClipboardData(const std::string& type, std::string* bytes) override {
+        if (SelectionClipboard()) return x11::GetClipboardData(type, bytes, kMaxClipboardDataBytes, kClipboardWaitMs);
+        if (type.empty() || mLocalType != type) return false;
+        *bytes = mLocalBytes;
+        return true;
     }
 
     // Message box ---------------------------------------------------------------------------
@@ -555,6 +603,8 @@ private:
     bool mDeactivatePending = false;
     std::uint64_t mDeactivateAtMs = 0;
     int mForeignCount = 0;
+    std::string mLocalType;  // the program's own clipboard where there is no X11 selection
+    std::string mLocalBytes;
 };
 
 SdlBackend* ActiveSdl() {

@@ -2,6 +2,7 @@
 
 #include "platform/window/sdl/X11Support.h"
 
+#include <algorithm>
 #include <set>
 
 #include <SDL.h>
@@ -22,12 +23,14 @@ std::set<unsigned long>& gTracked = *new std::set<unsigned long>();
 std::set<unsigned long> gErrored;
 Display* gCheck = nullptr;
 bool gCheckFailed = false;
+std::set<Display*> gTolerated;
 
 int TolerantHandler(Display* display, XErrorEvent* error) {
     if (display == gCheck) {
         gCheckFailed = true;
         return 0;
     }
+    if (gTolerated.count(display)) return 0;
     if (gTracked.count(error->resourceid)) {
         gErrored.insert(error->resourceid);
         return 0;
@@ -59,6 +62,36 @@ bool Alive(unsigned long id) {
     const Status ok = XGetWindowAttributes(gCheck, static_cast<::Window>(id), &attributes);
     XSync(gCheck, False);
     return ok != 0 && !gCheckFailed;
+}
+
+void TolerateErrorsOn(void* display) {
+    Install();
+    gTolerated.insert(static_cast<Display*>(display));
+}
+
+unsigned long CreateCoveringChild(unsigned long parent) {
+    if (!Alive(parent)) return 0;  // also opens our connection
+    gCheckFailed = false;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(gCheck, static_cast<::Window>(parent), &attributes)) return 0;
+    XSetWindowAttributes set{};
+    set.background_pixmap = None;  // the picture is the background; the host's shows meanwhile
+    const ::Window child = XCreateWindow(gCheck, static_cast<::Window>(parent), 0, 0,
+                                         static_cast<unsigned>(std::max(1, attributes.width)),
+                                         static_cast<unsigned>(std::max(1, attributes.height)), 0, CopyFromParent,
+                                         InputOutput, CopyFromParent, CWBackPixmap, &set);
+    XMapWindow(gCheck, child);
+    XSync(gCheck, False);
+    if (gCheckFailed || !child) return 0;
+    Track(child);
+    return child;
+}
+
+void DestroyChild(unsigned long id) {
+    if (!gCheck || !id) return;
+    XDestroyWindow(gCheck, static_cast<::Window>(id));
+    XSync(gCheck, False);
+    gCheckFailed = false;  // it may have gone with its parent; it stays tracked for SDL's late requests
 }
 
 unsigned long DestroyedWindow(const void* sysWmMessage) {
@@ -111,6 +144,7 @@ void Shutdown() {
     }
     gTracked.clear();
     gErrored.clear();
+    gTolerated.clear();
 }
 
 }  // namespace wnd::x11
