@@ -68,13 +68,8 @@ protected:
         SetTextDrawing(nullptr);
         texts.reset();
         model.reset();
-        DiscardDeferredItems();
-        device.reset();
-        render::ReleaseResourceCaches();
+        testsupport::StopDevice(std::move(device), frame, viewport);
         fullscreen.reset();
-        testsupport::DestroyViewportWindows(frame, viewport);
-        SetDeviceHost(nullptr);
-        gpu::testing::ClearTestOverrides();
         if (gApp == app.get()) gApp = nullptr;
     }
 
@@ -91,19 +86,12 @@ protected:
 
     // A lit box with a checker texture, the only thing in its model.
     void MakeBoxModel() {
-        Texture* checker = render::CreateTexture("data\\test\\checker.tga", 16, 16, gpu::FMT_A8R8G8B8, 1);
-        {
-            TextureLock lock(checker, Texture::kLockReadWrite, 0);
-            for (int y = 0; y < 16; ++y) {
-                for (int x = 0; x < 16; ++x) lock.Row(y)[x] = ((x / 4 + y / 4) % 2) ? 0xFFE0C040u : 0xFFC03020u;
-            }
-        }
         MeshBuilder builder;
         builder.AddBox(BoundingBox(Vec3(-10, 0, -10), Vec3(10, 20, 10)), Matrix::RotationY(0.5f), 0.05f, true, true);
         model = std::make_unique<Model>("test\\box");
         model->MakeEmpty();
         auto root = std::make_unique<ModelNode>("root", model.get());
-        root->AddMesh(builder.CreateMesh(Material(ColorValue(1, 1, 1, 1), checker, shaderid::kModel, false, false), false));
+        root->AddMesh(builder.CreateMesh(Material(ColorValue(1, 1, 1, 1), Checker(), shaderid::kModel, false, false), false));
         model->SetRootNode(std::move(root));
     }
 
