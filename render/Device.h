@@ -4,8 +4,8 @@
 // materials, models, the sky, the walkthrough's overlays). The base class owns what the
 // hardware and the software device share: the adapter and device objects of the device
 // layer, the viewport, the lost-device cycle, the switch between windowed and full-screen
-// presentation, the full-screen size list, the gamma ramp, the queued text overlays, the
-// frame-rate text, the screen shot, the adapter checks and the front-buffer copy.
+// presentation, the full-screen size list, the gamma ramp, the diagnostic font, the queued text
+// overlays, the frame-rate text, the screen shot, the adapter checks and the front-buffer copy.
 //
 // Exactly one device exists while the program runs (gDevice). Single-threaded.
 
