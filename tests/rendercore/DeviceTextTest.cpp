@@ -131,6 +131,15 @@ TEST_P(DevicePictureTest, OverlayTextAndLabelsShowAndTheTextIsGoneInTheNextFrame
     EXPECT_EQ(CountBright(second, textArea), 0);
 }
 
+// The lengths of a square's edges on the ground in front of the eye, as labels.
+TEST_P(DevicePictureTest, EdgeLengthsShowAsLabels) {
+    const std::vector<Vec3> square = {Vec3(-15, 0, -15), Vec3(-15, 0, 15), Vec3(15, 0, 15), Vec3(15, 0, -15)};
+    const img::Image shown =
+        Frame([&](RenderContext& rc) { rc.DrawEdgeLengths(square, Matrix::Identity(), true, false); });
+    EXPECT_GT(CountBright(shown, {0, 0, kViewWidth, kViewHeight}), 60);
+    EXPECT_EQ(texts->TextCount(), 1) << "four edges of one length share one label texture";
+}
+
 TEST_P(DevicePictureTest, RenderToBitmapDrawsTheModelItIsGivenAndEmptiesTheFrameCount) {
     app = std::make_unique<App>(std::vector<std::string>{"/s"});
     gApp = app.get();
