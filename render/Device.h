@@ -200,8 +200,6 @@ public:
     bool NeedsPow2Textures() const { return mPow2; }
     const std::uint8_t* GetGammaTable() const { return mGammaTable; }
     int GetFontHeight() const { return mFontHeight; }
-    // The diagnostic font; null before the first reset and while a reset runs.
-    const DeviceFont* GetFont() const { return mFont.get(); }
     const std::vector<Overlay>& QueuedOverlays() const { return mOverlays; }
     const std::string& PendingScreenshot() const { return mScreenshotPath; }
     wnd::HWND GetViewportWindow() const { return mViewportWindow; }
@@ -228,6 +226,7 @@ protected:
     std::uint32_t mFullscreenStartMs = 0;
     bool mInScene = false;
     int mFontHeight = 0;
+    // The diagnostic font; null before the first reset and while a reset runs.
     std::unique_ptr<DeviceFont> mFont;
     // The base DrawFontText's picture of the text (not in the texture cache).
     std::unique_ptr<Texture> mFontTexture;
