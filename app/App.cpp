@@ -17,6 +17,7 @@
 #include "app/PreviewWindow.h"
 #include "app/SaverLoadWin.h"
 #include "render/SoundSystem.h"
+#include "render/TextRenderer.h"
 #include "app/Resource.h"
 #include "app/math/Clock.h"
 #include "app/math/MathFatal.h"

@@ -21,6 +21,8 @@ class AppSettings;
 class SaverLoadWin;
 class AppWin;
 class SoundSystem;
+class TextRenderer;
+class DeviceHost;
 
 namespace platform { class InstanceLock; }
 namespace wnd { struct Cursor; }
@@ -173,6 +175,9 @@ public:
         std::uint32_t renderMsSum = 0;
     };
     const FrameStats& Stats() const { return mStats; }
+    // A picture drawn outside the frame tick (RenderToBitmap) leaves the statistics window
+    // without frames, so that its time is not taken for a frame's.
+    void ClearFrameCount() { mStats.frames = 0; }
     void SetFixedTimeStep(float seconds) { mFixedTimeStep = seconds; }
 
     // Loading window (the saver run): made once (a failure is fatal), shown and painted at
@@ -186,6 +191,14 @@ public:
     // Start-up step 19: the main frame with the view, the viewport and the render device, and
     // the view's control part at the head of the active list.
     void CreateMainFrame();
+    // Start-up step 15: the text renderer, installed as the render context's text side (labels
+    // and the device's diagnostic text draw nothing without it). Deleted again by the exit,
+    // before the caches that hold its textures.
+    void CreateTextRenderer();
+    void DeleteTextRenderer();
+    TextRenderer* GetTextRenderer() const { return mTextRenderer.get(); }
+    // What the program answers the render device; CreateMainFrame installs it.
+    static DeviceHost& ProgramDeviceHost();
 
     void SetFrameHost(FrameHost* host) { mFrameHost = host; }
     // The quit code the main loop returns (the class library's ExitInstance).
@@ -271,6 +284,7 @@ private:
     std::unique_ptr<PreviewWindow> mPreview;
     std::unique_ptr<SaverLoadWin> mLoadingWindow;
     std::unique_ptr<SoundSystem> mSoundSystem;
+    std::unique_ptr<TextRenderer> mTextRenderer;
     std::unique_ptr<DataStore> mDataStore;
     std::unique_ptr<AppSettings> mSettings;
     std::unique_ptr<ResourceCacheList> mCaches;

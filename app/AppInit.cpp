@@ -29,6 +29,7 @@
 #include "render/Shader.h"
 #include "render/SoundEffect.h"
 #include "render/SoundSystem.h"
+#include "render/TextRenderer.h"
 #include "render/View.h"
 #include "tools/RealtimeTool.h"
 #include "ui/skin/Skin.h"
@@ -95,11 +96,11 @@ bool App::InitInstance() {
     }
 
     // 15. Saver mode: the sound system (its device opens at step 21), class initialisation of
-    //     every registered class, the text renderer (with its own issue) and the shader effect
-    //     pool.
+    //     every registered class, the text renderer and the shader effect pool.
     mSoundSystem = std::make_unique<SoundSystem>();
     InstallSoundHooks();
     gControlRegistry.InitAll();
+    CreateTextRenderer();
     render::GetEffectPool();
 
     // 16. Resource caches.
@@ -193,9 +194,10 @@ void App::Shutdown() {
     if (gView && gView->GetHwnd()) wnd::DestroyWindow(gView->GetHwnd());
     mFrameHost = nullptr;
 
-    // 4. The undo history is emptied before the objects it refers to go (the text renderer
-    //    comes with its own issue).
+    // 4. The undo history is emptied before the objects it refers to go; the text renderer
+    //    lets go of its textures while the texture cache still holds them.
     gUndoHistory.Clear();
+    DeleteTextRenderer();
 
     // 5. Every remaining Control goes through deferred deletion.
     // The view's window deleted its Control with itself; one whose window never came is ours.

@@ -12,7 +12,9 @@
 #include "app/math/Projection.h"
 #include "platform/window/Display.h"
 #include "render/Device.h"
+#include "render/Model.h"
 #include "render/RenderContext.h"
+#include "render/TextRenderer.h"
 #include "render/View.h"
 
 namespace {
@@ -34,20 +36,22 @@ public:
     void RenderControls() override {
         if (gApp) gApp->RenderControls();
     }
-    void DrawText(RenderContext& rc, int x, int y, const std::string& text, std::uint32_t color) override {
-        rc.DrawText(x, y, text, color);
-    }
     void DrawForBitmap(const Camera& camera, Model* model, int width, int height) override {
-        if (!gView) return;
+        // Without a view (a picture made before the main frame) the view's own defaults.
+        const float fov = gView ? gView->CurrentSetting().fov : ViewCamera().fov;
+        const float nearPlane = gView ? gView->GetNearPlane() : View::kNearPlane;
+        const float farPlane = gView ? gView->GetFarPlane() : View::kFarPlane;
         Matrix projection;
-        const ViewCamera& setting = gView->CurrentSetting();
-        MatrixPerspectiveFovLH(projection, setting.fov, static_cast<float>(width) / static_cast<float>(std::max(1, height)),
-                               gView->GetNearPlane(), gView->GetFarPlane());
+        MatrixPerspectiveFovLH(projection, fov, static_cast<float>(width) / static_cast<float>(std::max(1, height)), nearPlane,
+                               farPlane);
         RenderContext rc(camera, projection);
-        // A single model's picture (thumbnails) joins with the model renderer's bitmap path;
-        // the whole scene is drawn here.
-        if (!model && gScene) gScene->GetObjectList().Render(rc);
+        if (model) {
+            model->Draw(rc);
+        } else if (gScene) {
+            gScene->GetObjectList().Render(rc);
+        }
         rc.FlushDeferred();
+        if (gApp) gApp->ClearFrameCount();
     }
 };
 
@@ -63,6 +67,18 @@ void DefaultFullScreenRes(int& width, int& height) {
 }
 
 }  // namespace
+
+DeviceHost& App::ProgramDeviceHost() { return gAppDeviceHost; }
+
+void App::CreateTextRenderer() {
+    mTextRenderer = std::make_unique<TextRenderer>();
+    SetTextDrawing(mTextRenderer.get());
+}
+
+void App::DeleteTextRenderer() {
+    if (GetTextDrawing() == mTextRenderer.get()) SetTextDrawing(nullptr);
+    mTextRenderer.reset();
+}
 
 void App::CreateMainFrame() {
     SetDeviceHost(&gAppDeviceHost);

@@ -15,7 +15,11 @@
 #include "platform/gpu/TextureLoad.h"
 #include "platform/window/Display.h"
 #include "platform/window/Window.h"
+#include "render/DeviceFont.h"
+#include "render/RenderContext.h"
 #include "render/RenderResources.h"
+#include "render/ShaderTable.h"
+#include "render/Texture.h"
 
 Device* gDevice = nullptr;
 
@@ -23,6 +27,9 @@ namespace {
 
 DeviceHost gDefaultHost;
 DeviceHost* gHost = nullptr;
+
+// The largest side of the picture the base device draws a text from.
+constexpr int kMaxFontTextureSide = 2048;
 
 // Names of the device layer's result codes for the application's error reports.
 const char* DescribeDeviceError(long code) { return gpu::ResultDescription(static_cast<gpu::HRESULT>(code)); }
@@ -50,6 +57,8 @@ Device::Device() {
 
 Device::~Device() {
     if (gDevice == this) gDevice = nullptr;
+    mFontTexture.reset();
+    mFont.reset();
     mDevice.Reset();
     mGpu.Reset();
 }
@@ -208,6 +217,7 @@ void Device::ResetDevice() {
     if (!mDevice || mDevice->TestCooperativeLevel() == gpu::ERR_DEVICELOST) return;
     App::Log("Resetting device");
     mFontHeight = 0;
+    mFont.reset();
     DeviceHost& host = GetDeviceHost();
     host.OnLostDevice();
     // A reset that fails leaves the device lost; the next frame tries again, and nothing is
@@ -222,18 +232,48 @@ void Device::DeviceReset() {
     App::Log("Device::DeviceReset()");
     if (!mDevice) return;
     CheckDxResult(mDevice->SetViewport(mViewport));
-    // The diagnostic text uses the interface font face at this height (the text itself goes
-    // through the render context).
-    mFontHeight = 14;
+    mFont = std::make_unique<DeviceFont>();
+    mFontHeight = DeviceFont::kHeight;
     ApplyGammaRamp();
 }
 
 void Device::DrawTextOverlays(RenderContext& rc) {
-    DeviceHost& host = GetDeviceHost();
     for (const Overlay& o : mOverlays) {
-        if (!o.text.empty()) host.DrawText(rc, o.x, o.y, o.text, o.color);
+        if (!o.text.empty()) rc.DrawText(o.x, o.y, o.text, o.color);
     }
     mOverlays.clear();
+}
+
+bool Device::DrawFontText(int x, int y, const std::string& text, std::uint32_t color) {
+    if (!mFont || !mDevice) return true;
+    const DeviceFont::Coverage cover = mFont->Layout(text);
+    if (cover.width <= 0 || cover.height <= 0) return true;
+    // One picture re-used by every text: it grows to the largest text asked for.
+    const int width = NextPowerOfTwo(cover.width, 16, kMaxFontTextureSide);
+    const int height = NextPowerOfTwo(cover.height, 16, kMaxFontTextureSide);
+    if (!mFontTexture || mFontTexture->Width() < width || mFontTexture->Height() < height) {
+        if (!mFontTexture) mFontTexture = std::make_unique<Texture>("__device_font__");
+        mFontTexture->Create(std::max(width, static_cast<int>(mFontTexture->Width())),
+                             std::max(height, static_cast<int>(mFontTexture->Height())), 1, gpu::FMT_A8R8G8B8);
+    }
+    int pitch = 0;
+    std::uint8_t* bits = mFontTexture->Lock(Texture::kLockReadWrite, &pitch, 0);
+    if (!bits) return false;
+    // White, with the coverage as alpha; the quad's vertex colour gives the text its colour. A
+    // text longer than the largest picture is cut off.
+    const int shownWidth = std::min(cover.width, static_cast<int>(mFontTexture->Width()));
+    const int shownHeight = std::min(cover.height, static_cast<int>(mFontTexture->Height()));
+    for (int y0 = 0; y0 < shownHeight; ++y0) {
+        auto* row = reinterpret_cast<std::uint32_t*>(bits + static_cast<std::ptrdiff_t>(y0) * pitch);
+        for (int x0 = 0; x0 < shownWidth; ++x0) row[x0] = (static_cast<std::uint32_t>(cover.At(x0, y0)) << 24) | 0x00FFFFFFu;
+    }
+    mFontTexture->Unlock(0);
+    const wnd::RECT source{0, 0, shownWidth, shownHeight};
+    const wnd::RECT dest{x, y, x + shownWidth, y + shownHeight};
+    DrawImage2D(mFontTexture.get(), source, dest, shaderid::kSprite2D, color);
+    // The slot does not keep a texture that the next reset drops.
+    SetTexture0(nullptr);
+    return true;
 }
 
 void Device::DrawFrameRate(RenderContext& rc) {
@@ -247,7 +287,7 @@ void Device::DrawFrameRate(RenderContext& rc) {
     if (ms == 0) ms = 1;
     char text[32];
     std::snprintf(text, sizeof text, "%.1f fps", 1000.0f / static_cast<float>(ms));
-    host.DrawText(rc, 10, static_cast<int>(mViewport.height) - 20, text, 0xFFFFFFFFu);
+    rc.DrawText(10, static_cast<int>(mViewport.height) - 20, text, 0xFFFFFFFFu);
 }
 
 wnd::HWND Device::ChoosePresentationWindow(int& width, int& height) {

@@ -4,8 +4,8 @@
 // materials, models, the sky, the walkthrough's overlays). The base class owns what the
 // hardware and the software device share: the adapter and device objects of the device
 // layer, the viewport, the lost-device cycle, the switch between windowed and full-screen
-// presentation, the full-screen size list, the gamma ramp, the queued text overlays, the
-// frame-rate text, the screen shot, the adapter checks and the front-buffer copy.
+// presentation, the full-screen size list, the gamma ramp, the diagnostic font, the queued text
+// overlays, the frame-rate text, the screen shot, the adapter checks and the front-buffer copy.
 //
 // Exactly one device exists while the program runs (gDevice). Single-threaded.
 
@@ -28,6 +28,7 @@ class CubeTexture;
 class Camera;
 class Model;
 class RenderContext;
+class DeviceFont;
 
 // The popup the device presents into in full screen (the realtime window): shown at the
 // full-screen resolution setting when the device builds full-screen presentation, hidden for
@@ -62,8 +63,6 @@ public:
     virtual void OnResetDevice();
     // App::RenderControls: one whole frame (used to capture the static background).
     virtual void RenderControls() {}
-    // RenderContext::DrawText: a text at a pixel position in a colour (0xAARRGGBB).
-    virtual void DrawText(RenderContext& rc, int x, int y, const std::string& text, std::uint32_t color) {}
     // Draws a picture for RenderToBitmap: the view's projection with the aspect width / height,
     // a render context from the camera, the model (or, when null, the scene's objects), the
     // deferred items flushed. The device has set the target, cleared it and begun the scene.
@@ -164,7 +163,12 @@ public:
     // Rebuilds the presentation parameters and resets the device; false when the reset failed.
     virtual bool ResetWithPresentParams() = 0;
     virtual void DeviceReset();
+    // Each queued overlay with a text, through RenderContext::DrawText; the queue is emptied.
     virtual void DrawTextOverlays(RenderContext& rc);
+    // The diagnostic font's text with its cell's top-left at (x, y), unclipped, in `color`
+    // (0xAARRGGBB), over what the frame has drawn so far. The base draws it as a textured quad
+    // through the device itself. False when the device failed to draw it.
+    virtual bool DrawFontText(int x, int y, const std::string& text, std::uint32_t color);
     // The device's state manager for effects (the hardware device's render-state cache).
     virtual gpu::EffectStateManager* GetStateManager() { return nullptr; }
 
@@ -222,6 +226,10 @@ protected:
     std::uint32_t mFullscreenStartMs = 0;
     bool mInScene = false;
     int mFontHeight = 0;
+    // The diagnostic font; null before the first reset and while a reset runs.
+    std::unique_ptr<DeviceFont> mFont;
+    // The base DrawFontText's picture of the text (not in the texture cache).
+    std::unique_ptr<Texture> mFontTexture;
     int mShaderId = 0;
     bool mRenderingToBitmap = false;
     std::string mScreenshotPath;

@@ -83,6 +83,8 @@ Texture* GetTexture(std::string_view name, bool transparent) {
     return static_cast<Texture*>(cache.Add(std::move(texture)));
 }
 
+Texture* FindTexture(std::string_view name) { return TextureCache().FindAs<Texture>(name); }
+
 Texture* CreateTexture(std::string_view name, int width, int height, gpu::Format format, int levels) {
     ResourceCache& cache = TextureCache();
     if (cache.Find(name)) {

@@ -25,6 +25,8 @@ void ReleaseResourceCaches();
 // texture loads colour-keyed (magenta is transparent); a cached one without transparency has
 // its magenta texels made transparent.
 Texture* GetTexture(std::string_view name, bool transparent = false);
+// The cached texture of that name, or null; nothing is made or loaded.
+Texture* FindTexture(std::string_view name);
 // A new empty texture of that name made in memory; a name already cached ends the program with
 // "Texture %s already exists".
 Texture* CreateTexture(std::string_view name, int width, int height, gpu::Format format, int levels = 1);

@@ -11,6 +11,7 @@
 #include "app/math/Matrix.h"
 #include "platform/gpu/TextureLoad.h"
 #include "platform/window/Window.h"
+#include "render/DeviceFont.h"
 #include "render/Texture.h"
 
 namespace {
@@ -466,12 +467,15 @@ void SwDevice::EndFrame(RenderContext& rc) {
         mRaster.ResetState();
         return;
     }
-    // The overlays and the frame rate are drawn by the rasteriser, so they go into the frame
-    // before it is copied out.
-    DrawTextOverlays(rc);
-    DrawFrameRate(rc);
     UnlockFrame();
     CopyFrameToBackBuffer();
+    // The overlays and the frame rate go onto the copy. Drawn into the frame they would stay
+    // there wherever the next frames draw nothing, since its colour is never cleared.
+    mHoldTextTarget = true;
+    DrawTextOverlays(rc);
+    DrawFrameRate(rc);
+    mHoldTextTarget = false;
+    UnlockTextTarget();
     EndFrameBase();
     mRaster.ResetState();
 }
@@ -486,6 +490,41 @@ void SwDevice::CaptureBackground() {
     mCaptureDepth.CopyFrom(mDepth);
     CopyTexture(mCaptureFrame.Get(), mFrame.Get());
     mCaptureState = 2;
+}
+
+bool SwDevice::LockTextTarget() {
+    if (mTextTarget.bits) return true;
+    if (!mDevice) return false;
+    gpu::Ref<gpu::Surface> back;
+    if (gpu::Failed(mDevice->GetBackBuffer(0, 0, back))) return false;
+    gpu::SurfaceDesc desc;
+    back->GetDesc(desc);
+    gpu::LockedRect locked;
+    if (gpu::Failed(back->LockRect(locked, nullptr, 0))) return false;
+    mTextTarget.surface = back;
+    mTextTarget.bits = static_cast<std::uint8_t*>(locked.bits);
+    mTextTarget.pitch = locked.pitch;
+    mTextTarget.width = static_cast<int>(desc.width);
+    mTextTarget.height = static_cast<int>(desc.height);
+    return true;
+}
+
+void SwDevice::UnlockTextTarget() {
+    if (mTextTarget.bits) mTextTarget.surface->UnlockRect();
+    mTextTarget = TextTarget{};
+}
+
+bool SwDevice::DrawFontText(int x, int y, const std::string& text, std::uint32_t color) {
+    // The blend reads and writes 32-bit red-green-blue texels; a display of another format
+    // shows no diagnostic text.
+    if (!mFont || !mDevice || text.empty() ||
+        (mBackBufferFormat != gpu::FMT_X8R8G8B8 && mBackBufferFormat != gpu::FMT_A8R8G8B8)) {
+        return true;
+    }
+    if (!LockTextTarget()) return false;
+    mFont->BlendOnto(mTextTarget.bits, mTextTarget.pitch, mTextTarget.width, mTextTarget.height, x, y, text, color);
+    if (!mHoldTextTarget) UnlockTextTarget();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -84,6 +84,9 @@ public:
     bool CreateDevice() override;
     bool ResetWithPresentParams() override;
     void DeviceReset() override;
+    // Straight onto the presenting device's back buffer: at the end of a frame that is after
+    // the frame's copy, so no text is left in the frame texture.
+    bool DrawFontText(int x, int y, const std::string& text, std::uint32_t color) override;
 
     // For tests and benchmarks.
     sw::Rasteriser& Rasteriser() { return mRaster; }
@@ -129,6 +132,10 @@ private:
     void CopyTexture(gpu::Texture* to, gpu::Texture* from);
     void FillTexture(gpu::Texture* texture, std::uint32_t colour);
     void CopyFrameToBackBuffer();
+    // The back buffer as the diagnostic text's target: locked by the first text of a frame's
+    // end and unlocked once after the last.
+    bool LockTextTarget();
+    void UnlockTextTarget();
 
     void SetSlot(int slot, Texture* texture);
     void LockSlot(int slot);
@@ -154,6 +161,15 @@ private:
     DepthBuffer mDepth;
     DepthBuffer mCaptureDepth;
     Slot mSlots[3];
+    struct TextTarget {
+        gpu::Ref<gpu::Surface> surface;
+        std::uint8_t* bits = nullptr;
+        int pitch = 0;
+        int width = 0;
+        int height = 0;
+    };
+    TextTarget mTextTarget;
+    bool mHoldTextTarget = false;
     gpu::Ref<gpu::VertexBuffer> mMeshStream;
     gpu::Ref<gpu::VertexBuffer> mLineStream;
     gpu::Ref<gpu::VertexBuffer> mColourStream;

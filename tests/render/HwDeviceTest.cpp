@@ -524,25 +524,31 @@ TEST_F(HwDeviceTest, OverlaysAndFrameRate) {
     EXPECT_EQ(device->QueuedOverlays().size(), 8u);
     gShowFps = true;
     host.realtime = true;
+    TextRecorder recorder;
+    SetTextDrawing(&recorder);
+    std::vector<std::string>& texts = recorder.texts;
+    // The texts go through the render context the frame ends with.
+    RenderContext rc{Camera{}, Matrix::Identity()};
     App app({"/s"});
     gApp = &app;
     ASSERT_TRUE(device->BeginFrame());
-    device->EndFrame(AnyContext());
-    EXPECT_EQ(host.texts.size(), 8u);  // no frames measured yet: no rate, and no division by zero
-    EXPECT_EQ(host.texts.back(), "t7@7,7");
+    device->EndFrame(rc);
+    EXPECT_EQ(texts.size(), 8u);  // no frames measured yet: no rate, and no division by zero
+    EXPECT_EQ(texts.back(), "t7@7,7");
     AppTestAccess::SetStats(app, 10, 150, 250);  // 15 + 25 ms a frame
     ASSERT_TRUE(device->BeginFrame());
-    device->EndFrame(AnyContext());
-    EXPECT_EQ(host.texts.back(), "25.0 fps@10,28");
+    device->EndFrame(rc);
+    EXPECT_EQ(texts.back(), "25.0 fps@10,28");
     // The rate is never part of a captured background; queued overlays are.
-    host.texts.clear();
+    texts.clear();
     device->QueueTextOverlay(1, 2, "overlay", 0xFFFFFFFFu);
     host.onRender = [&] {
         ASSERT_TRUE(device->BeginFrame());
-        device->EndFrame(AnyContext());
+        device->EndFrame(rc);
     };
     device->CaptureBackground();
-    EXPECT_EQ(host.texts, std::vector<std::string>{"overlay@1,2"});
+    EXPECT_EQ(texts, std::vector<std::string>{"overlay@1,2"});
+    SetTextDrawing(nullptr);
     gApp = nullptr;
     gShowFps = false;
 }

@@ -22,6 +22,7 @@
 #include "platform/window/Messages.h"
 #include "platform/window/Window.h"
 #include "render/HwDevice.h"
+#include "render/RenderContext.h"
 #include "render/RenderResources.h"
 #include "render/Shader.h"
 #include "render/ShaderTable.h"
@@ -156,9 +157,6 @@ public:
         events.push_back("render");
         if (onRender) onRender();
     }
-    void DrawText(RenderContext&, int x, int y, const std::string& text, std::uint32_t color) override {
-        texts.push_back(text + "@" + std::to_string(x) + "," + std::to_string(y));
-    }
     void DrawForBitmap(const Camera&, Model*, int width, int height) override {
         if (onBitmap) onBitmap(width, height);
     }
@@ -168,9 +166,19 @@ public:
     bool realtime = false;
     int preset = 0;
     std::vector<std::string> events;
-    std::vector<std::string> texts;
     std::function<void()> onLost, onReset, onRender;
     std::function<void(int, int)> onBitmap;
+};
+
+// The render context's text side as "text@x,y" lines; installed by the tests that read it.
+class TextRecorder final : public TextDrawing {
+public:
+    bool DrawText(RenderContext&, int x, int y, const std::string& text, std::uint32_t) override {
+        texts.push_back(text + "@" + std::to_string(x) + "," + std::to_string(y));
+        return true;
+    }
+    Texture* RenderLabel(const std::string&, int&, int&) override { return nullptr; }
+    std::vector<std::string> texts;
 };
 
 using testsupport::TestFullscreenWindow;

@@ -19,15 +19,6 @@ namespace {
 
 std::string ReferencePath(const char* name) { return std::string(TW_SOURCE_DIR) + "/tests/rendercore/reference/" + name; }
 
-Texture* Checker() {
-    Texture* t = render::CreateTexture("data\\test\\checker.tga", 16, 16, gpu::FMT_A8R8G8B8, 1);
-    TextureLock lock(t, Texture::kLockReadWrite, 0);
-    for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 16; ++x) lock.Row(y)[x] = ((x / 4 + y / 4) % 2) ? 0xFFE0C040u : 0xFFC03020u;
-    }
-    return t;
-}
-
 void DrawScene(Device& device) {
     ASSERT_TRUE(device.BeginFrame());
     RenderContext rc(TestCamera(), TestProjection());

@@ -47,13 +47,8 @@ protected:
     }
 
     void TearDown() override {
-        DiscardDeferredItems();
-        device.reset();
-        render::ReleaseResourceCaches();
+        testsupport::StopDevice(std::move(device), frame, viewport);
         fullscreen.reset();
-        testsupport::DestroyViewportWindows(frame, viewport);
-        SetDeviceHost(nullptr);
-        gpu::testing::ClearTestOverrides();
     }
 
     // The last frame the software device drew (its frame texture), top row first.
@@ -86,6 +81,16 @@ inline Camera TestCamera() {
 }
 inline Matrix TestProjection() {
     return swtest::Perspective(1.0471976f, static_cast<float>(kWidth) / static_cast<float>(kHeight), 1.0f, 1000.0f);
+}
+
+// "data\test\checker.tga": 16 x 16 texels in squares of 4, red and ochre, made in memory.
+inline Texture* Checker() {
+    Texture* t = render::CreateTexture("data\\test\\checker.tga", 16, 16, gpu::FMT_A8R8G8B8, 1);
+    TextureLock lock(t, Texture::kLockReadWrite, 0);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) lock.Row(y)[x] = ((x / 4 + y / 4) % 2) ? 0xFFE0C040u : 0xFFC03020u;
+    }
+    return t;
 }
 
 // A solid-colour material.

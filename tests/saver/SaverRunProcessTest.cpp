@@ -117,6 +117,46 @@ TEST_F(SaverRunProcessTest, TheCrashTestKeyCrashesOnlyWithTheCrashTestWord) {
     }
 }
 
+// The frame rate in the lower left corner, on both devices, through the program's own start-up
+// (which installs the text drawing); without the word the corner shows only the dark ground.
+TEST_F(SaverRunProcessTest, TheFpsWordShowsTheFrameRateInTheCorner) {
+    if (!UseVirtualDisplay()) GTEST_SKIP() << "no Xvfb or xdotool here";
+    ASSERT_TRUE(saver.Pack({{kDefault, kDefault}}));
+    struct Case {
+        std::vector<std::string> args;
+        bool shown;
+    };
+    const Case cases[] = {{{"/s", "/fps"}, true}, {{"/s", "/software", "/fps"}, true}, {{"/s"}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size() == 3 ? "software" : c.shown ? "hardware" : "without the word");
+        std::filesystem::remove(saver.base + "/log.txt");
+        ChildProcess program(SaverBase::Program(), c.args, saver.env, saver.base);
+        ASSERT_TRUE(WaitForLog(program, "*** Starting Realtime ***")) << saver.Log();
+        // Long enough for the frame statistics to hold frames.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        img::Image screen;
+        const bool captured = display->Capture(screen);
+        program.Kill();
+        int code = 0;
+        program.Wait(5000, &code);
+        if (!captured) GTEST_SKIP() << "no ImageMagick import";
+        // "%.1f fps" at (10, height - 20) of the picture, which is scaled to the 1024 x 768
+        // screen: white letters within the lowest 60 rows and the first 160 columns.
+        int white = 0;
+        for (int y = screen.height - 60; y < screen.height; ++y) {
+            for (int x = 0; x < 160; ++x) {
+                const std::uint32_t p = screen.At(x, y);
+                white += ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200;
+            }
+        }
+        if (c.shown) {
+            EXPECT_GT(white, 40) << saver.Log();
+        } else {
+            EXPECT_EQ(white, 0);
+        }
+    }
+}
+
 TEST_F(SaverRunProcessTest, TheSoftwareWordRunsTheSoftwareDevice) {
     ASSERT_TRUE(saver.Pack({{kDefault, kDefault}}));
     ChildProcess program(SaverBase::Program(), {"/S", "-SOFTWARE"}, saver.env, saver.base);

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "tests/support/TestSupport.h"
+
 extern char** environ;
 
 namespace testsupport {
@@ -119,6 +121,17 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
             mPid = -1;
         }
     }
+}
+
+bool VirtualDisplay::Capture(img::Image& out) const {
+    if (!Ok() || access("/usr/bin/import", X_OK) != 0) return false;
+    TempDir dir;
+    const std::string file = dir.File("screen.png");
+    ChildProcess import("/usr/bin/import", {"-window", "root", file}, {{"DISPLAY", mName}});
+    int code = -1;
+    if (!import.Wait(20000, &code) || code != 0) return false;
+    const std::string png = ReadWholeFile(file);
+    return img::DecodePng(reinterpret_cast<const std::uint8_t*>(png.data()), png.size(), out);
 }
 
 VirtualDisplay::~VirtualDisplay() {

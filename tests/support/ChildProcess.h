@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/image/Image.h"
+
 namespace testsupport {
 
 // A program started by a test with its own environment changes and working folder.
@@ -34,6 +36,9 @@ public:
     ~VirtualDisplay();
     bool Ok() const { return !mName.empty(); }
     const std::string& Name() const { return mName; }  // ":N"
+    // The whole screen as the server shows it, through ImageMagick's import; false when import
+    // is missing or fails.
+    bool Capture(img::Image& out) const;
 
 private:
     int mPid = -1;

@@ -6,6 +6,8 @@
 
 #include "platform/gpu/GpuTesting.h"
 #include "render/HwDevice.h"
+#include "render/RenderContext.h"
+#include "render/RenderResources.h"
 #include "render/SwDevice.h"
 
 namespace testsupport {
@@ -19,6 +21,15 @@ void DestroyViewportWindows(wnd::HWND& frame, wnd::HWND& viewport) {
     if (viewport) wnd::DestroyWindow(viewport);
     if (frame) wnd::DestroyWindow(frame);
     viewport = frame = nullptr;
+}
+
+void StopDevice(std::unique_ptr<Device> device, wnd::HWND& frame, wnd::HWND& viewport) {
+    DiscardDeferredItems();
+    device.reset();
+    render::ReleaseResourceCaches();
+    DestroyViewportWindows(frame, viewport);
+    SetDeviceHost(nullptr);
+    gpu::testing::ClearTestOverrides();
 }
 
 bool CanStartDevice(DeviceKind kind) { return kind != DeviceKind::kHardware || gpu::CheckOpenGl().supported; }

@@ -39,6 +39,10 @@ void DestroyViewportWindows(wnd::HWND& frame, wnd::HWND& viewport);
 // exact software device leaves a graphics test override behind: the test clears it
 // (gpu::testing::ClearTestOverrides) when it ends.
 std::unique_ptr<Device> StartDevice(DeviceKind kind, wnd::HWND viewport, FullscreenWindow* fullscreen);
+// Takes a device on viewport windows down with what it used: the deferred items nobody drew,
+// the device, the renderer's caches, the windows, the device host and the graphics test
+// overrides.
+void StopDevice(std::unique_ptr<Device> device, wnd::HWND& frame, wnd::HWND& viewport);
 
 // The full-screen window a device switches to: a hidden popup whose shows and hides are
 // counted, shown at `width` x `height`.

@@ -75,6 +75,8 @@ public:
         SetDeviceHost(&mHost);
         mApp = std::make_unique<App>(std::vector<std::string>{"/s"});
         gApp = mApp.get();
+        // Text and labels draw as in the program (its start-up makes the text renderer early).
+        mApp->CreateTextRenderer();
         mWindow = wnd::CreateWindowEx(0, "", "saver", wnd::WS_POPUP | wnd::WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, 0);
         if (!mWindow) return Fail("no window");
         mDevice = makeDevice(mWindow);

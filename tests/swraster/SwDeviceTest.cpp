@@ -37,12 +37,8 @@ protected:
     }
 
     void TearDown() override {
-        device.reset();
-        render::ReleaseResourceCaches();
+        testsupport::StopDevice(std::move(device), frame, viewport);
         fullscreen.reset();
-        testsupport::DestroyViewportWindows(frame, viewport);
-        SetDeviceHost(nullptr);
-        gpu::testing::ClearTestOverrides();
     }
 
     // The presenting device's back buffer, top row first.
