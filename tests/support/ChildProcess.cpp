@@ -1,5 +1,6 @@
 #include "tests/support/ChildProcess.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -35,7 +36,7 @@ std::vector<std::string> MergedEnvironment(const std::map<std::string, std::stri
 }
 
 int Spawn(const std::string& program, const std::vector<std::string>& args,
-          const std::vector<std::string>& env, const std::string& workDir) {
+          const std::vector<std::string>& env, const std::string& workDir, const std::string& stderrPath = "") {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -46,6 +47,9 @@ int Spawn(const std::string& program, const std::vector<std::string>& args,
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+    if (!stderrPath.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     pid_t pid = -1;
     const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -71,8 +75,8 @@ bool WaitPid(int pid, int timeoutMs, int* code) {
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
                            const std::map<std::string, std::string>& env,
-                           const std::string& workDir) {
-    mPid = Spawn(program, args, MergedEnvironment(env), workDir);
+                           const std::string& workDir, const std::string& stderrPath) {
+    mPid = Spawn(program, args, MergedEnvironment(env), workDir, stderrPath);
 }
 
 ChildProcess::~ChildProcess() { Kill(); }
@@ -121,10 +125,13 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
     }
 }
 
-VirtualDisplay::~VirtualDisplay() {
+VirtualDisplay::~VirtualDisplay() { Stop(); }
+
+void VirtualDisplay::Stop() {
     if (mPid > 0) {
         kill(mPid, SIGTERM);
         WaitPid(mPid, 5000, nullptr);
+        mPid = -1;
     }
 }
 

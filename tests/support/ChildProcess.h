@@ -10,9 +10,10 @@ namespace testsupport {
 class ChildProcess {
 public:
     // `env` entries are set (an empty value removes the variable) on top of this process's.
+    // A non-empty `stderrPath` receives the program's standard error.
     ChildProcess(const std::string& program, const std::vector<std::string>& args,
                  const std::map<std::string, std::string>& env = {},
-                 const std::string& workDir = "");
+                 const std::string& workDir = "", const std::string& stderrPath = "");
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -34,6 +35,8 @@ public:
     ~VirtualDisplay();
     bool Ok() const { return !mName.empty(); }
     const std::string& Name() const { return mName; }  // ":N"
+    // Ends the server now, as a crash or a logout ends it for its clients.
+    void Stop();
 
 private:
     int mPid = -1;
