@@ -1,5 +1,7 @@
 #include "app/EndHandlers.h"
 
+#include <cstdio>
+
 #include "app/App.h"
 #include "app/LogFile.h"
 #include "platform/system/StopSignals.h"
@@ -15,6 +17,11 @@ constexpr unsigned kStopBoundSeconds = 2;
 void FlushLogForForcedEnd() { gLog.FlushForCrash(); }
 
 void ReportDisplayLost() {
+    // Preview mode keeps no log: the line goes where the host (a screen-saver daemon) looks.
+    if (!gLog.IsOpen()) {
+        std::fputs("Display connection lost\n", stderr);
+        return;
+    }
     App::Log("Display connection lost");
     // Realtime keeps lines back; they and this one must reach the file before the process goes.
     gLog.Flush();

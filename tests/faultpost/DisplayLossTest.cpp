@@ -14,10 +14,10 @@ TEST(FaultpostDisplayLossTest, LosingTheDisplayEndsFaultpostAtOnce) {
     testsupport::VirtualDisplay display(1024, 768);
     if (!display.Ok() || access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no Xvfb or xdotool here";
     testsupport::TempDir dir;
-    const std::string errors = dir.File("stderr.txt");
+    const std::string output = dir.File("output.txt");
     testsupport::ChildProcess faultpost(testsupport::BinDir() + "/faultpost", {"tarnwick"},
                                         {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", display.Name()}, {"TW_MESSAGE_BOX", ""}},
-                                        dir.Path(), errors);
+                                        dir.Path(), output);
     testsupport::ChildProcess search("/usr/bin/xdotool", {"search", "--sync", "--onlyvisible", "--name", "."},
                                      {{"DISPLAY", display.Name()}});
     int found = -1;
@@ -27,8 +27,8 @@ TEST(FaultpostDisplayLossTest, LosingTheDisplayEndsFaultpostAtOnce) {
     int code = -1;
     ASSERT_TRUE(faultpost.Wait(10000, &code)) << "Faultpost outlived its display";
     EXPECT_EQ(code, 1);
-    EXPECT_NE(testsupport::ReadWholeFile(errors).find("Display connection lost"), std::string::npos)
-        << testsupport::ReadWholeFile(errors);
+    EXPECT_NE(testsupport::ReadWholeFile(output).find("Display connection lost"), std::string::npos)
+        << testsupport::ReadWholeFile(output);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "tests/saver/SaverTestSupport.h"
@@ -51,18 +52,70 @@ protected:
     SaverBase saver;
 };
 
+// An X11 window of another program for the preview to live in (xev's), and its id; 0 when
+// the tools are missing or it did not appear.
+unsigned long StartPreviewHost(const VirtualDisplay& display, const testsupport::TempDir& dir,
+                               std::unique_ptr<ChildProcess>& host) {
+    for (const char* tool : {"/usr/bin/xev", "/usr/bin/xdotool", "/usr/bin/xwininfo"}) {
+        if (access(tool, X_OK) != 0) return 0;
+    }
+    const std::map<std::string, std::string> env = {{"DISPLAY", display.Name()}};
+    host = std::make_unique<ChildProcess>("/usr/bin/xev", std::vector<std::string>{}, env, "", dir.File("xev.txt"));
+    ChildProcess search("/usr/bin/xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Event Tester$"}, env, "",
+                        dir.File("host.txt"));
+    int code = -1;
+    if (!search.Wait(20000, &code) || code != 0) return 0;
+    return std::strtoul(testsupport::ReadWholeFile(dir.File("host.txt")).c_str(), nullptr, 10);
+}
+
+// True once the host window has a child (the preview's window), within 30 s.
+bool PreviewShows(const VirtualDisplay& display, const testsupport::TempDir& dir, unsigned long host) {
+    for (int tries = 0; tries < 300; ++tries) {
+        ChildProcess tree("/usr/bin/xwininfo", {"-id", std::to_string(host), "-children"}, {{"DISPLAY", display.Name()}},
+                          "", dir.File("tree.txt"));
+        int code = -1;
+        if (tree.Wait(5000, &code) && testsupport::ReadWholeFile(dir.File("tree.txt")).find(" 1 child") != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
 TEST_F(ProcessEndTest, LosingTheDisplayEndsTheSaverAtOnceAndReleasesTheInstanceLock) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"/s"}, {"/s", "/software"}}) {
-        SCOPED_TRACE(args.back());
+    for (const char* mode : {"/s", "/s /software", "/p"}) {
+        SCOPED_TRACE(mode);
         VirtualDisplay display(1024, 768);
         if (!display.Ok()) GTEST_SKIP() << "no Xvfb here";
-        auto program = StartWalkthrough(args, &display);
-        ASSERT_TRUE(program);
-        display.Stop();
+        testsupport::TempDir dir;
+        std::unique_ptr<ChildProcess> host, program;
+        if (std::string(mode) == "/p") {
+            const unsigned long id = StartPreviewHost(display, dir, host);
+            if (id == 0) {
+                ADD_FAILURE() << "no preview host window (xev, xdotool and xwininfo are needed)";
+                continue;
+            }
+            std::map<std::string, std::string> env = saver.env;
+            env["SDL_VIDEODRIVER"] = "x11";
+            env["DISPLAY"] = display.Name();
+            program = std::make_unique<ChildProcess>(SaverBase::Program(), std::vector<std::string>{"/p", std::to_string(id)},
+                                                     env, saver.base, dir.File("output.txt"));
+            ASSERT_TRUE(PreviewShows(display, dir, id)) << "the preview did not appear";
+        } else {
+            program = StartWalkthrough(std::string(mode) == "/s" ? std::vector<std::string>{"/s"}
+                                                                 : std::vector<std::string>{"/s", "/software"},
+                                       &display);
+            ASSERT_TRUE(program);
+        }
+        display.Kill();
         int code = -1;
         const bool ended = program->Wait(kEndWaitMs, &code);
         if (!ended) program->Kill();
-        ASSERT_TRUE(ended) << "the saver outlived its display\n" << saver.Log();
+        ASSERT_TRUE(ended) << "the saver outlived its display\n"
+                           << saver.Log() << testsupport::ReadWholeFile(dir.File("output.txt"));
+        // The preview may see its host window gone before it sees the connection gone, and
+        // then ends as it does when the host closes it; either way it ends.
+        if (std::string(mode) == "/p") continue;
         EXPECT_EQ(code, 1);
         EXPECT_NE(saver.Log().find("Display connection lost"), std::string::npos) << saver.Log();
     }

@@ -36,7 +36,7 @@ std::vector<std::string> MergedEnvironment(const std::map<std::string, std::stri
 }
 
 int Spawn(const std::string& program, const std::vector<std::string>& args,
-          const std::vector<std::string>& env, const std::string& workDir, const std::string& stderrPath = "") {
+          const std::vector<std::string>& env, const std::string& workDir, const std::string& outputPath = "") {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -47,8 +47,9 @@ int Spawn(const std::string& program, const std::vector<std::string>& args,
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
-    if (!stderrPath.empty()) {
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!outputPath.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     }
     pid_t pid = -1;
     const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
@@ -75,8 +76,8 @@ bool WaitPid(int pid, int timeoutMs, int* code) {
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
                            const std::map<std::string, std::string>& env,
-                           const std::string& workDir, const std::string& stderrPath) {
-    mPid = Spawn(program, args, MergedEnvironment(env), workDir, stderrPath);
+                           const std::string& workDir, const std::string& outputPath) {
+    mPid = Spawn(program, args, MergedEnvironment(env), workDir, outputPath);
 }
 
 ChildProcess::~ChildProcess() { Kill(); }
@@ -133,6 +134,17 @@ void VirtualDisplay::Stop() {
         WaitPid(mPid, 5000, nullptr);
         mPid = -1;
     }
+}
+
+void VirtualDisplay::Kill() {
+    if (mPid <= 0) return;
+    kill(mPid, SIGKILL);
+    WaitPid(mPid, 5000, nullptr);
+    mPid = -1;
+    const std::string number = mName.substr(1);
+    std::error_code ignored;
+    std::filesystem::remove("/tmp/.X" + number + "-lock", ignored);
+    std::filesystem::remove("/tmp/.X11-unix/X" + number, ignored);
 }
 
 }  // namespace testsupport

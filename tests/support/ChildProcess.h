@@ -10,10 +10,10 @@ namespace testsupport {
 class ChildProcess {
 public:
     // `env` entries are set (an empty value removes the variable) on top of this process's.
-    // A non-empty `stderrPath` receives the program's standard error.
+    // A non-empty `outputPath` receives the program's standard output and standard error.
     ChildProcess(const std::string& program, const std::vector<std::string>& args,
                  const std::map<std::string, std::string>& env = {},
-                 const std::string& workDir = "", const std::string& stderrPath = "");
+                 const std::string& workDir = "", const std::string& outputPath = "");
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -35,8 +35,11 @@ public:
     ~VirtualDisplay();
     bool Ok() const { return !mName.empty(); }
     const std::string& Name() const { return mName; }  // ":N"
-    // Ends the server now, as a crash or a logout ends it for its clients.
+    // Ends the server as a logout does (SIGTERM: it takes its windows down, then goes).
     void Stop();
+    // Ends the server as a crash does (SIGKILL: the connections just break), then removes the
+    // lock and socket files it could not.
+    void Kill();
 
 private:
     int mPid = -1;
