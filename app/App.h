@@ -261,6 +261,7 @@ private:
 
     std::string mCommandLine;
     bool mTerminating = false;
+    bool mStopSignalSeen = false;  // the frame tick has acted on a stop signal
 
     // Object table and its lists.
     std::vector<Control*> mTable;

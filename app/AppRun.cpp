@@ -9,6 +9,7 @@
 #include "app/Resource.h"
 #include "app/math/Clock.h"
 #include "platform/system/Sleep.h"
+#include "platform/system/StopSignals.h"
 #include "platform/window/Window.h"
 #include "render/SoundSystem.h"
 
@@ -46,7 +47,7 @@ int App::Run() {
         }
 
         if (mPreview) {
-            if (!mPreview->Exists()) break;
+            if (!mPreview->Exists() || platform::StopSignalReceived() != 0) break;
             platform::SleepMs(100);
             continue;
         }
@@ -58,6 +59,17 @@ int App::Run() {
 
 void App::FrameTick() {
     gTimeMs = GetTimeMs();
+
+    // A desktop ending the program (logout, a screen-saver daemon) is a user's stop: closing
+    // the main frame stops realtime, writes the log and restores what the run switched off.
+    if (platform::StopSignalReceived() != 0 && !mStopSignalSeen) {
+        mStopSignalSeen = true;
+        Log("App: Stopping on signal %d", platform::StopSignalReceived());
+        if (HasMainFrame()) {
+            PostCloseToMainFrame();
+            return;
+        }
+    }
 
     // Saver mode closes as soon as the walkthrough is over or has left full screen.
     if (!gPreviewMode && !SaverStillRunning()) {

@@ -6,12 +6,14 @@
 
 #include "app/App.h"
 #include "app/Control.h"
+#include "app/EndHandlers.h"
 #include "app/ExceptionAttacher.h"
 #include "app/resources/TarnwickResources.h"
 
 int main(int argc, char** argv) {
     // First, so that a crash anywhere after this point is reported.
     InstallCrashHandler();
+    InstallEndHandlers();
     res::InstallResourceTable(&TarnwickResources());
     RegisterControlClasses();
 

@@ -325,8 +325,9 @@ Texture* SwDevice::SolidTexture(const ColorValue& color) {
         for (int y = 0; y < 4; ++y) std::fill(lock.Row(y), lock.Row(y) + 4, argb);
     }
     texture->DetectAlpha();
-    // A scene has a handful of solid colours; a runaway count is dropped rather than kept.
-    if (mSolidTextures.size() >= 256) mSolidTextures.clear();
+    // Kept for the device's life, never evicted: a texture handed out here may still be bound
+    // in a slot (and locked inside a pass), and a scene of many tinted models easily shows
+    // hundreds of colours. Each is 64 bytes of texels.
     return mSolidTextures.emplace(argb, std::move(texture)).first->second.get();
 }
 

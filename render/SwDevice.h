@@ -175,6 +175,7 @@ private:
     gpu::Ref<gpu::VertexBuffer> mColourStream;
     gpu::Ref<gpu::VertexBuffer> mLightmapUvStream;
     gpu::Ref<gpu::IndexBuffer> mIndices;
+    // The 4 x 4 textures of solid colours by 0xAARRGGBB, for the device's life (slots hold them).
     std::map<std::uint32_t, std::unique_ptr<Texture>> mSolidTextures;
     bool mInPass = false;
     int mCaptureState = 0;

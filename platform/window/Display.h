@@ -32,6 +32,12 @@ bool HasRealDisplay();
 // empty when video could not start.
 std::string VideoDriverName();
 
+// When the connection to the X display breaks for good (the server ended), the process ends
+// at once with status 1: no destructor, atexit handler or window call runs, since each would
+// wait on the dead connection. `report` runs first, once, on the thread that noticed; it must
+// not touch the display. Without one, "Display connection lost" goes to standard error.
+void SetDisplayLostReport(void (*report)());
+
 // SM_CXSCREEN, SM_CYSCREEN (the desktop's size), SM_SWAPBUTTON and a few frame sizes.
 int GetSystemMetrics(int index);
 RECT GetDesktopRect();

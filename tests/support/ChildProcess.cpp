@@ -1,5 +1,6 @@
 #include "tests/support/ChildProcess.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -37,7 +38,7 @@ std::vector<std::string> MergedEnvironment(const std::map<std::string, std::stri
 }
 
 int Spawn(const std::string& program, const std::vector<std::string>& args,
-          const std::vector<std::string>& env, const std::string& workDir) {
+          const std::vector<std::string>& env, const std::string& workDir, const std::string& outputPath = "") {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -48,6 +49,10 @@ int Spawn(const std::string& program, const std::vector<std::string>& args,
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+    if (!outputPath.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    }
     pid_t pid = -1;
     const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -73,8 +78,8 @@ bool WaitPid(int pid, int timeoutMs, int* code) {
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
                            const std::map<std::string, std::string>& env,
-                           const std::string& workDir) {
-    mPid = Spawn(program, args, MergedEnvironment(env), workDir);
+                           const std::string& workDir, const std::string& outputPath) {
+    mPid = Spawn(program, args, MergedEnvironment(env), workDir, outputPath);
 }
 
 ChildProcess::~ChildProcess() { Kill(); }
@@ -134,11 +139,25 @@ bool VirtualDisplay::Capture(img::Image& out) const {
     return img::DecodePng(reinterpret_cast<const std::uint8_t*>(png.data()), png.size(), out);
 }
 
-VirtualDisplay::~VirtualDisplay() {
+VirtualDisplay::~VirtualDisplay() { Stop(); }
+
+void VirtualDisplay::Stop() {
     if (mPid > 0) {
         kill(mPid, SIGTERM);
         WaitPid(mPid, 5000, nullptr);
+        mPid = -1;
     }
+}
+
+void VirtualDisplay::Kill() {
+    if (mPid <= 0) return;
+    kill(mPid, SIGKILL);
+    WaitPid(mPid, 5000, nullptr);
+    mPid = -1;
+    const std::string number = mName.substr(1);
+    std::error_code ignored;
+    std::filesystem::remove("/tmp/.X" + number + "-lock", ignored);
+    std::filesystem::remove("/tmp/.X11-unix/X" + number, ignored);
 }
 
 }  // namespace testsupport

@@ -12,9 +12,10 @@ namespace testsupport {
 class ChildProcess {
 public:
     // `env` entries are set (an empty value removes the variable) on top of this process's.
+    // A non-empty `outputPath` receives the program's standard output and standard error.
     ChildProcess(const std::string& program, const std::vector<std::string>& args,
                  const std::map<std::string, std::string>& env = {},
-                 const std::string& workDir = "");
+                 const std::string& workDir = "", const std::string& outputPath = "");
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -39,6 +40,11 @@ public:
     // The whole screen as the server shows it, through ImageMagick's import; false when import
     // is missing or fails.
     bool Capture(img::Image& out) const;
+    // Ends the server as a logout does (SIGTERM: it takes its windows down, then goes).
+    void Stop();
+    // Ends the server as a crash does (SIGKILL: the connections just break), then removes the
+    // lock and socket files it could not.
+    void Kill();
 
 private:
     int mPid = -1;

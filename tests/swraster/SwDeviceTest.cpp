@@ -377,6 +377,43 @@ TEST_F(SwDeviceTest, SolidMaterialsAndLightingConstants) {
     EXPECT_EQ(Pixel(image, 42, 4), 0x003200u);  // ambient only: 51 x 255 / 256
 }
 
+// The device makes the textures of solid colours itself. A scene of many tinted models shows
+// hundreds of colours; the texture of each must outlive all the others while it is bound, and
+// inside a pass while its levels are locked.
+TEST_F(SwDeviceTest, AThousandSolidColoursDrawAsTheSameColoursAsTexturesDoOnAFreshDevice) {
+    constexpr int kColours = 1000;
+    constexpr int kColumns = 40;
+    auto argb = [](int i) { return 0xFF000000u | (static_cast<std::uint32_t>(i) * 16411u + 7u); };
+    // One pixel cell per colour, all in one pass.
+    auto drawCells = [&](auto bind) {
+        ASSERT_TRUE(device->BeginFrame());
+        device->SetShader(shaderid::kSprite2D);
+        device->BeginShaderPass(0);
+        for (int i = 0; i < kColours; ++i) {
+            bind(i);
+            const auto x = static_cast<float>(i % kColumns), y = static_cast<float>(i / kColumns);
+            const std::vector<Fan2DVertexIn> cell = {Fan2D(x, y, 0, 0), Fan2D(x + 1, y, 1, 0), Fan2D(x + 1, y + 1, 1, 1),
+                                                     Fan2D(x, y + 1, 0, 1)};
+            device->DrawFan2D(cell.data(), 4);
+        }
+        device->EndShaderPass();
+        device->EndFrame(hwtest::AnyContext());
+    };
+
+    Init();
+    drawCells([&](int i) { device->SetMaterial(nullptr, ColorValue::FromArgb(argb(i)), true); });
+    const std::vector<std::uint32_t> solid = BackBuffer();
+    EXPECT_EQ(Pixel(solid, 0, 0), argb(0) & 0xFFFFFFu);
+    EXPECT_EQ(Pixel(solid, (kColours - 1) % kColumns, (kColours - 1) / kColumns), argb(kColours - 1) & 0xFFFFFFu);
+
+    device.reset();
+    Init();
+    std::vector<Texture*> textures;
+    for (int i = 0; i < kColours; ++i) textures.push_back(Solid(("sw_cell" + std::to_string(i)).c_str(), argb(i), 4));
+    drawCells([&](int i) { device->SetMaterial(textures[static_cast<std::size_t>(i)], ColorValue(1, 1, 1, 1), false); });
+    EXPECT_EQ(BackBuffer(), solid);
+}
+
 TEST_F(SwDeviceTest, ResizeRebuildsTheFrameAtTheNewSize) {
     Init();
     wnd::SetWindowPos(viewport, nullptr, 10, 10, 80, 40, wnd::SWP_NOZORDER);

@@ -18,6 +18,7 @@
 #include "platform/window/MessageBox.h"
 #include "platform/window/WindowEvents.h"
 #include "platform/window/Window_local.h"
+#include "platform/window/sdl/DisplayLoss.h"
 #include "platform/window/sdl/SdlKeys.h"
 #include "platform/window/sdl/SdlTesting.h"
 #include "platform/window/sdl/X11Clipboard.h"
@@ -100,6 +101,7 @@ public:
         mVideoStarted = true;
         const char* driver = SDL_GetCurrentVideoDriver();
         mDriver = driver ? driver : "";
+        if (mDriver == "x11") x11::WatchForDisplayLoss();
         platform::ApplyScreenSaverWish();
         return true;
     }
