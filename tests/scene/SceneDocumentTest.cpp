@@ -258,7 +258,7 @@ TEST_F(SceneDocumentTest, CutCopiesThenDeletes) {
     scene->Cut();
     EXPECT_FALSE(scene->Contains(a));
     EXPECT_FALSE(host.clipboard.empty());
-    ASSERT_NE(gUndoHistory.GetUndoText(), nullptr);
+    EXPECT_STREQ(gUndoHistory.GetUndoText(), "Cut");
     gUndoHistory.Undo();
     EXPECT_TRUE(scene->Contains(a));
 }
