@@ -32,6 +32,7 @@
 #include "render/View.h"
 #include "tools/RealtimeTool.h"
 #include "ui/skin/Skin.h"
+#include "ui/skin/SkinControls.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ constexpr const char* kMutexName = "TarnwickSaverMutex";
 constexpr int kVersionMajor = 1;
 constexpr int kVersionMinor = 3;
 constexpr const char* kBuildText = "Wed Apr 13 07:24:27 2005";
+constexpr int kRecentFileCount = 4;
 
 }  // namespace
 
@@ -59,7 +61,9 @@ bool App::InitInstance() {
     mMutex = platform::InstanceLock::Acquire(kMutexName, 1000);
     if (!mMutex) return false;
 
-    // 3. Application name and the settings key.
+    // 3. The hourglass until the saver runs (or the settings dialog closed); application name
+    //    and the settings key.
+    BeginWaitCursor();
     profile::SetRegistryKey(kCompanyKey, kAppName);
 
     // 4. The application is reachable from now on.
@@ -79,7 +83,8 @@ bool App::InitInstance() {
 
     // 8. and 13. The interface skin, font and text colours.
     CreateInterface();
-    // 9. The profile's most-recently-used list has no use in the saver.
+    // 9. The profile's most-recently-used file list.
+    LoadStdProfileSettings(kRecentFileCount);
     // 10. The font list text comes with the font layer.
 
     // 11. Cursors shared by the tools.
@@ -91,6 +96,7 @@ bool App::InitInstance() {
     // 14. Configure mode: the settings dialog, then the program ends.
     if (gConfigMode) {
         ShowSaverSettings();
+        EndWaitCursor();
         return false;
     }
 
@@ -145,6 +151,9 @@ bool App::InitInstance() {
     } else {
         FatalId(1100, kDefaultSaverScene);
     }
+
+    // 28. The main loop follows.
+    EndWaitCursor();
     return true;
 }
 
@@ -208,8 +217,10 @@ void App::Shutdown() {
     FlushDeletes();
     gScene = nullptr;
 
-    // 6. Settings (the effect pool goes with the caches).
+    // 6. Settings and the effect pool (each compiled effect holds the pool for itself, so the
+    //    effects in the shader cache keep their shared parameters until they go).
     mSettings.reset();
+    render::ReleaseEffectPool();
 
     // 7. Model instances (they share their base models' meshes) before anything else of the
     //    caches goes.
@@ -222,6 +233,7 @@ void App::Shutdown() {
     if (mStarted) {
         delete gDevice;
         SetDeviceHost(nullptr);
+        SetImageStaticRenderer(nullptr);
     }
 
     // 11.-12. Caches, skin, data store.
