@@ -21,6 +21,7 @@
 #include "platform/window/Paint.h"
 #include "render/Device.h"
 #include "render/Skybox.h"
+#include "render/SoundSystem.h"
 #include "render/Texture.h"
 #include "terrain/Terrain.h"
 #include "tests/saver/SaverTestSupport.h"
@@ -39,6 +40,7 @@ protected:
         }
         ASSERT_TRUE(saver.Pack({{kDefault, kDefault}}));
         for (const auto& [name, value] : saver.env) setenv(name.c_str(), value.c_str(), 1);
+        setenv("ALSOFT_DRIVERS", "null", 0);  // no sound card here, and no complaints about it
         previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(saver.base);
         profile::ResetProfiles();  // this test's settings folder, not an earlier test's
@@ -75,8 +77,14 @@ std::vector<std::uint32_t> Painted(ImageStatic& picture, int width, int height) 
 }
 
 TEST_F(StartUpTest, TheSaverLeavesEveryHostAndHookOfTheLowerLayersInstalled) {
+    saver.WriteSettings("Volume=40\n");
     ASSERT_TRUE(Start()) << saver.Log();
     ASSERT_TRUE(gScene && gScene->IsRealtime()) << saver.Log();
+
+    // The scene and the walkthrough reach the sound system: muted while realtime started, then
+    // the volume of the settings.
+    ASSERT_NE(gSoundSystem, nullptr);
+    EXPECT_EQ(gSoundSystem->MasterVolume(), 40);
 
     // The frame tick, the scene and the render device reach the program through the frame.
     EXPECT_TRUE(app->HasMainFrameWindow());
