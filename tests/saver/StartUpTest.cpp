@@ -16,6 +16,7 @@
 #include "app/Scene.h"
 #include "app/TextureHook.h"
 #include "app/math/Spline.h"
+#include "platform/dialog/Dialog.h"
 #include "platform/profile/Profile.h"
 #include "platform/window/Cursor.h"
 #include "platform/window/Paint.h"
@@ -144,6 +145,22 @@ TEST_F(StartUpTest, StartUpEndsItsHourglassAndReadsFourRecentFiles) {
     app->AddToRecentFileList("f.tks");
     app->AddToRecentFileList("g.tks");
     EXPECT_EQ(app->RecentFiles(), (std::vector<std::string>{"g.tks", "f.tks", "D.TKS", opened}));
+}
+
+TEST_F(StartUpTest, TheSettingsDialogEndsTheHourglassAndThenTheProgram) {
+    bool shown = false;
+    dlg::SetModalHookForTesting([&](dlg::Dialog& dialog) {
+        shown = true;
+        EXPECT_EQ(app->WaitCursorDepth(), 1) << "the hourglass lasts until the dialog is done";
+        dialog.EndDialog(wnd::IDCANCEL);
+    });
+    app = std::make_unique<App>(std::vector<std::string>{"/c"});
+    gApp = app.get();
+    EXPECT_FALSE(app->InitInstance());
+    dlg::SetModalHookForTesting(nullptr);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(app->WaitCursorDepth(), 0);
+    EXPECT_NE(wnd::GetCursor(), wnd::LoadSystemCursor(wnd::IDC_WAIT));
 }
 
 TEST_F(StartUpTest, ADocumentOpensOnlyOutsideTheWalkthrough) {
