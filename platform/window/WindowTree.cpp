@@ -765,13 +765,6 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     return true;
 }
 
-bool SetWindowRegion(HWND hwnd, std::vector<RECT> rects) {
-    WindowRec* rec = Rec(hwnd);
-    if (!rec || !rec->IsChild()) return false;
-    rec->region = std::move(rects);
-    return true;
-}
-
 HWND WindowFromPoint(POINT screenPoint) {
     if (!Running()) return nullptr;
     for (HWND top : S().topLevels) {
