@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -78,6 +79,8 @@ std::string WithoutComments(const std::string& text) {
     }
     return out;
 }
+
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 // "k<Name> = <number>" in enums and constant definitions.
 void CollectConstants(const std::string& text, std::map<std::string, int>& out) {
@@ -155,9 +158,13 @@ std::vector<StringUse> FindStringUses(const std::vector<SourceFile>& files) {
         CollectConstants(text, local);
         auto lineAt = [&](size_t pos) { return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(pos), '\n')); };
         for (const StringCall& call : kStringCalls) {
-            const std::regex pattern(std::string(R"((?:^|[^\w])()") + call.name + R"()\s*\()");
-            for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) {
-                const size_t open = static_cast<size_t>(it->position(0) + it->length(0) - 1);
+            const std::string name = call.name;
+            for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+                // The whole name, then its opening parenthesis.
+                if (at > 0 && IsWordChar(text[at - 1])) continue;
+                size_t open = at + name.size();
+                while (open < text.size() && std::isspace(static_cast<unsigned char>(text[open]))) ++open;
+                if (open >= text.size() || text[open] != '(') continue;
                 const std::vector<std::string> args = Arguments(text, open);
                 if (args.empty()) continue;
                 const int index = call.argument < 0 ? static_cast<int>(args.size()) - 1 : call.argument;
