@@ -421,3 +421,7 @@ void DisplayTimeouts::Restore() {
     if (mCount <= 0) return;  // an unpaired restore changes nothing
     if (--mCount == 0) platform::InhibitScreenSaver(false);
 }
+
+void RestoreDisplayTimeouts() {
+    if (gApp) gApp->Timeouts().Restore();
+}

@@ -167,6 +167,23 @@ public:
     // Display time-outs ----------------------------------------------------------------------
     DisplayTimeouts& Timeouts() { return mTimeouts; }
 
+    // Documents ------------------------------------------------------------------------------
+    // Opens a scene file into the Scene after asking to save the current one (prompt 3501);
+    // false without a Scene, in realtime, when the user cancels or the file does not open.
+    bool OpenDocumentFile(const std::string& path);
+    // The most-recently-used file list of the profile ("Recent File List", "File1".."File<n>"),
+    // newest first, at most `maxEntries` names.
+    void LoadStdProfileSettings(int maxEntries);
+    const std::vector<std::string>& RecentFiles() const { return mRecentFiles; }
+    // Puts a file at the head of the list (once, whatever the case of its name).
+    void AddToRecentFileList(const std::string& path);
+
+    // The hourglass while start-up works, in nested pairs. Ending the last pair puts back the
+    // cursor shown before, unless a window chose another meanwhile (the walkthrough hides it).
+    void BeginWaitCursor();
+    void EndWaitCursor();
+    int WaitCursorDepth() const { return mWaitCursorDepth; }
+
     // Frame statistics (used by the frame-rate display).
     struct FrameStats {
         int frames = 0;
@@ -302,9 +319,17 @@ private:
     bool mStarted = false;  // InitInstance ran: the destructor takes the platform down too
     bool mShutDown = false;
     std::vector<wnd::Cursor*> mCursors;
+    int mWaitCursorDepth = 0;
+    wnd::Cursor* mCursorBeforeWait = nullptr;
+    std::vector<std::string> mRecentFiles;
+    int mMaxRecentFiles = 0;
 };
 
 extern App* gApp;
+
+// Ends one pair of DisplayTimeouts::Disable and Restore on the App's time-outs (nothing
+// without an App, or without a pair to end).
+void RestoreDisplayTimeouts();
 
 // A failed device call: logs "DirectX error %XH: %s" and ends the program with string 3519.
 void ReportDirectXError(long code);

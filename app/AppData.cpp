@@ -5,6 +5,7 @@
 #include "app/ExceptionAttacher.h"
 #include "app/FilePaths.h"
 #include "app/Resource.h"
+#include "app/TextureHook.h"
 #include "render/ModelCache.h"
 #include "render/RenderResources.h"
 #include "render/Shader.h"
@@ -39,6 +40,9 @@ void App::InitCaches() {
     mSoundCache = mCaches->Add(std::make_unique<ResourceCache>());
     render::SetResourceCaches(mTextureCache, mCubeTextureCache, mShaderCache);
     render::SetModelCaches(mModelCache, mAnimationCache);
+    // The scene model (the settings' environment maps, the terrain's textures) reaches the
+    // same caches.
+    SetTextureGetter(&render::GetSceneTexture);
 }
 
 void App::OnLostDevice() {
@@ -57,7 +61,7 @@ void App::OnResetDevice() {
 
 void App::ReleaseCaches() {
     if (!mCaches) return;  // start-up never got this far
-    render::ReleaseEffectPool();
+    SetTextureGetter(nullptr);
     // Models hold materials that point into the texture caches: they go first.
     render::ReleaseModelCaches();
     render::ReleaseResourceCaches();

@@ -33,6 +33,7 @@
 #include "render/View.h"
 #include "tools/RealtimeTool.h"
 #include "ui/skin/Skin.h"
+#include "ui/skin/SkinControls.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ constexpr const char* kMutexName = "TarnwickSaverMutex";
 constexpr int kVersionMajor = 1;
 constexpr int kVersionMinor = 3;
 constexpr const char* kBuildText = "Wed Apr 13 07:24:27 2005";
+constexpr int kRecentFileCount = 4;
 
 }  // namespace
 
@@ -60,7 +62,9 @@ bool App::InitInstance() {
     mMutex = platform::InstanceLock::Acquire(kMutexName, 1000);
     if (!mMutex) return false;
 
-    // 3. Application name and the settings key.
+    // 3. The hourglass until the saver runs (or the settings dialog closed); application name
+    //    and the settings key.
+    BeginWaitCursor();
     profile::SetRegistryKey(kCompanyKey, kAppName);
 
     // 4. The application is reachable from now on.
@@ -80,7 +84,8 @@ bool App::InitInstance() {
 
     // 8. and 13. The interface skin, font and text colours.
     CreateInterface();
-    // 9. The profile's most-recently-used list has no use in the saver.
+    // 9. The profile's most-recently-used file list.
+    LoadStdProfileSettings(kRecentFileCount);
     // 10. The font list text comes with the font layer.
 
     // 11. Cursors shared by the tools.
@@ -92,6 +97,7 @@ bool App::InitInstance() {
     // 14. Configure mode: the settings dialog, then the program ends.
     if (gConfigMode) {
         ShowSaverSettings();
+        EndWaitCursor();
         return false;
     }
 
@@ -146,6 +152,9 @@ bool App::InitInstance() {
     } else {
         FatalId(1100, kDefaultSaverScene);
     }
+
+    // 28. The main loop follows.
+    EndWaitCursor();
     return true;
 }
 
@@ -210,8 +219,10 @@ void App::Shutdown() {
     FlushDeletes();
     gScene = nullptr;
 
-    // 6. Settings (the effect pool goes with the caches).
+    // 6. Settings and the effect pool (each compiled effect holds the pool for itself, so the
+    //    effects in the shader cache keep their shared parameters until they go).
     mSettings.reset();
+    render::ReleaseEffectPool();
 
     // 7. Model instances (they share their base models' meshes) before anything else of the
     //    caches goes.
@@ -224,6 +235,7 @@ void App::Shutdown() {
     if (mStarted) {
         delete gDevice;
         SetDeviceHost(nullptr);
+        SetImageStaticRenderer(nullptr);
     }
 
     // 11.-12. Caches, skin, data store.

@@ -8,6 +8,7 @@
 #include "app/App.h"
 #include "app/AppSettings.h"
 #include "app/AppWin.h"
+#include "app/ImageFilters.h"
 #include "app/Scene.h"
 #include "app/math/Projection.h"
 #include "platform/window/Display.h"
@@ -16,6 +17,7 @@
 #include "render/RenderContext.h"
 #include "render/TextRenderer.h"
 #include "render/View.h"
+#include "ui/skin/SkinControls.h"
 
 namespace {
 
@@ -66,6 +68,21 @@ void DefaultFullScreenRes(int& width, int& height) {
     height = small ? 480 : 600;
 }
 
+// The picture of an ImageStatic: the whole scene from the control's camera on the white
+// background; false (the control shows the skin) without a device or when the device made none.
+bool RenderImageStatic(const CameraView& view, int width, int height, gdi::Bitmap& out) {
+    if (!gDevice || width <= 0 || height <= 0) return false;
+    Camera camera;
+    camera.SetPositionAngles(Vec3(view.x, view.y, view.z), view.yaw, view.pitch);
+    const std::unique_ptr<Bitmap> picture = gDevice->RenderToBitmap(camera, nullptr, width, height, 0xFFFFFFFFu);
+    if (!picture || picture->width != width || picture->height != height) return false;
+    out = gdi::Bitmap(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) out.At(x, y) = 0xFF000000u | picture->Pixel(x, y);
+    }
+    return true;
+}
+
 }  // namespace
 
 DeviceHost& App::ProgramDeviceHost() { return gAppDeviceHost; }
@@ -82,6 +99,7 @@ void App::DeleteTextRenderer() {
 
 void App::CreateMainFrame() {
     SetDeviceHost(&gAppDeviceHost);
+    SetImageStaticRenderer(&RenderImageStatic);
     AppSettings::SetFullScreenResRule(&DefaultFullScreenRes);
     auto* frame = new AppWin();
     if (!frame->LoadFrame()) {

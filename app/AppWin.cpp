@@ -441,13 +441,17 @@ void AppWin::UpdateTitleAndMenus() {
     wnd::SetWindowText(GetHwnd(), mTitle);
 }
 
+// One hourglass for the whole program: the frame's pairs nest inside the start-up's.
 void AppWin::BeginWaitCursor() {
-    if (mWaitCursorDepth++ == 0) mCursorBeforeWait = wnd::SetCursor(wnd::LoadSystemCursor(wnd::IDC_WAIT));
+    if (gApp) gApp->BeginWaitCursor();
 }
 
 void AppWin::EndWaitCursor() {
-    if (mWaitCursorDepth <= 0) return;
-    if (--mWaitCursorDepth == 0) wnd::SetCursor(mCursorBeforeWait);
+    if (gApp) gApp->EndWaitCursor();
+}
+
+void AppWin::AddRecentFile(const std::string& path) {
+    if (gApp) gApp->AddToRecentFileList(path);
 }
 
 void AppWin::RequestRedraw() {

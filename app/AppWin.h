@@ -107,6 +107,7 @@ public:
     void SetEditorUiVisible(bool visible) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
+    void AddRecentFile(const std::string& path) override;
     int PanelHelpId() override { return 0; }
     void ShowEmptyPanel() override;
     void RequestRedraw() override;
@@ -136,8 +137,6 @@ private:
     bool mEditorUiVisible = true;
     std::unique_ptr<wnd::Window> mPropDlg;
     std::string mTitle;
-    int mWaitCursorDepth = 0;
-    wnd::HCURSOR mCursorBeforeWait = nullptr;
     FramePlacement mSavedPlacement;
 };
 

@@ -60,6 +60,21 @@ void App::ReleaseCursors() {
     mCursors.clear();
 }
 
+void App::BeginWaitCursor() {
+    if (mWaitCursorDepth++ == 0) mCursorBeforeWait = wnd::SetCursor(wnd::LoadSystemCursor(wnd::IDC_WAIT));
+}
+
+void App::EndWaitCursor() {
+    if (mWaitCursorDepth <= 0) return;
+    if (--mWaitCursorDepth > 0) return;
+    // Only the hourglass is ours to take back; before any window chose a cursor the arrow is
+    // what the desktop showed.
+    if (wnd::GetCursor() == wnd::LoadSystemCursor(wnd::IDC_WAIT)) {
+        wnd::SetCursor(mCursorBeforeWait ? mCursorBeforeWait : wnd::LoadSystemCursor(wnd::IDC_ARROW));
+    }
+    mCursorBeforeWait = nullptr;
+}
+
 wnd::Cursor* App::GetCursor(int index) const {
     if (index < 0 || static_cast<size_t>(index) >= mCursors.size()) return nullptr;
     return mCursors[static_cast<size_t>(index)];

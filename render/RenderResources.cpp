@@ -104,6 +104,26 @@ CubeTexture* GetCubeTexture(std::string_view name) {
     return static_cast<CubeTexture*>(cache.Add(std::move(cube)));
 }
 
+Resource* GetSceneTexture(std::string_view name, TextureCacheKind kind, bool loadNow) {
+    const bool cube = kind == TextureCacheKind::CubeTexture;
+    ResourceCache& cache = cube ? CubeCache() : TextureCache();
+    Resource* resource = cache.Find(name);
+    if (!resource) {
+        std::unique_ptr<Resource> made;
+        if (cube) {
+            made = std::make_unique<CubeTexture>(name);
+        } else {
+            made = std::make_unique<Texture>(name);
+        }
+        resource = cache.Add(std::move(made));
+    }
+    if (!loadNow) return resource;
+    resource->Use();
+    const bool ownFile = cube ? static_cast<CubeTexture*>(resource)->IsLoadedFromFile()
+                              : (static_cast<Texture*>(resource)->Flags() & Texture::kLoaded) != 0;
+    return ownFile ? resource : nullptr;
+}
+
 Shader* GetShader(std::string_view name) {
     if (!gDevice || gDevice->IsSoftware()) return nullptr;
     ResourceCache& cache = ShaderCache();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "app/TextureHook.h"
 #include "platform/gpu/GpuTypes.h"
 
 class ResourceCache;
@@ -31,6 +32,10 @@ Texture* FindTexture(std::string_view name);
 // "Texture %s already exists".
 Texture* CreateTexture(std::string_view name, int width, int height, gpu::Format format, int levels = 1);
 CubeTexture* GetCubeTexture(std::string_view name);
+// The scene model's texture getter (app/TextureHook.h) over these caches: the entry of that
+// name, made on first request and loaded only with `loadNow`; then null unless the texture's
+// own file loaded (the default picture that stood in is not the texture asked for).
+Resource* GetSceneTexture(std::string_view name, TextureCacheKind kind, bool loadNow);
 // Null without a device or with the software device, which draws without effects.
 Shader* GetShader(std::string_view name);
 // Every ".fx" file directly in "data\shader\", through GetShader.

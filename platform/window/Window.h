@@ -145,6 +145,11 @@ bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint);
 bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 // The deepest visible, enabled window at a screen point (null when none of ours is there).
 HWND WindowFromPoint(POINT screenPoint);
+// A child window's region: the rectangles of its window rectangle (window coordinates, the
+// top-left corner at 0, 0) where it is hit by the mouse. Outside them a point belongs to
+// whatever lies beneath, as if the window were not there. An empty list removes the region
+// (the whole rectangle is the window's again).
+bool SetWindowRegion(HWND hwnd, std::vector<RECT> rects);
 
 // Full screen as a borderless window covering the desktop; the display mode never changes.
 // A WS_POPUP window created with exactly the desktop's rectangle starts this way.

@@ -168,4 +168,12 @@ bool GetClassInfo(const std::string& name, WNDCLASS* out) {
     return true;
 }
 
+// The region is kept for the hit test (WindowTree.cpp); painting stays the window's own.
+bool SetWindowRegion(HWND hwnd, std::vector<RECT> rects) {
+    WindowRec* rec = Rec(hwnd);
+    if (!rec || !rec->IsChild()) return false;
+    rec->region = std::move(rects);
+    return true;
+}
+
 }  // namespace wnd

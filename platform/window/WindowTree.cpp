@@ -60,6 +60,17 @@ POINT ClientOriginOnScreen(HWND hwnd) {
     return {top->rect.left + inSurface.x, top->rect.top + inSurface.y};
 }
 
+namespace {
+
+// Whether a point of the parent's client area is inside the child's region.
+bool InRegion(const WindowRec& child, POINT parentClient) {
+    if (child.region.empty()) return true;
+    const POINT p{parentClient.x - child.rect.left, parentClient.y - child.rect.top};
+    return std::any_of(child.region.begin(), child.region.end(), [&](const RECT& r) { return PtInRect(r, p); });
+}
+
+}  // namespace
+
 HWND HitTest(HWND topLevel, POINT client) {
     WindowRec* rec = Rec(topLevel);
     if (!rec || !(rec->style & WS_VISIBLE) || (rec->style & WS_DISABLED)) return nullptr;
@@ -68,6 +79,7 @@ HWND HitTest(HWND topLevel, POINT client) {
         for (HWND child : rec->children) {
             WindowRec* c = Rec(child);
             if (!c || !(c->style & WS_VISIBLE) || !PtInRect(c->rect, client)) continue;
+            if (!InRegion(*c, client)) continue;
             // A disabled child takes no input: the press belongs to the window holding it.
             if (c->style & WS_DISABLED) return rec->self;
             next = c;

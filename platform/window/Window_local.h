@@ -46,6 +46,7 @@ struct WindowRec {
     HWND owner = nullptr;   // top-level windows only
     std::vector<HWND> children;  // z-order, topmost first
     RECT rect;         // window rectangle: screen for top-level windows, parent client for children
+    std::vector<RECT> region;  // where a child takes the mouse (window coordinates); empty: all of it
     RECT restoreRect;  // before maximising
     std::string text;
     std::shared_ptr<const WNDPROC> proc;

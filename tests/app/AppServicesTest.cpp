@@ -27,6 +27,26 @@ TEST(DisplayTimeouts, NestedPairsHoldTheScreenSaverOffUntilTheLastRestore) {
     EXPECT_FALSE(platform::ScreenSaverInhibitWanted());
 }
 
+// The plain entry the walkthrough's and the movie's ends reach: one restore per pair. A
+// restore without its pair must not leave a debt that swallows the next Disable.
+TEST(DisplayTimeouts, TheAppsRestoreEntryEndsOnePairAndNeverRunsAhead) {
+    RestoreDisplayTimeouts();  // no App: nothing to do
+    {
+        App app({"/s"});
+        gApp = &app;
+        RestoreDisplayTimeouts();
+        RestoreDisplayTimeouts();
+        EXPECT_EQ(app.Timeouts().Count(), 0);
+        app.Timeouts().Disable();
+        EXPECT_TRUE(platform::ScreenSaverInhibitWanted());
+        RestoreDisplayTimeouts();
+        EXPECT_FALSE(platform::ScreenSaverInhibitWanted());
+        EXPECT_EQ(app.Timeouts().Count(), 0);
+        gApp = nullptr;
+    }
+    ResetAppGlobals();
+}
+
 TEST(CursorTable, AllThirtyThreeCursorsLoadWithoutALogLine) {
     ResetAppGlobals();
     testsupport::TempDir dir;

@@ -78,7 +78,8 @@ TEST_F(CrashReportTest, EachKindOfCrashIsNamedAndReported) {
         const ChildOutcome outcome = Crash(c.crash);
         ASSERT_TRUE(outcome.ended);
         EXPECT_TRUE(outcome.exited);
-        EXPECT_EQ(outcome.exitCode, platform::CrashExitCode(c.signal));
+        // The shell's convention for a death by signal, so scripts see which one it was.
+        EXPECT_EQ(outcome.exitCode, 128 + c.signal);
         const ParsedReport report = ParseReport(ReportText());
         ASSERT_GT(report.lines.size(), 30u);
         EXPECT_NE(report.lines[0].find(std::string(" caused ") + c.exception + " "), std::string::npos)

@@ -183,6 +183,19 @@ TEST_F(LightmapFixture, AMeshThatDoesNotFitBesideTheOthersMovesWholeToANewSheet)
     EXPECT_EQ(TexelAt(second, QuadUV(*box, 0.5f, 0.5f)), SunTexel(1, Vec3(0, 0, -1), false));
 }
 
+// A first mesh too large for a sheet of its own shrinks there: a new sheet would be no larger,
+// and the empty one would be left behind in the package.
+TEST_F(LightmapFixture, AMeshTooLargeForAnEmptySheetShrinksOnItInsteadOfOpeningAnother) {
+    BakedModel* object = AddModel();
+    std::vector<std::array<Vec3, 4>> quads(4, GroundCorners(0, 0, 1100, 1100));
+    Mesh* mesh = object->Add(Quads(quads));
+    LightmapBuilder builder(*scene);
+    ASSERT_TRUE(builder.Build());
+    ASSERT_EQ(builder.Sheets().size(), 1u);
+    EXPECT_EQ(mesh->GetMaterial().GetLightmapTexture(), builder.Sheets()[0].As<Texture>());
+    for (const LightmapChartLayout& chart : builder.LastCharts()) EXPECT_TRUE(chart.placed);
+}
+
 TEST_F(LightmapFixture, ChartsThatCannotShareOneSheetEvenShrunkNeverLandOnAnotherChart) {
     // The first object: a ground with a shadow on it, on the first sheet.
     BakedModel* first = AddModel();

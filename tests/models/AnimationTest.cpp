@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "render/AnimationPlayer.h"
 #include "tests/models/ModelTestSupport.h"
 
@@ -256,6 +258,35 @@ TEST_F(AnimationTest, MirroredTracksNegateTheNodesAxes) {
 
 // Without keys, or without length, there is nothing to sample: the nodes take their rest pose
 // and every value stays finite.
+// Two keys at one time (an exporter's doubled frame) make a jump, never a division by their
+// zero distance: the later key holds from that time on.
+TEST_F(AnimationTest, TwoKeysAtOneTimeJumpToTheLaterOne) {
+    IsaBytes f;
+    f.Header(1000, 2);
+    f.Track("WingL", 0);
+    f.Track("WingR", 4);
+    const Quaternion still = Quaternion::FromAxisAngle({1, 0, 0}, 0.0f);
+    f.Key(0, {0, 0, 0}, still);
+    f.Key(500, {10, 0, 0}, still);
+    f.Key(500, {20, 0, 0}, still);
+    f.Key(1000, {40, 0, 0}, still);
+    AddFile("data\\test\\doubled.isa", f.out);
+    const struct {
+        float time;
+        float x;
+    } cases[] = {{10.25f, 5.0f}, {10.4999f, 9.998f}, {10.5f, 20.0f}, {10.75f, 30.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "t = " << c.time);
+        player->Stop();
+        gTime = 10.0f;
+        player->Play(render::GetAnimation("data\\test\\doubled.isa"), false, 0.0f);
+        At(c.time);
+        const Vec3 at = Pose("WingR").GetTranslation();
+        EXPECT_NEAR(at.x, c.x, 1e-2f);
+        EXPECT_TRUE(std::isfinite(at.y) && std::isfinite(at.z));
+    }
+}
+
 TEST_F(AnimationTest, EmptyTracksAndZeroLengthGiveTheRestPose) {
     const Matrix restL = model->FindNode("WingL")->GetRestMatrix();
     const Matrix restR = model->FindNode("WingR")->GetRestMatrix();

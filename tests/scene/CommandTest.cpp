@@ -1,6 +1,5 @@
 // The undo history and the point and object commands.
 
-#include "app/FilePaths.h"
 #include "app/SceneCommands.h"
 #include "tests/scene/SceneTestSupport.h"
 
@@ -37,7 +36,7 @@ TEST_F(CommandTest, TheHistoryIsLinear) {
     EXPECT_EQ(undos, 2);
     EXPECT_EQ(gUndoHistory.Index(), 0);
     ASSERT_NE(gUndoHistory.GetRedoText(), nullptr);
-    EXPECT_EQ(std::string(gUndoHistory.GetRedoText()), ResourceStringFirstLine(5014));
+    EXPECT_STREQ(gUndoHistory.GetRedoText(), "Group");
 
     // A new command after two undos destroys both undone ones; nothing is left to redo.
     gUndoHistory.Execute(new CountingCommand(5015, &dos, &undos, &deaths));
@@ -53,6 +52,21 @@ TEST_F(CommandTest, TheHistoryIsLinear) {
     gUndoHistory.Clear();
     EXPECT_EQ(deaths, 4);
     EXPECT_EQ(gUndoHistory.Index(), -1);
+}
+
+// The Edit menu's undo and redo texts: the first line of each command's string.
+TEST_F(CommandTest, EachCommandIsDescribedByTheFirstLineOfItsString) {
+    const struct {
+        int id;
+        const char* text;
+    } cases[] = {{5001, "Delete"}, {5002, "Delete"},       {5005, "Select"}, {5006, "Select"},
+                 {5010, "Insert Point"}, {5014, "Group"}, {5015, "Ungroup"}, {57635, "Cut"},
+                 {57637, "Paste"}, {1310, "Realtime"}};
+    int dos = 0, undos = 0, deaths = 0;
+    for (const auto& c : cases) {
+        gUndoHistory.Execute(new CountingCommand(c.id, &dos, &undos, &deaths));
+        EXPECT_STREQ(gUndoHistory.GetUndoText(), c.text) << "string " << c.id;
+    }
 }
 
 TEST_F(CommandTest, AnUndoneAddDeletesItsObjectWhenTheHistoryMovesOn) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/MovieRecorder.h"
+#include "app/SceneCommands.h"
 #include "tests/scene/SceneTestSupport.h"
 
 namespace scenetest {
@@ -258,7 +259,7 @@ TEST_F(SceneDocumentTest, CutCopiesThenDeletes) {
     scene->Cut();
     EXPECT_FALSE(scene->Contains(a));
     EXPECT_FALSE(host.clipboard.empty());
-    ASSERT_NE(gUndoHistory.GetUndoText(), nullptr);
+    EXPECT_STREQ(gUndoHistory.GetUndoText(), "Cut");
     gUndoHistory.Undo();
     EXPECT_TRUE(scene->Contains(a));
 }
@@ -290,6 +291,23 @@ TEST_F(SceneDocumentTest, GroupingTakesPersistedObjectsOutsideGroups) {
     gUndoHistory.Undo();
     EXPECT_TRUE(All<TestGroup>().empty());
     EXPECT_TRUE(a->GroupHandle().IsEmpty());
+}
+
+// The groups an ungroup command is made for are in the scene until it runs: one that never
+// runs (dropped with the history) must not delete them.
+TEST_F(SceneDocumentTest, AnUngroupThatNeverRanLeavesItsGroupsInTheScene) {
+    TestPlant* a = Add<TestPlant>();
+    TestPlant* b = Add<TestPlant>();
+    a->SetSelected(true);
+    b->SetSelected(true);
+    scene->Group();
+    ASSERT_EQ(All<TestGroup>().size(), 1u);
+    TestGroup* group = All<TestGroup>()[0];
+    const ObjectHandle handle = group->Handle();
+    delete new UngroupCommand({group});
+    app->FlushDeletes();
+    EXPECT_EQ(handle.Resolve(), group);
+    EXPECT_TRUE(scene->Contains(group));
 }
 
 TEST_F(SceneDocumentTest, DeleteSelectionInEditPointsModeWithoutPointsDeletesObjects) {

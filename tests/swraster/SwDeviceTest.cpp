@@ -122,6 +122,21 @@ TEST_F(SwDeviceTest, CreationLogsAndOffersOnlySmallFullScreenSizes) {
     EXPECT_EQ(device->GetViewport().height, static_cast<std::uint32_t>(kH));
 }
 
+// A display in a palette or 15-bit mode ends the program with the message that says why, in
+// the box and in the log.
+TEST_F(SwDeviceTest, ADisplayFormatItCannotUseEndsTheProgramSayingWhy) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    gpu::testing::SetDisplayMode(kW, kH, gpu::FMT_X1R5G5B5);
+    EXPECT_EXIT(
+        {
+            device = std::make_unique<SwDevice>();
+            device->Init(viewport, fullscreen.get());
+        },
+        ::testing::ExitedWithCode(1),
+        "Error: Sorry, but this program requires that your video adapter be configured for 16-bit or "
+        "32-bit color mode");
+}
+
 TEST_F(SwDeviceTest, FallsBackToTheReferenceDeviceThenGivesUp) {
     gpu::testing::FailDeviceCreations(1);
     Init();

@@ -162,6 +162,33 @@ TEST_F(ProgressTest, CancelSetsTheFlagClosesAtOnceAndGivesTheMainWindowBack) {
     EXPECT_TRUE(IsWindowEnabled(parent)) << "destruction gives the main window back";
 }
 
+// The fill runs one image width past the position's share: at the end of the range it stops
+// at the inside of the frame (3 pixels) instead of running over its right edge.
+TEST_F(ProgressTest, AFullBarFillsItsInsideAndLeavesTheFrameAlone) {
+    bool cancel = false;
+    ProgressDlg progress(parent);
+    ASSERT_TRUE(progress.Open("Busy", &cancel));
+    progress.Bar().SetRange(100);
+    progress.PumpMessages();
+    const HWND bar = progress.Bar().GetHwnd();
+    RECT client{};
+    GetClientRect(bar, &client);
+    auto column = [&](int x) {
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < client.bottom; ++y) pixels.push_back(ReadPixel(bar, x, y));
+        return pixels;
+    };
+    const int lastInside = client.right - 4;
+    const int frameEdge = client.right - 3;
+    const std::vector<std::uint32_t> inside = column(lastInside);
+    const std::vector<std::uint32_t> edge = column(frameEdge);
+    progress.Bar().SetPos(100);
+    null::AdvanceTimeMs(600);
+    progress.PumpMessages();
+    EXPECT_NE(column(lastInside), inside) << "the fill reaches the end of the inside";
+    EXPECT_EQ(column(frameEdge), edge) << "the frame's right edge is left as it was";
+}
+
 TEST_F(ProgressTest, PumpingStopsWhenTheApplicationQuitsAndLeavesTheQuitQueued) {
     bool cancel = false;
     ProgressDlg progress(parent);

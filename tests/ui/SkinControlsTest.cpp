@@ -218,6 +218,21 @@ TEST_F(SkinControlsTest, AFrameDrawsOnlyItsEdgeAndTakesNoClicks) {
     EXPECT_EQ(Count(WM_COMMAND, 20), 0);
     Click(inner);
     EXPECT_EQ(Count(WM_COMMAND, 21), 1) << "controls inside still take their clicks";
+    // Only the band is the frame's window; inside it the mouse reaches the dialog.
+    const struct {
+        int x, y;  // in the frame
+        bool frame;
+    } points[] = {{100, 75, false}, {150, 140, false}, {1, 75, true}, {199, 75, true}, {100, 1, true}, {100, 149, true}, {3, 75, false}, {196, 75, false}};
+    auto at = [&](int x, int y) {
+        POINT p{x, y};
+        ClientToScreen(group, &p);
+        return WindowFromPoint(p);
+    };
+    for (const auto& p : points) EXPECT_EQ(at(p.x, p.y), p.frame ? group : parent) << p.x << ", " << p.y;
+    // The band follows the frame's size.
+    MoveWindow(group, 50, 50, 100, 60, true);
+    EXPECT_EQ(at(50, 30), parent);
+    EXPECT_EQ(at(98, 30), group);
 }
 
 TEST_F(SkinControlsTest, StaticsAndSwatches) {

@@ -159,7 +159,7 @@ public:
     explicit SkinFrame(bool wide) : mWide(wide) {}
     bool Wide() const { return mWide; }
     // How far the frame reaches into the control (8 wide, 3 narrow): inside that it paints
-    // nothing and takes no clicks.
+    // nothing, and its window region leaves the inside out, so clicks there fall through.
     int Inset() const { return mWide ? 8 : 3; }
 
 protected:
@@ -168,6 +168,7 @@ protected:
 
 private:
     void Paint() override;
+    void SetRegion();
     bool mWide;
 };
 

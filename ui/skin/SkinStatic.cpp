@@ -2,6 +2,9 @@
 
 #include "ui/skin/SkinControls.h"
 
+#include <algorithm>
+#include <vector>
+
 using namespace wnd;
 
 namespace {
@@ -33,6 +36,22 @@ void SkinFrame::PreSubclass() {
     SetWindowPos(GetHwnd(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     EditStyle(dlg::BS_TYPEMASK, dlg::BS_OWNERDRAW);
     SkinControl::PreSubclass();
+    SetRegion();
+}
+
+void SkinFrame::SetRegion() {
+    // Only the band of the frame itself is the window: a click inside reaches the dialog (or
+    // whatever lies there) as if the frame were not there.
+    const RECT c = Client();
+    const int in = std::min({Inset(), RectWidth(c) / 2, RectHeight(c) / 2});
+    std::vector<RECT> band = {{c.left, c.top, c.right, c.top + in},
+                              {c.left, c.bottom - in, c.right, c.bottom},
+                              {c.left, c.top + in, c.left + in, c.bottom - in},
+                              {c.right - in, c.top + in, c.right, c.bottom - in}};
+    std::erase_if(band, [](const RECT& r) { return IsRectEmpty(r); });
+    // A frame too small to have an inside is all band.
+    if (band.empty()) band.push_back(c);
+    SetWindowRegion(GetHwnd(), std::move(band));
 }
 
 void SkinFrame::Paint() {
@@ -85,6 +104,11 @@ LRESULT SkinFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_GETDLGCODE:
             return dlg::DLGC_STATIC;
+        case WM_SIZE: {
+            const LRESULT result = SkinControl::WindowProc(msg, wParam, lParam);
+            SetRegion();
+            return result;
+        }
         case WM_ENABLE:
         case WM_SETTEXT:
             return DefaultThenRedraw(msg, wParam, lParam);
