@@ -212,6 +212,9 @@ public:
     // objects; after the reset they are made again in the same order.
     void OnLostDevice();
     void OnResetDevice();
+    // The choice list of font properties: "Font" and, after a comma each, the installed
+    // outline font families in sorted order. Built at start-up.
+    const std::string& FontListText() const { return mFontList; }
     // Cursor table entry 0..32 (null when it failed to load).
     wnd::Cursor* GetCursor(int index) const;
     // The main frame, through the frame host; the preview window closes it with itself.
@@ -233,7 +236,9 @@ private:
     void LoadCursors();
     void ReleaseCursors();
     void ShowSaverSettings();
-    // The sound system's entries into the scene, the walkthrough tool and the view.
+    void BuildFontList();
+    // The sound system's entries into the scene, the walkthrough tool and the view, and the
+    // walkthrough's screen-shot dialog.
     static void InstallSoundHooks();
 
     // Main-loop helpers.
@@ -287,6 +292,7 @@ private:
     bool mStarted = false;  // InitInstance ran: the destructor takes the platform down too
     bool mShutDown = false;
     std::vector<wnd::Cursor*> mCursors;
+    std::string mFontList;
 };
 
 extern App* gApp;

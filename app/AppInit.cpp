@@ -11,6 +11,8 @@
 #include "app/Command.h"
 #include "app/DataStore.h"
 #include "app/DataStream.h"
+#include "app/FileDialogs.h"
+#include "app/FileHelpers.h"
 #include "app/FilePaths.h"
 #include "app/Scene.h"
 #include "app/AppWin.h"
@@ -80,7 +82,8 @@ bool App::InitInstance() {
     // 8. and 13. The interface skin, font and text colours.
     CreateInterface();
     // 9. The profile's most-recently-used list has no use in the saver.
-    // 10. The font list text comes with the font layer.
+    // 10. The font list text.
+    BuildFontList();
 
     // 11. Cursors shared by the tools.
     LoadCursors();
@@ -150,6 +153,13 @@ bool App::InitInstance() {
 
 void App::ShowSaverSettings() { ::ShowSaverSettings(); }
 
+void App::BuildFontList() {
+    std::vector<std::string> fonts;
+    ListTrueTypeFonts(fonts);
+    mFontList = res::ResString(1764);
+    for (const std::string& family : fonts) mFontList += "," + family;
+}
+
 void App::InstallSoundHooks() {
     // The scene mutes and restores the sound around the walkthrough's start and stop, the
     // walkthrough starts the ambient sound, and the view moves the listener with the eye.
@@ -160,6 +170,7 @@ void App::InstallSoundHooks() {
     RealtimeToolHooks tool;
     tool.setMasterVolume = &SoundSystem::MasterVolumeHook;
     tool.startAmbientSound = &StartAmbientSound;
+    tool.askScreenShotName = &AskScreenShotName;
     RealtimeTool::SetHooks(tool);
     View::SetListenerHook(&SoundSystem::ListenerHook);
 }
