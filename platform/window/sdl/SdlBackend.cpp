@@ -95,6 +95,7 @@ public:
         mVideoStarted = true;
         const char* driver = SDL_GetCurrentVideoDriver();
         mDriver = driver ? driver : "";
+        if (mDriver == "x11") x11::IgnoreLostWakeups();
         platform::ApplyScreenSaverWish();
         return true;
     }
