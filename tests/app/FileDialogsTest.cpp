@@ -84,6 +84,8 @@ protected:
         Key(VK_RETURN);
     }
     std::string Designed(const std::string& relative) const { return gBaseDir + relative; }
+    void CheckDialogs();
+
 
     testsupport::TempDir dir;
     std::string root;
@@ -127,7 +129,9 @@ std::vector<DialogCase> Dialogs() {
     };
 }
 
-TEST_F(FileDialogsTest, EachDialogStartsInItsFolderTakesATypedNameAndPutsTheWorkingDirectoryBack) {
+// Each dialog of the table: where it starts, a typed name, the working directory during and
+// after, the folders remembered.
+void FileDialogsTest::CheckDialogs() {
     for (const DialogCase& c : Dialogs()) {
         SCOPED_TRACE(c.name);
         ForgetDialogFolders();
@@ -151,6 +155,22 @@ TEST_F(FileDialogsTest, EachDialogStartsInItsFolderTakesATypedNameAndPutsTheWork
         fs::create_directories(root);
     }
 }
+
+TEST_F(FileDialogsTest, EachDialogStartsInItsFolderTakesATypedNameAndPutsTheWorkingDirectoryBack) { CheckDialogs(); }
+
+// The same through SDL's windows (its offscreen driver), as the program runs them.
+class FileDialogsOnSdlTest : public FileDialogsTest {
+protected:
+    void SetUp() override {
+        FileDialogsTest::SetUp();
+        wnd::Shutdown();
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ASSERT_TRUE(wnd::Init("sdl"));
+        if (!wnd::CanCreateWindows()) GTEST_SKIP() << "SDL's offscreen driver is not available";
+    }
+};
+
+TEST_F(FileDialogsOnSdlTest, EachDialogWorksInRealWindows) { CheckDialogs(); }
 
 TEST_F(FileDialogsTest, CancelGivesAnEmptyPathAndRemembersNothing) {
     std::string path = "stale";
