@@ -49,16 +49,6 @@ bool HasExtension(const std::string& name) {
     return dot != std::string::npos && dot > 0 && dot + 1 < name.size();
 }
 
-bool IsFolder(const std::string& path) {
-    std::error_code ec;
-    return fs::is_directory(path, ec);
-}
-
-bool IsFile(const std::string& path) {
-    std::error_code ec;
-    return fs::exists(path, ec) && !fs::is_directory(path, ec);
-}
-
 std::string SizeText(std::uintmax_t bytes) {
     const std::uintmax_t kb = (bytes + 1023) / 1024;
     return std::to_string(kb) + " KB";
@@ -412,7 +402,7 @@ void FileDialog::OnOK() {
         return;
     }
     std::string path = ResolveTypedName(mFolder, typed);
-    if (IsFolder(path)) {
+    if (platform::IsDirectory(path)) {
         if (OpenFolder(path)) {
             SetWindowText(nameField, mPattern);
         } else {
@@ -422,7 +412,7 @@ void FileDialog::OnOK() {
         return;
     }
     // The default extension, unless an existing file was named exactly.
-    if (!mDefaultExtension.empty() && !HasExtension(FileNameOf(path)) && !(mOpen && IsFile(path))) {
+    if (!mDefaultExtension.empty() && !HasExtension(FileNameOf(path)) && !(mOpen && platform::IsRegularFile(path))) {
         path += mDefaultExtension;
     }
     if (!Acceptable(path)) {
@@ -436,15 +426,15 @@ void FileDialog::OnOK() {
 
 bool FileDialog::Acceptable(const std::string& path) {
     const std::string folder = ParentOf(path);
-    if (!IsFolder(folder)) {
+    if (!platform::IsDirectory(folder)) {
         Ask(path + "\nPath does not exist.\nCheck the path and try again.", MB_OK | MB_ICONWARNING);
         return false;
     }
-    if (mOpen && (mFlags & OFN_FILEMUSTEXIST) && !IsFile(path)) {
+    if (mOpen && (mFlags & OFN_FILEMUSTEXIST) && !platform::IsRegularFile(path)) {
         Ask(path + "\nFile not found.\nCheck the file name and try again.", MB_OK | MB_ICONWARNING);
         return false;
     }
-    if (!mOpen && (mFlags & OFN_OVERWRITEPROMPT) && IsFile(path)) {
+    if (!mOpen && (mFlags & OFN_OVERWRITEPROMPT) && platform::IsRegularFile(path)) {
         return Ask(FileNameOf(path) + " already exists.\nDo you want to replace it?",
                    MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
     }
