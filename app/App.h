@@ -242,6 +242,9 @@ public:
     // objects; after the reset they are made again in the same order.
     void OnLostDevice();
     void OnResetDevice();
+    // The choice list of font properties: "Font" and, after a comma each, the installed
+    // outline font families in sorted order. Built at start-up.
+    const std::string& FontListText() const { return mFontList; }
     // Cursor table entry 0..32 (null when it failed to load).
     wnd::Cursor* GetCursor(int index) const;
     // The main frame, through the frame host; the preview window closes it with itself.
@@ -263,7 +266,9 @@ private:
     void LoadCursors();
     void ReleaseCursors();
     void ShowSaverSettings();
-    // The sound system's entries into the scene, the walkthrough tool and the view.
+    void BuildFontList();
+    // The sound system's entries into the scene, the walkthrough tool and the view, and the
+    // walkthrough's screen-shot dialog.
     static void InstallSoundHooks();
 
     // Main-loop helpers.
@@ -323,6 +328,7 @@ private:
     wnd::Cursor* mCursorBeforeWait = nullptr;
     std::vector<std::string> mRecentFiles;
     int mMaxRecentFiles = 0;
+    std::string mFontList;
 };
 
 extern App* gApp;

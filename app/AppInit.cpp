@@ -11,6 +11,8 @@
 #include "app/Command.h"
 #include "app/DataStore.h"
 #include "app/DataStream.h"
+#include "app/FileDialogs.h"
+#include "app/FileHelpers.h"
 #include "app/FilePaths.h"
 #include "app/Scene.h"
 #include "app/AppWin.h"
@@ -86,7 +88,8 @@ bool App::InitInstance() {
     CreateInterface();
     // 9. The profile's most-recently-used file list.
     LoadStdProfileSettings(kRecentFileCount);
-    // 10. The font list text comes with the font layer.
+    // 10. The font list text.
+    BuildFontList();
 
     // 11. Cursors shared by the tools.
     LoadCursors();
@@ -160,6 +163,13 @@ bool App::InitInstance() {
 
 void App::ShowSaverSettings() { ::ShowSaverSettings(); }
 
+void App::BuildFontList() {
+    std::vector<std::string> fonts;
+    ListTrueTypeFonts(fonts);
+    mFontList = res::ResString(1764);
+    for (const std::string& family : fonts) mFontList += "," + family;
+}
+
 void App::InstallSoundHooks() {
     // The scene mutes and restores the sound around the walkthrough's start and stop, the
     // walkthrough starts the ambient sound, and the view moves the listener with the eye.
@@ -170,6 +180,7 @@ void App::InstallSoundHooks() {
     RealtimeToolHooks tool;
     tool.setMasterVolume = &SoundSystem::MasterVolumeHook;
     tool.startAmbientSound = &StartAmbientSound;
+    tool.askScreenShotName = &AskScreenShotName;
     RealtimeTool::SetHooks(tool);
     View::SetListenerHook(&SoundSystem::ListenerHook);
 }

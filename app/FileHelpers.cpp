@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/gdi/Font.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/Paths.h"
 
@@ -106,6 +107,26 @@ void CreateDirectoryPath(std::string_view path) {
     const std::string real = platform::ToNativePath(path);
     if (platform::IsDirectory(real)) return;
     platform::MakeDirectory(real);
+}
+
+int CopyFolderFiles(std::string destination, std::string_view sourcePattern) {
+    AppendBackslash(destination);
+    CreateDirectoryPath(destination);
+    const PathParts source = SplitPath(sourcePattern);
+    const std::string sourceFolder = source.drive + source.folder;
+    const std::string folder = platform::ToNativePath(sourceFolder.empty() ? std::string(".") : sourceFolder);
+    int copied = 0;
+    for (const std::string& name : platform::ListFolderFiles(folder, source.name + source.extension)) {
+        if (platform::CopyFileReplacing(platform::ToNativePath(sourceFolder + name),
+                                        platform::ToNativePath(destination + name))) {
+            ++copied;
+        }
+    }
+    return copied;
+}
+
+void ListTrueTypeFonts(std::vector<std::string>& fonts) {
+    for (std::string& family : gdi::ListOutlineFontFamilies()) fonts.push_back(std::move(family));
 }
 
 int SplitLines(std::string_view text, std::vector<std::string>& out) {

@@ -64,6 +64,14 @@ int ChangeFolder(std::string_view path);
 // Creates a folder and every missing parent. Failures are not reported; callers find out
 // when they use the folder.
 void CreateDirectoryPath(std::string_view path);
+// Copies every file that `sourcePattern` finds (a folder and a name pattern such as "*.sty";
+// folders are skipped) into `destination` (made with its missing parents, with or without a
+// trailing backslash), replacing existing copies. The copies are writable even where the sources are read-only.
+// Answers how many files were copied.
+int CopyFolderFiles(std::string destination, std::string_view sourcePattern);
+
+// Appends the families of the installed TrueType and OpenType fonts, sorted, each once.
+void ListTrueTypeFonts(std::vector<std::string>& fonts);
 
 // Cuts `text` at each line feed and appends the pieces (without line feeds); a final line
 // feed adds no empty line. Returns the number of lines added.

@@ -384,7 +384,16 @@ bool Device::GrabFrontBuffer(gpu::Texture* texture) {
     gpu::HRESULT hr = texture->GetSurfaceLevel(0, level);
     if (gpu::Failed(hr)) return fail(hr);
     if (mFullscreen) {
-        hr = mDevice->GetFrontBufferData(0, level.Get());
+        // The front buffer is copied only into a plain surface (a texture's level is refused),
+        // which then fills the level.
+        gpu::SurfaceDesc dest;
+        level->GetDesc(dest);
+        gpu::Ref<gpu::Surface> frame;
+        hr = mDevice->CreateOffscreenPlainSurface(dest.width, dest.height, gpu::FMT_A8R8G8B8, gpu::POOL_SYSTEMMEM, frame);
+        if (gpu::Failed(hr)) return fail(hr);
+        hr = mDevice->GetFrontBufferData(0, frame.Get());
+        if (gpu::Failed(hr)) return fail(hr);
+        hr = gpu::LoadSurfaceFromSurface(level.Get(), nullptr, frame.Get(), nullptr, gpu::FILTER_NONE, 0);
         if (gpu::Failed(hr)) return fail(hr);
     } else {
         // Windowed, the front buffer is the whole desktop: take the viewport's part of it.

@@ -58,9 +58,13 @@ bool StartFontconfig() {
     return true;
 }
 
+bool FontconfigReady() {
+    static const bool initialised = StartFontconfig();
+    return initialised;
+}
+
 bool MatchFontFile(const LogFont& spec, std::string& file, int& index) {
-    static bool initialised = StartFontconfig();
-    if (!initialised) return false;
+    if (!FontconfigReady()) return false;
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return false;
     if (IsShellFace(spec.face)) {
@@ -263,6 +267,35 @@ std::string EncodeUtf8(std::u32string_view text) {
         }
     }
     return out;
+}
+
+std::vector<std::string> ListOutlineFontFamilies() {
+    std::vector<std::string> families;
+    if (!FontconfigReady()) return families;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* wanted = FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, nullptr);
+    FcFontSet* fonts = (pattern && wanted) ? FcFontList(nullptr, pattern, wanted) : nullptr;
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+        FcChar8* format = nullptr;
+        if (FcPatternGetString(fonts->fonts[i], FC_FONTFORMAT, 0, &format) != FcResultMatch) continue;
+        // "CFF" is OpenType with PostScript outlines; Type 1, bitmap and other formats are left out.
+        const char* f = reinterpret_cast<const char*>(format);
+        if (std::strcmp(f, "TrueType") != 0 && std::strcmp(f, "CFF") != 0) continue;
+        FcChar8* family = nullptr;
+        // The first family name is the font's own; later ones are translations.
+        if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family && *family) {
+            families.emplace_back(reinterpret_cast<const char*>(family));
+        }
+    }
+    if (fonts) FcFontSetDestroy(fonts);
+    if (wanted) FcObjectSetDestroy(wanted);
+    if (pattern) FcPatternDestroy(pattern);
+    auto lessNoCase = [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; };
+    std::sort(families.begin(), families.end(), lessNoCase);
+    families.erase(std::unique(families.begin(), families.end(),
+                               [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }),
+                   families.end());
+    return families;
 }
 
 }  // namespace gdi

@@ -83,6 +83,10 @@ private:
 // only when no font can be loaded at all.
 const Font* GetDefaultGuiFont();
 
+// The families of the installed outline fonts in TrueType or OpenType form (the formats the
+// text objects can draw), each once, in case-insensitive order. Empty without fontconfig.
+std::vector<std::string> ListOutlineFontFamilies();
+
 // UTF-8 <-> code points; malformed bytes become U+FFFD.
 std::u32string DecodeUtf8(std::string_view text);
 std::string EncodeUtf8(std::u32string_view text);

@@ -3,6 +3,8 @@
 // The few file-system questions the data layer asks, on real (native) paths.
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -14,5 +16,16 @@ bool IsDirectory(const std::string& path);
 bool IsRegularFile(const std::string& path);
 // Creates one folder (not its parents) with the usual permissions; true when it was made.
 bool MakeDirectory(const std::string& path);
+
+// Whether a file name matches a pattern of * and ? (compared without case, as the program's
+// names are). "*.*" matches every name, also one without a dot.
+bool MatchesFilePattern(std::string_view name, std::string_view pattern);
+// The names of the regular files (also through links) directly in `folder` that match
+// `pattern`, in no particular order; empty when the folder cannot be read.
+std::vector<std::string> ListFolderFiles(const std::string& folder, std::string_view pattern);
+// Copies a file over `to` (replacing it) and gives the copy the ordinary read-write
+// permissions, whatever the source's were. False when the copy failed; a half-written copy
+// is removed.
+bool CopyFileReplacing(const std::string& from, const std::string& to);
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -106,6 +107,48 @@ TEST(FileHelpersTest, CreateDirectoryPathMakesEveryMissingParent) {
     EXPECT_TRUE(fs::is_directory(dir.File("rel/tive")));
     EXPECT_EQ(ChangeFolder("rel\\tive"), 0);
     EXPECT_EQ(ChangeFolder("no\\such"), -1);
+}
+
+TEST(FileHelpersTest, CopyFolderFilesCopiesTheMatchingFilesWritably) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir dir;
+    const std::string root = ToDesignedPath(dir.Path());
+    fs::create_directories(dir.File("src/folder.sty"));  // a folder that matches: skipped
+    testsupport::WriteWholeFile(dir.File("src/a.sty"), "new a");
+    testsupport::WriteWholeFile(dir.File("src/B.STY"), "b");
+    testsupport::WriteWholeFile(dir.File("src/c.txt"), "c");
+    fs::permissions(dir.File("src/a.sty"), fs::perms::owner_read, fs::perm_options::replace);
+    // An older copy already there, read-only itself.
+    fs::create_directories(dir.File("dest/deeper"));
+    testsupport::WriteWholeFile(dir.File("dest/deeper/a.sty"), "old a");
+    fs::permissions(dir.File("dest/deeper/a.sty"), fs::perms::owner_read, fs::perm_options::replace);
+
+    // Without a trailing backslash the copies still go inside the folder, which is made.
+    EXPECT_EQ(CopyFolderFiles(root + "\\dest\\deeper", root + "\\src\\*.sty"), 2);
+    EXPECT_EQ(testsupport::ReadWholeFile(dir.File("dest/deeper/a.sty")), "new a");
+    EXPECT_EQ(testsupport::ReadWholeFile(dir.File("dest/deeper/B.STY")), "b");
+    EXPECT_FALSE(fs::exists(dir.File("dest/deeper/c.txt")));
+    EXPECT_FALSE(fs::exists(dir.File("dest/deeperc.txt")));
+    EXPECT_FALSE(fs::exists(dir.File("dest/deeper/folder.sty")));
+    const fs::perms copied = fs::status(dir.File("dest/deeper/a.sty")).permissions();
+    EXPECT_NE(copied & fs::perms::owner_write, fs::perms::none);
+
+    EXPECT_EQ(CopyFolderFiles(root + "\\new\\place\\", root + "\\src\\*.none"), 0);
+    EXPECT_TRUE(fs::is_directory(dir.File("new/place")));
+    EXPECT_EQ(CopyFolderFiles(root + "\\x", root + "\\missing\\*.*"), 0);
+}
+
+TEST(FileHelpersTest, TheTrueTypeFontListIsSortedOnceEachAndHasTheInterfaceFace) {
+    std::vector<std::string> fonts{"kept"};
+    ListTrueTypeFonts(fonts);
+    ASSERT_GT(fonts.size(), 1u) << "fontconfig found no outline font";
+    EXPECT_EQ(fonts.front(), "kept");
+    const std::vector<std::string> listed(fonts.begin() + 1, fonts.end());
+    for (std::size_t i = 1; i < listed.size(); ++i) {
+        EXPECT_LT(CompareNoCase(listed[i - 1], listed[i]), 0) << listed[i - 1] << " / " << listed[i];
+    }
+    // The interface's own face is a TrueType font (fonts-dejavu-core).
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "DejaVu Sans"), listed.end());
 }
 
 }  // namespace

@@ -497,24 +497,33 @@ TEST_F(HwDeviceTest, RenderToBitmapIsUprightOnTheBackground) {
     EXPECT_EQ(device->GetViewport().width, static_cast<std::uint32_t>(kWidth));
 }
 
-// A screen shot is the last presented frame of the viewport, as a BMP file.
+// A screen shot is the last presented frame of the viewport, as a BMP file; in full screen
+// too, where the front buffer is the full-screen window's.
 TEST_F(HwDeviceTest, ScreenshotWritesTheViewportPicture) {
-    testsupport::TempDir dir;
-    ASSERT_TRUE(device->BeginFrame());
-    device->GetGpuDevice()->Clear(0, nullptr, gpu::CLEAR_TARGET, 0xFF405060u, 1.0f, 0);
-    device->EndFrame(AnyContext());
-    device->Present();
-    ASSERT_TRUE(device->BeginFrame());
-    device->RequestScreenshot(dir.File("shot.bmp"));
-    device->EndFrame(AnyContext());
-    EXPECT_TRUE(device->PendingScreenshot().empty());
-    const std::string bmp = testsupport::ReadWholeFile(dir.File("shot.bmp"));
-    img::Image shot;
-    ASSERT_TRUE(img::DecodeBmp(reinterpret_cast<const std::uint8_t*>(bmp.data()), bmp.size(), shot));
-    EXPECT_EQ(shot.width, kWidth);
-    EXPECT_EQ(shot.height, kHeight);
-    EXPECT_EQ(shot.At(3, 3), 0xFF405060u);
-    EXPECT_EQ(shot.At(kWidth - 1, kHeight - 1), 0xFF405060u);
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full screen" : "windowed");
+        if (full) device->SetFullscreen(true);
+        const int width = static_cast<int>(device->GetViewport().width);
+        const int height = static_cast<int>(device->GetViewport().height);
+        testsupport::TempDir dir;
+        ASSERT_TRUE(device->BeginFrame());
+        device->GetGpuDevice()->Clear(0, nullptr, gpu::CLEAR_TARGET, 0xFF405060u, 1.0f, 0);
+        device->EndFrame(AnyContext());
+        device->Present();
+        ASSERT_TRUE(device->BeginFrame());
+        device->RequestScreenshot(dir.File("shot.bmp"));
+        device->EndFrame(AnyContext());
+        EXPECT_TRUE(device->PendingScreenshot().empty());
+        EXPECT_FALSE(log.Has("DirectX error getting front buffer"));
+        const std::string bmp = testsupport::ReadWholeFile(dir.File("shot.bmp"));
+        img::Image shot;
+        ASSERT_TRUE(img::DecodeBmp(reinterpret_cast<const std::uint8_t*>(bmp.data()), bmp.size(), shot));
+        EXPECT_EQ(shot.width, width);
+        EXPECT_EQ(shot.height, height);
+        EXPECT_EQ(shot.At(3, 3), 0xFF405060u);
+        EXPECT_EQ(shot.At(width - 1, height - 1), 0xFF405060u);
+    }
+    EXPECT_EQ(device->GetViewport().width, 160u) << "the full-screen size";
 }
 
 // Eight overlays a frame, the ninth dropped; the frame rate only with measured frames.

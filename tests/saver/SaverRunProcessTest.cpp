@@ -3,11 +3,14 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <thread>
 
+#include "platform/image/Image.h"
 #include "tests/saver/SaverTestSupport.h"
 
 namespace savertest {
@@ -89,6 +92,76 @@ TEST_F(SaverRunProcessTest, TheDefaultSceneRunsUntilTheMouseMoves) {
     }
     EXPECT_NE(log.find("Hardware renderer: Creating device."), std::string::npos) << log;
     EXPECT_NE(log.find("RealtimeWin: Setting size to"), std::string::npos) << log;
+}
+
+// The mean colour of rows [top, bottom) of a picture, as (r, g, b).
+std::array<double, 3> MeanOfRows(const img::Image& picture, int top, int bottom) {
+    std::array<double, 3> sum{0, 0, 0};
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint32_t c = picture.At(x, y);
+            sum[0] += (c >> 16) & 0xFF;
+            sum[1] += (c >> 8) & 0xFF;
+            sum[2] += c & 0xFF;
+        }
+    }
+    const double n = static_cast<double>(std::max(1, (bottom - top) * picture.width));
+    for (double& v : sum) v /= n;
+    return sum;
+}
+
+TEST_F(SaverRunProcessTest, F5SavesTheFrameWhereTheDialogSaysAndTheSaverGoesOn) {
+    if (!UseVirtualDisplay()) GTEST_SKIP() << "no Xvfb or xdotool here";
+    ASSERT_TRUE(saver.Pack({{kDefault, kDefault}}));
+    saver.env["TW_MESSAGE_BOX"] = "";  // somebody answers the dialog
+    ChildProcess program(SaverBase::Program(), {"/s"}, saver.env, saver.base);
+    ASSERT_TRUE(WaitForLog(program, "*** Starting Realtime ***")) << saver.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::string folder = saver.base + "/Screen Shots";
+    // Each time: F5, then the keys once the save dialog has come (a bounded wait for it).
+    auto answerDialog = [&](const std::string& keys) {
+        return Xdotool("key F5") == 0 &&
+               std::system(("DISPLAY=" + display->Name() + " timeout 20 xdotool search --sync --name 'Save As'"
+                            " >/dev/null")
+                               .c_str()) == 0 &&
+               Xdotool("sleep 0.5 " + keys) == 0;
+    };
+
+    ASSERT_TRUE(answerDialog("key Escape")) << saver.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_TRUE(std::filesystem::is_directory(folder)) << "the dialog makes its start folder";
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "Escape wrote a picture";
+
+    ASSERT_TRUE(answerDialog("type garden")) << saver.Log();
+    ASSERT_EQ(Xdotool("key Return"), 0);
+    const std::string shot = folder + "/garden.bmp";
+    for (int waited = 0; waited < 15000 && !std::filesystem::exists(shot); waited += 100) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the file is written at once
+    const std::string bytes = testsupport::ReadWholeFile(shot);
+    img::Image picture;
+    ASSERT_TRUE(img::DecodeBmp(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), picture))
+        << "no screen shot at " << shot << "\n" << saver.Log();
+    EXPECT_GE(picture.width, 640);
+    EXPECT_GE(picture.height, 480);
+    // The scene, not a blank frame: the sky at the top differs from the ground at the bottom.
+    const auto sky = MeanOfRows(picture, 0, picture.height / 10);
+    const auto ground = MeanOfRows(picture, picture.height * 9 / 10, picture.height);
+    EXPECT_GT(std::abs(sky[2] - ground[2]) + std::abs(sky[0] - ground[0]), 60.0)
+        << "sky " << sky[0] << "," << sky[1] << "," << sky[2] << " ground " << ground[0] << "," << ground[1] << ","
+        << ground[2];
+
+    // Back in full screen, and the saver still ends on a movement of the mouse.
+    int code = -1;
+    EXPECT_FALSE(program.Wait(1000, &code)) << "the saver ended after the screen shot\n" << saver.Log();
+    ASSERT_EQ(Xdotool("mousemove 40 40 sleep 0.3 mousemove 400 300"), 0);
+    ASSERT_TRUE(program.Wait(30000, &code)) << "the saver outlived the mouse movement\n" << saver.Log();
+    EXPECT_EQ(code, 0);
+    const std::string log = saver.Log();
+    const size_t back = log.rfind("Setting fullscreen mode");
+    EXPECT_NE(back, std::string::npos) << log;
+    EXPECT_NE(FindAfter(log, "*** Stopping Realtime ***", back), std::string::npos) << log;
 }
 
 TEST_F(SaverRunProcessTest, TheCrashTestKeyCrashesOnlyWithTheCrashTestWord) {

@@ -101,7 +101,10 @@ public:
         mVideoStarted = true;
         const char* driver = SDL_GetCurrentVideoDriver();
         mDriver = driver ? driver : "";
-        if (mDriver == "x11") x11::WatchForDisplayLoss();
+        if (mDriver == "x11") {
+            x11::WatchForDisplayLoss();
+            x11::IgnoreLostWakeups();
+        }
         platform::ApplyScreenSaverWish();
         return true;
     }

@@ -25,12 +25,20 @@ Display* gCheck = nullptr;
 bool gCheckFailed = false;
 std::set<Display*> gTolerated;
 
+// X_SendEvent's request code (Xproto.h).
+constexpr unsigned char kSendEventRequest = 25;
+
 int TolerantHandler(Display* display, XErrorEvent* error) {
     if (display == gCheck) {
         gCheckFailed = true;
         return 0;
     }
     if (gTolerated.count(display)) return 0;
+    // SDL wakes a blocked wait by sending an event to one of its windows over a second
+    // connection. When that window is destroyed meanwhile over the main connection (a dialog
+    // closed by the very key that woke the wait), the server answers BadWindow; the lost
+    // wake-up is harmless, but Xlib's default handler would end the program.
+    if (error->error_code == BadWindow && error->request_code == kSendEventRequest) return 0;
     if (gTracked.count(error->resourceid)) {
         gErrored.insert(error->resourceid);
         return 0;
@@ -45,6 +53,8 @@ void Install() {
 }
 
 }  // namespace
+
+void IgnoreLostWakeups() { Install(); }
 
 void Track(unsigned long id) {
     Install();

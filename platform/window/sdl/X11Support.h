@@ -7,6 +7,9 @@
 
 namespace wnd::x11 {
 
+// Installs the tolerant error handler for SDL's own windows: a wake-up event SDL sends to a
+// window of ours that is destroyed meanwhile is dropped instead of ending the program.
+void IgnoreLostWakeups();
 // Starts tracking a foreign window (installs the tolerant error handler on first use).
 void Track(unsigned long id);
 // True when the X server still has the window and no error has named it since tracking
