@@ -205,23 +205,34 @@ TEST_F(SaverRunProcessTest, TheFpsWordShowsTheFrameRateInTheCorner) {
         std::filesystem::remove(saver.base + "/log.txt");
         ChildProcess program(SaverBase::Program(), c.args, saver.env, saver.base);
         ASSERT_TRUE(WaitForLog(program, "*** Starting Realtime ***")) << saver.Log();
-        // Long enough for the frame statistics to hold frames.
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        img::Image screen;
-        const bool captured = display->Capture(screen);
+        // "%.1f fps" at (10, height - 20) of the picture, which is scaled to the 1024 x 768
+        // screen: white letters within the lowest 60 rows and the first 160 columns.
+        const auto whiteInCorner = [](const img::Image& screen) {
+            int white = 0;
+            for (int y = screen.height - 60; y < screen.height; ++y) {
+                for (int x = 0; x < 160; ++x) {
+                    const std::uint32_t p = screen.At(x, y);
+                    white += ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200;
+                }
+            }
+            return white;
+        };
+        // The rate shows once the frame statistics hold frames, which a slow build (the
+        // sanitizers) on a busy machine takes a while to reach: look again until it shows or
+        // the bound passes. Without the word, two seconds of frames must show nothing.
+        int white = 0;
+        bool captured = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(c.shown ? 25 : 2);
+        do {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            img::Image screen;
+            captured = display->Capture(screen);
+            if (captured) white = whiteInCorner(screen);
+        } while (captured && c.shown && white <= 40 && std::chrono::steady_clock::now() < deadline);
         program.Kill();
         int code = 0;
         program.Wait(5000, &code);
         if (!captured) GTEST_SKIP() << "no ImageMagick import";
-        // "%.1f fps" at (10, height - 20) of the picture, which is scaled to the 1024 x 768
-        // screen: white letters within the lowest 60 rows and the first 160 columns.
-        int white = 0;
-        for (int y = screen.height - 60; y < screen.height; ++y) {
-            for (int x = 0; x < 160; ++x) {
-                const std::uint32_t p = screen.At(x, y);
-                white += ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200;
-            }
-        }
         if (c.shown) {
             EXPECT_GT(white, 40) << saver.Log();
         } else {
