@@ -1,8 +1,8 @@
 #pragma once
 
 // The data package ("tksaver.dat"): one file that carries the whole data tree. The reader
-// (app/PackageFile) and the packer (crateforge) both take the layout from here, so the two
-// can never disagree about it. All integers are little-endian.
+// (app/PackageFile) and the writer (app/PackageWriter, which crateforge runs) both take the
+// layout from here, so the two can never disagree about it. All integers are little-endian.
 //
 //   header (12 bytes)  magic, version, entry count
 //   per entry          16-byte entry header, then the name (no terminator)

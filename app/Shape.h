@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "app/Polyline.h"
 #include "app/PropEntry.h"
 #include "app/math/Matrix.h"
 #include "app/math/Vec3.h"
 #include "platform/window/WinTypes.h"
-#include "render/Polyline.h"
 
 class Object;
 class Persist;

@@ -7,7 +7,7 @@
 #include "app/DataStore.h"
 #include "app/DataStream.h"
 #include "app/PackageFile.h"
-#include "platform/crateforge/PackageWriter.h"
+#include "app/PackageWriter.h"
 #include "platform/profile/Profile.h"
 #include "tests/data/DataTestSupport.h"
 #include "tests/support/TestSupport.h"

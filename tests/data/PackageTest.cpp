@@ -10,7 +10,7 @@
 #include "app/DataStream.h"
 #include "app/PackageFile.h"
 #include "app/PackageFormat.h"
-#include "platform/crateforge/PackageWriter.h"
+#include "app/PackageWriter.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Process.h"
 #include "tests/data/DataTestSupport.h"

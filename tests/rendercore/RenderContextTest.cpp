@@ -1,12 +1,14 @@
 // The render context: the deferred list drawn farthest first, box visibility by clip codes, the
 // mesh's choice between drawing now and deferring, sprite culling at the screen's edges, and
-// line strips that stay joined across their batches.
+// line strips that stay joined across their batches, and polylines with their closing segment.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 
+#include "app/Polyline.h"
+#include "render/PolylineDraw.h"
 #include "render/ShaderTable.h"
 #include "tests/rendercore/RenderCoreSupport.h"
 
@@ -165,6 +167,39 @@ TEST_F(RenderContextTest, LongLineStripsStayJoinedAcrossBatches) {
     EXPECT_EQ(Rgb(PixelAt(image, 30, 20)), 0xFFFF00u);
     EXPECT_EQ(Rgb(PixelAt(image, 55, 30)), 0xFFFF00u);
 }
+
+// A closed polyline adds the segment from its last point back to its first; an open one does
+// not, and one of two points draws nothing at all. Each case draws into a fresh device, since
+// a frame keeps what the last one drew.
+struct PolylineCase {
+    const char* name;
+    int pointCount;
+    bool closed;
+    bool top, right, closing;  // whether the first, second and closing segments show
+};
+
+class PolylineDrawTest : public SwFixture, public ::testing::WithParamInterface<PolylineCase> {};
+
+TEST_P(PolylineDrawTest, ClosingSegmentOnlyWhenClosed) {
+    const PolylineCase& c = GetParam();
+    const std::vector<Vec3> corners = {{10, 10, 0.5f}, {50, 10, 0.5f}, {50, 40, 0.5f}, {10, 40, 0.5f}};
+    Polyline polyline;
+    polyline.SetPoints(std::vector<Vec3>(corners.begin(), corners.begin() + c.pointCount), c.closed);
+    ASSERT_TRUE(device->BeginFrame());
+    PixelContext rc;
+    DrawPolyline(rc, polyline, 0xFF00FF00u);
+    device->EndFrame(rc);
+    const std::vector<std::uint32_t> image = BackBuffer();
+    EXPECT_EQ(Rgb(PixelAt(image, 30, 10)) == 0x00FF00u, c.top);
+    EXPECT_EQ(Rgb(PixelAt(image, 50, 25)) == 0x00FF00u, c.right);
+    EXPECT_EQ(Rgb(PixelAt(image, 10, 25)) == 0x00FF00u, c.closing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Polylines, PolylineDrawTest,
+                         ::testing::Values(PolylineCase{"closed", 4, true, true, true, true},
+                                           PolylineCase{"open", 4, false, true, true, false},
+                                           PolylineCase{"twoPoints", 2, true, false, false, false}),
+                         [](const ::testing::TestParamInfo<PolylineCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace rctest

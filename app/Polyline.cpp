@@ -1,6 +1,6 @@
 // Polylines and ribbons.
 
-#include "render/Polyline.h"
+#include "app/Polyline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,6 @@
 #include "app/math/Polygon.h"
 #include "app/math/Scalar.h"
 #include "app/math/Spline.h"
-#include "render/RenderContext.h"
 
 namespace {
 
@@ -71,15 +70,6 @@ int Polyline::IndexForSegment(int segment) const {
 bool Polyline::Contains(const Vec3& point) const {
     if (!mClosed) return false;
     return PointInPolygon(mPoints, Vec2(point.x, point.z));
-}
-
-void Polyline::Draw(RenderContext& rc, std::uint32_t colour) const {
-    if (mPoints.size() < 3) return;
-    rc.DrawLineStrip(mPoints, colour);
-    if (mClosed) {
-        const Vec3 closing[2] = {mPoints.back(), mPoints.front()};
-        rc.DrawLineStrip(closing, 2, colour);
-    }
 }
 
 bool Polyline::GetScreenRect(wnd::RECT* out) const {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/crateforge/PackageWriter.h"
+#include "app/PackageWriter.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // The writer of the data package, the other half of app/PackageFile (format in
-// app/PackageFormat.h). The crateforge program packs a folder tree with it; tests use the
-// in-memory form to make packages of any shape.
+// app/PackageFormat.h). The crateforge program (program/crateforge) packs a folder tree with
+// it; tests use the in-memory form to make packages of any shape.
 
 #include <cstdint>
 #include <string>

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "app/ScreenProjection.h"
-#include "render/Polyline.h"
+#include "app/Polyline.h"
 
 namespace {
 

@@ -2,18 +2,16 @@
 
 // A chain of world points, open or closed, with its cached length: the sampled curve of an
 // outline object (regions, paths, ponds, streams, height modifiers, fences, shapes) and the
-// type that draws it, picks it with the mouse and clips it. BuildRibbon turns a centre line
-// with a width per point into the closed outline of a ribbon and its two edges.
+// type that picks it with the mouse and clips it. BuildRibbon turns a centre line with a width
+// per point into the closed outline of a ribbon and its two edges. Drawing one needs a render
+// context, so it lives with the renderer (render/PolylineDraw.h).
 
-#include <cstdint>
 #include <vector>
 
 #include "app/math/BoundingBox.h"
 #include "app/math/HitQuery.h"
 #include "app/math/Plane.h"
 #include "platform/window/WinTypes.h"
-
-class RenderContext;
 
 class Polyline {
 public:
@@ -37,8 +35,6 @@ public:
 
     // Inside the closed outline in the ground plane; always false when open.
     bool Contains(const Vec3& point) const;
-    // One line strip of all points (nothing below 3 points), and the closing segment.
-    void Draw(RenderContext& rc, std::uint32_t colour) const;
     // The screen rectangle of the points; false for none or an empty one.
     bool GetScreenRect(wnd::RECT* out) const;
 

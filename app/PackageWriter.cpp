@@ -1,4 +1,4 @@
-#include "platform/crateforge/PackageWriter.h"
+#include "app/PackageWriter.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
