@@ -25,6 +25,7 @@
 #include "platform/res/Resources.h"
 #include "platform/system/InstanceLock.h"
 #include "platform/window/Display.h"
+#include "program/LightmapProgressDlg.h"
 #include "render/Device.h"
 #include "render/ModelCache.h"
 #include "render/RenderResources.h"
@@ -108,6 +109,7 @@ bool App::InitInstance() {
     //     every registered class, the text renderer and the shader effect pool.
     mSoundSystem = std::make_unique<SoundSystem>();
     InstallSoundHooks();
+    SetLightmapProgressMaker(&LightmapProgressDlg::Make);
     gControlRegistry.InitAll();
     CreateTextRenderer();
     render::GetEffectPool();

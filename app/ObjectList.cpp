@@ -354,7 +354,7 @@ bool ObjectList::Load(Persist& persist, std::vector<Object*>* loadedOut, std::st
         ObjectHandle old;
         old.Read(persist);
         const bool defaultObjectPresent =
-            gScene && ((EqualsNoCase(name, "Terrain") && gScene->GetTerrain()) ||
+            gScene && ((EqualsNoCase(name, "Terrain") && gScene->GetGround()) ||
                        (EqualsNoCase(name, "Skybox") && gScene->GetSkybox()));
         if (!defaultObjectPresent) {
             const ClassStatus status = StatusOf(name);

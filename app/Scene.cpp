@@ -13,6 +13,7 @@
 #include "app/ClassDefaults.h"
 #include "app/Command.h"
 #include "app/FileHelpers.h"
+#include "app/Ground.h"
 #include "app/MovieRecorder.h"
 #include "app/SceneHost.h"
 #include "app/SceneQueries.h"
@@ -24,7 +25,6 @@
 #include "render/Device.h"
 #include "render/EffectManager.h"
 #include "render/RenderContext.h"
-#include "terrain/Terrain.h"
 
 Scene* gScene = nullptr;
 
@@ -90,12 +90,12 @@ void Scene::Init(bool notify) {
             App::Log("Scene::Init: the Skybox class is not part of this build; the scene has no sky");
         }
     }
-    if (!mTerrain) {
+    if (!mGround) {
         if (gApp && gControlRegistry.FindByKey(kClassTerrain)) {
             if (Control* c = gApp->CreateObject(kClassTerrain); c && c->IsTerrain()) {
-                Terrain* terrain = static_cast<Terrain*>(c);
-                terrain->InitDefault();
-                mObjects.Add(terrain);
+                Ground* ground = static_cast<Ground*>(c);
+                ground->InitDefault();
+                mObjects.Add(ground);
                 if (mHost) mHost->ResetCameras();
             }
         } else {
@@ -133,7 +133,7 @@ void Scene::Clear() {
     ApplyPendingChanges(false);
     mObjects.DeleteAll();
     mSkybox = nullptr;
-    mTerrain = nullptr;
+    mGround = nullptr;
     mActiveCamera = nullptr;
     mLastSaveTime = gTime;
     ClassDefaults::RestoreAll();
@@ -204,7 +204,7 @@ bool Scene::ApplyPendingChanges(bool notify) {
         if (notify) NotifyListeners(kNotifyRemoved, o, 4);
         EraseFrom(mPendingAdd, o);
         EraseFrom(mPendingDelete, o);
-        if (o == mTerrain) mTerrain = nullptr;
+        if (o == mGround) mGround = nullptr;
         if (o == mSkybox) mSkybox = nullptr;
         if (o == mActiveCamera) mActiveCamera = nullptr;
         if (gApp) gApp->DeleteLater(o);
@@ -229,7 +229,7 @@ BoundingBox Scene::GetSelectionBounds() {
         const BoundingBox box = GetObjectListBounds(selection);
         if (box.IsValid()) return box;
     }
-    return mTerrain ? mTerrain->GetBounds() : BoundingBox();
+    return mGround ? mGround->GetBounds() : BoundingBox();
 }
 
 void Scene::SetHiddenClasses(const std::vector<int>& keys) { mObjects.SetHiddenClasses(keys); }

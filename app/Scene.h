@@ -27,6 +27,7 @@ class RenderContext;
 class SceneEffects;
 class SceneHost;
 class Effect;
+class Ground;
 class SceneTool;
 class Terrain;
 struct HitQuery;
@@ -148,8 +149,16 @@ public:
     void DeleteActors();
     ObjectList& GetObjectList() { return mObjects; }
     const ObjectList& GetObjectList() const { return mObjects; }
-    Terrain* GetTerrain() const { return mTerrain; }
-    void SetTerrain(Terrain* terrain) { mTerrain = terrain; }
+    // The scene's ground (null when it has none); the ground sets itself at its default set-up
+    // and clears itself when deleted.
+    Ground* GetGround() const { return mGround; }
+    void SetGround(Ground* ground) { mGround = ground; }
+    // The ground as the terrain, for callers above the terrain that know its class; the cast
+    // is made where the class is complete, so the document needs only the ground's interface.
+    template <class T = Terrain>
+    T* GetTerrain() const {
+        return static_cast<T*>(mGround);
+    }
     Object* GetSkybox() const { return mSkybox; }
     void SetSkybox(Object* sky) { mSkybox = sky; }
 
@@ -257,7 +266,7 @@ private:
     std::vector<Object*> mPendingDelete;
     std::vector<Object*> mPendingAdd;
     Object* mSkybox = nullptr;
-    Terrain* mTerrain = nullptr;
+    Ground* mGround = nullptr;
     SceneTool* mTool = nullptr;
     int mToolKey = 0;
     int mPreviousToolKey = 0;

@@ -7,11 +7,11 @@
 #include "app/DataStore.h"
 #include "app/DataStream.h"
 #include "app/FileHelpers.h"
+#include "app/Ground.h"
 #include "app/FilePaths.h"
 #include "app/Persist.h"
 #include "app/Scene.h"
 #include "app/SceneHost.h"
-#include "terrain/Terrain.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ bool Scene::OpenStream(DataStream& stream, const std::string& path) {
     ApplyPendingChanges(true);
 
     SetHiddenClasses(hidden);
-    if (mTerrain) mTerrain->InvalidateRect(nullptr);
+    if (mGround) mGround->InvalidateRect(nullptr);
     if (gSettings) {
         gSettings->SetAutoDim(std::find(hidden.begin(), hidden.end(), static_cast<int>(kClassDimension)) ==
                               hidden.end());

@@ -1,8 +1,8 @@
 #include "app/SceneQueries.h"
 
+#include "app/Ground.h"
 #include "app/Scene.h"
 #include "app/math/HitQuery.h"
-#include "terrain/Terrain.h"
 
 namespace {
 
@@ -48,8 +48,8 @@ float SurfaceHeightAt(const Vec3& point, bool* outHit, Vec3* outNormal, Object**
             std::uint32_t queryFlags = flags | kHitTerrain;
             if (outNormal) queryFlags |= kHitWantNormal;
             HitQuery query(top, bottom, queryFlags, nullptr, nullptr, nullptr, kProbeQueryMode);
-            Terrain* terrain = gScene ? gScene->GetTerrain() : nullptr;
-            if (terrain) terrain->HitTest(query);
+            Ground* ground = gScene ? gScene->GetGround() : nullptr;
+            if (ground) ground->HitTest(query);
             if (query.HasHit()) {
                 if (outHit) *outHit = true;
                 if (outNormal) *outNormal = query.hitNormal;

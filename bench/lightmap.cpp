@@ -16,6 +16,7 @@
 #include "platform/profile/Profile.h"
 #include "platform/window/Display.h"
 #include "platform/window/Window.h"
+#include "program/LightmapProgressDlg.h"
 #include "render/LightmapBuilder.h"
 #include "render/LightmapPasses.h"
 #include "render/ModelCache.h"
@@ -70,6 +71,7 @@ struct Rig {
         app = std::make_unique<App>(std::vector<std::string>{"/s"});
         gApp = app.get();
         gControlRegistry.InitAll();
+        SetLightmapProgressMaker(&LightmapProgressDlg::Make);
         settings = std::make_unique<AppSettings>();
         settings->shadowQuality = 2;
         settings->timeOfDay = 1;

@@ -20,7 +20,6 @@
 #include "render/Mesh.h"
 #include "render/RenderResources.h"
 #include "render/Texture.h"
-#include "ui/dialogs/ProgressDlg.h"
 
 namespace {
 
@@ -76,9 +75,11 @@ LightmapBuilder::LightmapBuilder(Scene& scene) : LightmapContext(0), mScene(scen
     mSceneName = SplitPath(scene.Path()).name;
     LastBakeSheets().clear();
 
-    mProgress = std::make_unique<ProgressDlg>();
-    const char* caption = res::LoadResString(kStringCalculating);
-    if (!mProgress->Open(caption ? caption : "Calculating shadows & lighting...", &mCancelled)) mProgress.reset();
+    mProgress = MakeLightmapProgress();
+    if (mProgress) {
+        const char* caption = res::LoadResString(kStringCalculating);
+        if (!mProgress->Open(caption ? caption : "Calculating shadows & lighting...", &mCancelled)) mProgress.reset();
+    }
 
     const TimeOfDayPreset& preset = gSettings ? gSettings->CurrentPreset() : AppSettings::DefaultPreset(0);
     mToSun = -preset.sunDirection;
@@ -116,7 +117,7 @@ bool LightmapBuilder::Build() {
     RunPass(1);
     const std::int64_t total = ExpectedWork();
     while ((total >> mBarShift) > 0x7FFFFFFF) ++mBarShift;
-    if (mProgress) mProgress->Bar().SetRange(static_cast<int>(total >> mBarShift));
+    if (mProgress) mProgress->SetRange(static_cast<int>(total >> mBarShift));
 
     RunPass(2);
     if (mCancelled) return false;
@@ -174,7 +175,7 @@ bool LightmapBuilder::UpdateProgress() {
         if (mProgress && mProgress->IsOpen()) {
             // More work than was announced keeps the bar full.
             const std::int64_t range = ExpectedWork() >> mBarShift;
-            mProgress->Bar().SetPos(static_cast<int>(std::min(done >> mBarShift, range)));
+            mProgress->SetPos(static_cast<int>(std::min(done >> mBarShift, range)));
             PumpProgressMessages();
         }
     }
@@ -197,7 +198,7 @@ void LightmapBuilder::PumpProgressMessages() {
             mCancelled = true;
             break;
         }
-        const wnd::HWND window = mProgress->GetHwnd();
+        const wnd::HWND window = mProgress->Window();
         if (msg.message == wnd::WM_PAINT || msg.message == wnd::WM_TIMER) {
             // Paints and timers are made on request and never pile up: those of other windows
             // simply come again after the bake.

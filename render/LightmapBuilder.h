@@ -11,8 +11,9 @@
 // that takes part): 0 counts shadow casters, 1 counts lit triangles and vertices, 2 collects
 // the casters in light space, 3 lights. Objects ask the builder which pass it is in.
 //
-// A progress window shows the work done and lets the user cancel; while it is shown only its
-// own messages are handled, so nothing else can change the scene while the bake walks it.
+// A progress window (the program's, see LightmapProgress) shows the work done and lets the
+// user cancel; while it is shown only its own messages are handled, so nothing else can
+// change the scene while the bake walks it.
 //
 // One builder per bake, made and run by Scene::StartRealtime, then destroyed: the progress
 // window closes, the shadow grid goes, the sheets stay in the texture cache, held by the
@@ -32,13 +33,13 @@
 #include "app/math/Vec3.h"
 #include "platform/window/MessageLoop.h"
 #include "render/LightmapPacker.h"
+#include "render/LightmapProgress.h"
 #include "render/LightmapRaster.h"
 #include "render/ShadowGrid.h"
-#include "terrain/Terrain.h"
+#include "render/TerrainLightSource.h"
 
 class LightEffect;
 class Mesh;
-class ProgressDlg;
 class Scene;
 class Texture;
 
@@ -130,7 +131,8 @@ public:
     ShadowGrid& Grid() { return *mShadowGrid; }
     // The charts of the last mesh lit.
     const std::vector<LightmapChartLayout>& LastCharts() const { return mCharts; }
-    ProgressDlg* Progress() const { return mProgress.get(); }
+    // The progress window, null when none is shown.
+    LightmapProgress* Progress() const { return mProgress.get(); }
     // Stops the bake as the Cancel button does.
     void Cancel() { mCancelled = true; }
 
@@ -190,7 +192,7 @@ private:
     // The bar holds an int: the 64-bit work is shifted down until its total fits.
     int mBarShift = 0;
     bool mCancelled = false;
-    std::unique_ptr<ProgressDlg> mProgress;
+    std::unique_ptr<LightmapProgress> mProgress;
     // Messages for other windows that arrived while the bake ran; posted again at its end.
     std::vector<wnd::MSG> mHeldMessages;
 };

@@ -1,4 +1,4 @@
-// The lightmap passes of meshes, models and the terrain.
+// The lightmap passes of meshes and models.
 
 #include "render/LightmapPasses.h"
 
@@ -9,7 +9,6 @@
 #include "render/Mesh.h"
 #include "render/Model.h"
 #include "render/ModelNode.h"
-#include "terrain/Terrain.h"
 
 namespace {
 
@@ -103,15 +102,4 @@ void LightmapMeshVertices(Mesh& mesh, const Matrix& matrix, LightmapBuilder& bui
 
 void LightmapModelPass(Model& model, LightmapBuilder& builder) {
     if (ModelNode* root = model.GetRootNode()) WalkNode(*root, Matrix(), builder);
-}
-
-void LightmapTerrainPass(Terrain& terrain, LightmapBuilder& builder) {
-    int size = 0;
-    int passes = 0;
-    Terrain::LightmapSize(builder.ShadowQuality(), size, passes);
-    if (builder.Pass() == 1) {
-        builder.AddExpected(0, static_cast<std::int64_t>(size) * size, 0);
-    } else if (builder.Pass() >= 3) {
-        terrain.BakeLightmap(builder, builder.ShadowQuality());
-    }
 }

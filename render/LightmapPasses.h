@@ -1,12 +1,12 @@
 #pragma once
 
-// What meshes, models and the terrain do in each pass of the lightmap bake. Mesh, Model and
-// Terrain hand their lightmap passes to these, so that the whole bake reads in one place.
+// What meshes and models do in each pass of the lightmap bake. Mesh and Model hand their
+// lightmap passes to these, so that the whole bake reads in one place (the terrain's pass is
+// the terrain's own).
 
 class LightmapBuilder;
 class Mesh;
 class Model;
-class Terrain;
 struct Matrix;
 
 // One pass of a mesh drawn with `matrix`: the counts (casters; charted triangles or coloured
@@ -18,5 +18,3 @@ void LightmapMeshVertices(Mesh& mesh, const Matrix& matrix, LightmapBuilder& bui
 // One pass over a model's visible nodes: nodes that cast shadows in the caster passes, nodes
 // that receive light in the others; children first, then the node's meshes.
 void LightmapModelPass(Model& model, LightmapBuilder& builder);
-// The terrain's lightmap: counted in the second counting pass, baked in the lighting pass.
-void LightmapTerrainPass(Terrain& terrain, LightmapBuilder& builder);

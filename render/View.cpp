@@ -9,6 +9,7 @@
 #include "app/App.h"
 #include "app/AppSettings.h"
 #include "app/AppWin.h"
+#include "app/Ground.h"
 #include "app/Persist.h"
 #include "app/Scene.h"
 #include "app/SceneHost.h"
@@ -23,7 +24,6 @@
 #include "platform/window/Input.h"
 #include "render/Device.h"
 #include "render/Viewport.h"
-#include "terrain/Terrain.h"
 
 View* gView = nullptr;
 
@@ -208,8 +208,8 @@ void View::Render(RenderContext&) {
 
 void View::Update() {
     if (mLink) mLink->CheckLostDevice();
-    const Terrain* terrain = gScene ? gScene->GetTerrain() : nullptr;
-    if (terrain && (terrain->HasChanged() || terrain->IsEditing())) {
+    const Ground* ground = gScene ? gScene->GetGround() : nullptr;
+    if (ground && (ground->HasChanged() || ground->IsEditing())) {
         ViewCamera& s = mSettings[mCurrent];
         AvoidCollision(s.eye, s.at);
         UpdateTransforms();
@@ -542,9 +542,9 @@ bool View::EdgeScroll(const CPoint& client) {
 }
 
 void View::ClampToTerrain(Vec3& eye, Vec3& target) const {
-    const Terrain* terrain = gScene ? gScene->GetTerrain() : nullptr;
-    if (!terrain) return;
-    const Vec3& extent = terrain->Extent();
+    const Ground* ground = gScene ? gScene->GetGround() : nullptr;
+    if (!ground) return;
+    const Vec3& extent = ground->Extent();
     const auto clampAxis = [](float& eyeValue, float& targetValue, float limit) {
         if (targetValue > limit) {
             eyeValue -= targetValue - limit;

@@ -67,30 +67,10 @@ std::int16_t HeightToRaw(float worldHeight) {
     return static_cast<std::int16_t>(std::lround(raw));
 }
 
-void CellRect::Unite(const CellRect& o) {
-    if (o.IsEmpty()) return;
-    if (IsEmpty()) {
-        *this = o;
-        return;
-    }
-    left = std::min(left, o.left);
-    top = std::min(top, o.top);
-    right = std::max(right, o.right);
-    bottom = std::max(bottom, o.bottom);
-}
-
-void CellRect::ClampTo(const CellRect& b) {
-    left = std::max(left, b.left);
-    top = std::max(top, b.top);
-    right = std::min(right, b.right);
-    bottom = std::min(bottom, b.bottom);
-    if (IsEmpty()) SetEmpty();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Construction and grid set-up
 
-Terrain::Terrain(int index, std::uint32_t magic) : Object(index, magic) {
+Terrain::Terrain(int index, std::uint32_t magic) : Ground(index, magic) {
     AddFlags(kFlagOnePerScene);
     MatrixGroundToUv(mGroundUV, Vec3(0.0f, 0.0f, 0.0f), Vec2(1200.0f, -1200.0f));
     MatrixGroundToUv(mDetailUV, Vec3(0.0f, 0.0f, 0.0f), Vec2(72.0f, -72.0f));
@@ -101,7 +81,7 @@ Terrain::Terrain(int index, std::uint32_t magic) : Object(index, magic) {
 }
 
 Terrain::~Terrain() {
-    if (gScene && gScene->GetTerrain() == this) gScene->SetTerrain(nullptr);
+    if (gScene && gScene->GetGround() == this) gScene->SetGround(nullptr);
 }
 
 int Terrain::GridSideFor(float sizeX) {
@@ -136,7 +116,7 @@ void Terrain::SetGridSize(float sizeX, float sizeZ) {
 }
 
 void Terrain::InitDefault() {
-    if (gScene) gScene->SetTerrain(this);
+    if (gScene) gScene->SetGround(this);
     SetGridSize(kDefaultWorldSize, kDefaultWorldSize);
     if (!gApp || !gControlRegistry.FindByKey(kClassRenderTerrainLMap)) {
         App::Log("Terrain: the RenderTerrainLMap class is not part of this build");

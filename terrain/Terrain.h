@@ -21,11 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "app/Ground.h"
 #include "app/Object.h"
 #include "app/Resource.h"
 #include "app/math/Matrix.h"
 #include "app/math/Plane.h"
 #include "platform/gpu/Gpu.h"
+#include "render/TerrainLightSource.h"
 
 class Device;
 class Texture;
@@ -43,27 +45,6 @@ inline Vec3 GridToWorld(const Vec3& p) { return Vec3(p.x * gTerrainCellSize, p.y
 std::int16_t SaturateToInt16(std::int32_t value);
 // World height (units) to raw 1/16 units, rounded to nearest and saturated; NaN gives 0.
 std::int16_t HeightToRaw(float worldHeight);
-
-// A half-open cell rectangle: [left, right) x [top, bottom), x columns and z rows.
-struct CellRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-
-    bool IsEmpty() const { return right <= left || bottom <= top; }
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-    void SetEmpty() { *this = CellRect(); }
-    bool Intersects(const CellRect& o) const {
-        return !IsEmpty() && !o.IsEmpty() && left < o.right && o.left < right && top < o.bottom && o.top < bottom;
-    }
-    // The smallest rectangle holding both; an empty one counts as nothing.
-    void Unite(const CellRect& o);
-    // The common part with `bounds` (empty when they do not meet).
-    void ClampTo(const CellRect& bounds);
-    bool operator==(const CellRect&) const = default;
-};
 
 // The 16-byte position-and-colour vertex of the terrain's streams.
 struct TerrainVertex {
@@ -122,15 +103,6 @@ private:
     std::vector<bool> mInUse;
 };
 
-// What the terrain's bake asks of the lightmap builder: the lights that reach a box, then the
-// light of one point of the ground (0xAARRGGBB, baked at half strength).
-class TerrainLightSource {
-public:
-    virtual ~TerrainLightSource() = default;
-    virtual void SelectLights(const BoundingBox& box) {}
-    virtual std::uint32_t LightVertex(const Vec3& position, const Vec3& normal) = 0;
-};
-
 struct TimeOfDayPreset;
 
 // The sun and sky of a time of day without shadows: ambient plus the sun's colour by the
@@ -147,7 +119,7 @@ private:
     Vec3 mSun;
 };
 
-class Terrain : public Object {
+class Terrain : public Ground {
 public:
     static constexpr int sClassKey = kClassTerrain;
     static constexpr float kDefaultWorldSize = 2688.0f;
@@ -205,7 +177,7 @@ public:
 
     // Makes this the scene's terrain on the standard 2688 x 2688 lot and adds its lightmap
     // object to the scene.
-    void InitDefault();
+    void InitDefault() override;
     // Side = world size in cells brought to the nearest multiple of 32 (both axes take x).
     // Heights are allocated flat, shades full.
     void SetGridSize(float sizeX, float sizeZ);
@@ -220,16 +192,16 @@ public:
     // than two cells either way.
     bool FootprintRect(const BoundingBox& box, CellRect& out) const;
     // Unites the rectangle (null: the whole grid) into the dirty rectangle.
-    void InvalidateRect(const CellRect* rect);
+    void InvalidateRect(const CellRect* rect) override;
     // The scene terrain's footprint of the box, made dirty; nothing without a terrain or for
     // an empty footprint.
     static void InvalidateBox(const BoundingBox& box);
     // Clips the segment to the lot; false when nothing is left. The end is written back and
     // `moved` set when it had to be pulled in.
-    bool ClipSegment(const Vec3& from, Vec3& to, bool* moved) const;
+    bool ClipSegment(const Vec3& from, Vec3& to, bool* moved) const override;
     // The ground texture (and its detail texture "<folder>detail\<name>~d<ext>", given the
     // mip alpha ramp, and the far detail).
-    void SetGroundTexture(Resource* texture);
+    void SetGroundTexture(Resource* texture) override;
     void SetGroundTextureName(const std::string& name);
     const std::string& GroundTextureName() const { return mTextureName; }
     Resource* GroundTexture() const { return mGroundTexture.Get(); }
@@ -308,7 +280,7 @@ public:
     void ResetRect(const CellRect& rect);
 
     int Side() const { return mSide; }
-    const Vec3& Extent() const { return mExtent; }
+    const Vec3& Extent() const override { return mExtent; }
     const CellRect& BoundsRect() const { return mBoundsRect; }
     const CellRect& DirtyRect() const { return mDirty; }
     const CellRect& LastRebuiltRect() const { return mLastRebuilt; }
@@ -367,3 +339,9 @@ private:
     Plane mHitPlanes[4];
     Plane mClipPlanes[4];
 };
+
+class LightmapBuilder;
+
+// The terrain's part in the lightmap bake: its lightmap's texels counted in the second
+// counting pass, baked in the lighting pass.
+void LightmapTerrainPass(Terrain& terrain, LightmapBuilder& builder);

@@ -15,16 +15,12 @@
 #include "platform/system/Paths.h"
 #include "render/Device.h"
 #include "render/LightmapBuilder.h"
-#include "render/LightmapPasses.h"
 #include "render/RenderContext.h"
 #include "render/RenderResources.h"
 #include "render/ShaderTable.h"
 #include "render/Texture.h"
 #include "terrain/RenderTerrainLMap.h"
 #include "terrain/Terrain.h"
-
-#include "render/LightmapBuilder.h"
-#include "render/LightmapPasses.h"
 
 namespace {
 
@@ -196,4 +192,15 @@ void RenderTerrainLMap::Render(RenderContext& rc) {
 // (contexts of another kind) have nothing to ask of the ground.
 void Terrain::AddToLightmap(LightmapContext& context) {
     if (LightmapBuilder* builder = LightmapBuilder::From(context)) LightmapTerrainPass(*this, *builder);
+}
+
+void LightmapTerrainPass(Terrain& terrain, LightmapBuilder& builder) {
+    int size = 0;
+    int passes = 0;
+    Terrain::LightmapSize(builder.ShadowQuality(), size, passes);
+    if (builder.Pass() == 1) {
+        builder.AddExpected(0, static_cast<std::int64_t>(size) * size, 0);
+    } else if (builder.Pass() >= 3) {
+        terrain.BakeLightmap(builder, builder.ShadowQuality());
+    }
 }

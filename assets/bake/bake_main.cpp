@@ -33,6 +33,7 @@
 #include "platform/system/Paths.h"
 #include "platform/window/Display.h"
 #include "platform/window/Window.h"
+#include "program/LightmapProgressDlg.h"
 #include "render/LightmapBuilder.h"
 #include "render/SwDevice.h"
 #include "terrain/Terrain.h"
@@ -143,6 +144,8 @@ int main(int argc, char** argv) {
     auto app = std::make_unique<App>(std::vector<std::string>{"/s"});
     gApp = app.get();
     gControlRegistry.InitAll();
+    // The bake runs as the saver's does, progress window included (on a display nobody sees).
+    SetLightmapProgressMaker(&LightmapProgressDlg::Make);
     // Meshes and textures need a device; nothing is drawn, so the software device over a window
     // that never opens serves. Its graphics check needs no display server either.
     setenv("EGL_PLATFORM", "surfaceless", 0);

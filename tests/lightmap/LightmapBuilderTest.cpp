@@ -380,12 +380,12 @@ TEST_F(LightmapFixture, ProgressIsCountedIn64Bits) {
     EXPECT_EQ(builder.ExpectedWork(), expected);
     EXPECT_EQ(builder.WorkDone(), 2 * 500 + 2);
     ASSERT_NE(builder.Progress(), nullptr) << "the progress window opens";
-    const wnd::HWND bar = builder.Progress()->GetDlgItem(4061);
+    const wnd::HWND bar = ProgressWindow(builder)->GetDlgItem(4061);
     const auto high = static_cast<std::int64_t>(wnd::SendMessage(bar, dlg::PBM_GETRANGE, 0, 0));
     EXPECT_GT(high, 0);
     EXPECT_LE(high, 0x7FFFFFFF);
-    EXPECT_GE(builder.Progress()->Bar().Pos(), 0);
-    EXPECT_LE(builder.Progress()->Bar().Pos(), high);
+    EXPECT_GE(ProgressWindow(builder)->Bar().Pos(), 0);
+    EXPECT_LE(ProgressWindow(builder)->Bar().Pos(), high);
 }
 
 TEST_F(LightmapFixture, CancellingStopsTheBuildWithoutItsLogLines) {
@@ -394,9 +394,9 @@ TEST_F(LightmapFixture, CancellingStopsTheBuildWithoutItsLogLines) {
     object->onPass = [](LightmapBuilder& b) {
         if (b.Pass() != 2 || !b.Progress()) return;
         // The Cancel button, then enough work for the bar to move and the window to be served.
-        const wnd::HWND window = b.Progress()->GetHwnd();
+        const wnd::HWND window = ProgressWindow(b)->GetHwnd();
         wnd::PostMessage(window, wnd::WM_COMMAND, wnd::MAKEWPARAM(wnd::IDCANCEL, dlg::BN_CLICKED),
-                         wnd::HandleToParam(b.Progress()->GetDlgItem(wnd::IDCANCEL)));
+                         wnd::HandleToParam(ProgressWindow(b)->GetDlgItem(wnd::IDCANCEL)));
         for (int i = 0; i < 20 && !b.IsCancelled(); ++i) b.LightVertex(Vec3(), kUp);
     };
     Log();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/ImageFilters.h"
+#include "program/LightmapProgressDlg.h"
 #include "render/LightEffect.h"
 #include "render/LightmapBuilder.h"
 #include "render/LightmapPasses.h"
@@ -134,11 +135,18 @@ inline std::uint32_t SunTexel(int preset, const Vec3& normal, bool shadowed) {
     return ColorValue(std::min(light.x * 0.5f, 1.0f), std::min(light.y * 0.5f, 1.0f), std::min(light.z * 0.5f, 1.0f), 1.0f).ToArgb();
 }
 
+// The progress dialog a bake shows, null when it shows none.
+inline ProgressDlg* ProgressWindow(const LightmapBuilder& builder) {
+    auto* shown = static_cast<LightmapProgressDlg*>(builder.Progress());
+    return shown ? &shown->Dialog() : nullptr;
+}
+
 class LightmapFixture : public scenetest::SceneFixture {
 protected:
     void SetUp() override {
         wnd::Init();
         SetDeviceHost(&deviceHost);
+        SetLightmapProgressMaker(&LightmapProgressDlg::Make);
         static const ControlClassOf<BakedModel> baked("Accessory");
         static const ControlClassOf<LightEffect> light("LightEffect");
         std::map<int, const ControlClass*> classes = scenetest::StandardClasses();
@@ -165,6 +173,7 @@ protected:
         fullscreen.reset();
         testsupport::DestroyViewportWindows(frameWindow, viewport);
         SetDeviceHost(nullptr);
+        SetLightmapProgressMaker(nullptr);
         gpu::testing::ClearTestOverrides();
         SceneFixture::TearDown();
     }

@@ -20,7 +20,9 @@
 #include "platform/profile/Profile.h"
 #include "platform/window/Cursor.h"
 #include "platform/window/Paint.h"
+#include "program/LightmapProgressDlg.h"
 #include "render/Device.h"
+#include "render/LightmapBuilder.h"
 #include "render/Skybox.h"
 #include "render/SoundSystem.h"
 #include "render/Texture.h"
@@ -130,6 +132,14 @@ TEST_F(StartUpTest, TheSaverLeavesEveryHostAndHookOfTheLowerLayersInstalled) {
     for (size_t i = 0; i < wood.size(); ++i) differing += wood[i] != scene[i] ? 1 : 0;
     EXPECT_GT(differing, wood.size() / 2) << "the picture still shows the skin";
     wnd::DestroyWindow(parent);
+
+    // The lightmap bake shows its progress in the program's dialog.
+    {
+        LightmapBuilder bake(*gScene);
+        auto* shown = dynamic_cast<LightmapProgressDlg*>(bake.Progress());
+        ASSERT_NE(shown, nullptr) << "no progress window for the bake";
+        EXPECT_TRUE(shown->Dialog().IsOpen());
+    }
 }
 
 TEST_F(StartUpTest, StartUpEndsItsHourglassAndReadsFourRecentFiles) {

@@ -1,0 +1,11 @@
+#include "render/LightmapProgress.h"
+
+namespace {
+
+LightmapProgressMaker gProgressMaker = nullptr;
+
+}  // namespace
+
+void SetLightmapProgressMaker(LightmapProgressMaker maker) { gProgressMaker = maker; }
+
+std::unique_ptr<LightmapProgress> MakeLightmapProgress() { return gProgressMaker ? gProgressMaker() : nullptr; }
