@@ -1,6 +1,7 @@
 // The application object. Sections: globals; construction and the command line; the object
 // table, deferred deletion and events; input dispatch; log and errors; display time-outs.
-// Start-up (InitInstance) and the main loop (Run, FrameTick) are in AppInit.cpp and AppRun.cpp.
+// Start-up (InitInstance) is in program/AppInit.cpp, the main loop (Run, FrameTick) in
+// AppRun.cpp and the end (Shutdown) in AppShutdown.cpp.
 
 #include "app/App.h"
 

@@ -214,7 +214,7 @@ public:
     void CreateTextRenderer();
     void DeleteTextRenderer();
     TextRenderer* GetTextRenderer() const { return mTextRenderer.get(); }
-    // What the program answers the render device; CreateMainFrame installs it.
+    // What the program answers the render device; the main frame's start-up installs it.
     static DeviceHost& ProgramDeviceHost();
 
     void SetFrameHost(FrameHost* host) { mFrameHost = host; }
@@ -267,9 +267,6 @@ private:
     void ReleaseCursors();
     void ShowSaverSettings();
     void BuildFontList();
-    // The sound system's entries into the scene, the walkthrough tool and the view, and the
-    // walkthrough's screen-shot dialog.
-    static void InstallSoundHooks();
 
     // Main-loop helpers.
     bool PumpOneMessage(bool& quit);

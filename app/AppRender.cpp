@@ -1,91 +1,13 @@
-// The application's side of drawing: the frame of the active list, and what the render device
-// asks of the program (settings, the scene's state, the device broadcasts, whole frames).
+// The application's side of drawing: the text renderer and the frame of the active list.
 
-#include <algorithm>
 #include <memory>
-#include <string>
 
 #include "app/App.h"
-#include "app/AppSettings.h"
 #include "app/AppWin.h"
-#include "app/ImageFilters.h"
-#include "app/Scene.h"
-#include "app/math/Projection.h"
-#include "platform/window/Display.h"
 #include "render/Device.h"
-#include "render/Model.h"
 #include "render/RenderContext.h"
 #include "render/TextRenderer.h"
 #include "render/View.h"
-#include "ui/skin/SkinControls.h"
-
-namespace {
-
-class AppDeviceHost final : public DeviceHost {
-public:
-    bool GammaEnabled() override { return gSettings && gSettings->gamma; }
-    bool AntiAliasing() override { return gSettings && gSettings->antiAliasing; }
-    int TimeOfDayPreset() override { return gSettings ? gSettings->timeOfDay : 0; }
-    bool InMoveSizeLoop() override { return AppWin::IsMovingOrSizing(); }
-    bool RealtimeRunning() override { return gScene && gScene->IsRealtime(); }
-    bool RecordingMovie() override { return gScene && gScene->IsRecordingMovie(); }
-    void OnLostDevice() override {
-        if (gApp) gApp->OnLostDevice();
-    }
-    void OnResetDevice() override {
-        if (gApp) gApp->OnResetDevice();
-    }
-    void RenderControls() override {
-        if (gApp) gApp->RenderControls();
-    }
-    void DrawForBitmap(const Camera& camera, Model* model, int width, int height) override {
-        // Without a view (a picture made before the main frame) the view's own defaults.
-        const float fov = gView ? gView->CurrentSetting().fov : ViewCamera().fov;
-        const float nearPlane = gView ? gView->GetNearPlane() : View::kNearPlane;
-        const float farPlane = gView ? gView->GetFarPlane() : View::kFarPlane;
-        Matrix projection;
-        MatrixPerspectiveFovLH(projection, fov, static_cast<float>(width) / static_cast<float>(std::max(1, height)), nearPlane,
-                               farPlane);
-        RenderContext rc(camera, projection);
-        if (model) {
-            model->Draw(rc);
-        } else if (gScene) {
-            gScene->GetObjectList().Render(rc);
-        }
-        rc.FlushDeferred();
-        if (gApp) gApp->ClearFrameCount();
-    }
-};
-
-AppDeviceHost gAppDeviceHost;
-
-// The walkthrough's screen size when none is stored: small for the software device and
-// low-end adapters and on desktops narrower than 800 pixels.
-void DefaultFullScreenRes(int& width, int& height) {
-    const bool small = !gDevice || gDevice->IsSoftware() || gDevice->IsLowEnd() ||
-                       wnd::RectWidth(wnd::GetDesktopRect()) < 800;
-    width = small ? 640 : 800;
-    height = small ? 480 : 600;
-}
-
-// The picture of an ImageStatic: the whole scene from the control's camera on the white
-// background; false (the control shows the skin) without a device or when the device made none.
-bool RenderImageStatic(const CameraView& view, int width, int height, gdi::Bitmap& out) {
-    if (!gDevice || width <= 0 || height <= 0) return false;
-    Camera camera;
-    camera.SetPositionAngles(Vec3(view.x, view.y, view.z), view.yaw, view.pitch);
-    const std::unique_ptr<Bitmap> picture = gDevice->RenderToBitmap(camera, nullptr, width, height, 0xFFFFFFFFu);
-    if (!picture || picture->width != width || picture->height != height) return false;
-    out = gdi::Bitmap(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) out.At(x, y) = 0xFF000000u | picture->Pixel(x, y);
-    }
-    return true;
-}
-
-}  // namespace
-
-DeviceHost& App::ProgramDeviceHost() { return gAppDeviceHost; }
 
 void App::CreateTextRenderer() {
     mTextRenderer = std::make_unique<TextRenderer>();
@@ -95,23 +17,6 @@ void App::CreateTextRenderer() {
 void App::DeleteTextRenderer() {
     if (GetTextDrawing() == mTextRenderer.get()) SetTextDrawing(nullptr);
     mTextRenderer.reset();
-}
-
-void App::CreateMainFrame() {
-    SetDeviceHost(&gAppDeviceHost);
-    SetImageStaticRenderer(&RenderImageStatic);
-    AppSettings::SetFullScreenResRule(&DefaultFullScreenRes);
-    auto* frame = new AppWin();
-    if (!frame->LoadFrame()) {
-        // A window that was made deleted its frame with it; one that never was leaves it here.
-        if (gAppWin == frame) delete frame;
-        return;
-    }
-    mFrameHost = frame;
-    if (gView) {
-        mActive.Append(gView);
-        mViewControl = gView->Handle();
-    }
 }
 
 void App::RenderControls() {

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/resources/TarnwickResources.h"
+#include "program/resources/TarnwickResources.h"
 #include "assets/scenes/GardenScenes.h"
 #include "bench/BenchDevice.h"
 #include "platform/gpu/Gpu.h"

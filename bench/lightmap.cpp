@@ -11,7 +11,7 @@
 #include "app/App.h"
 #include "app/AppSettings.h"
 #include "app/DataStore.h"
-#include "app/HeadlessApp.h"
+#include "program/HeadlessApp.h"
 #include "app/Scene.h"
 #include "platform/profile/Profile.h"
 #include "platform/window/Display.h"

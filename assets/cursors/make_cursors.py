@@ -4,7 +4,7 @@
 Two families: the view and transform tools get a shape of their own centred on the hot spot
 (15, 15); the placement tools get the arrow (hot spot at its tip, 1, 1) with a small emblem of
 what they place at the lower right. The hot spots are recorded next to each cursor in
-app/resources/tarnwick.twrc; HOTSPOTS below must say the same."""
+program/resources/tarnwick.twrc; HOTSPOTS below must say the same."""
 
 import functools
 import math

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/resources/TarnwickResources.h"
+#include "program/resources/TarnwickResources.h"
 #include "faultpost/FaultpostResources.h"
 #include "platform/res/ResTable.h"
 #include "tests/support/TestSupport.h"
@@ -219,14 +219,14 @@ bool Found(const std::vector<StringUse>& uses, int id, const std::string& pathPa
 
 TEST(StringIdsTest, EverySaverStringTheCodeUsesIsInItsTable) {
     const std::vector<StringUse> uses =
-        FindStringUses(ReadSources({"app", "render", "tools", "terrain", "structures", "objects", "ui"}));
+        FindStringUses(ReadSources({"app", "render", "tools", "terrain", "structures", "objects", "ui", "program"}));
     // The search sees literal ids, constants of the same file and constants of a header.
     ASSERT_TRUE(Found(uses, 3515, "render/SwDevice.cpp")) << Describe(uses);
-    ASSERT_TRUE(Found(uses, 3522, "app/SaverSettings.cpp")) << Describe(uses);
+    ASSERT_TRUE(Found(uses, 3522, "program/SaverSettings.cpp")) << Describe(uses);
     ASSERT_TRUE(Found(uses, 5014, "app/SceneCommands.cpp")) << Describe(uses);
     ASSERT_TRUE(Found(uses, 1310, "tools/RealtimeTool.h")) << Describe(uses);
     const std::vector<StringUse> missing = MissingFrom(TarnwickResources(), uses);
-    EXPECT_TRUE(missing.empty()) << "missing from app/resources/tarnwick.twrc:\n" << Describe(missing);
+    EXPECT_TRUE(missing.empty()) << "missing from program/resources/tarnwick.twrc:\n" << Describe(missing);
 }
 
 TEST(StringIdsTest, EveryFaultpostStringTheCodeUsesIsInItsTable) {

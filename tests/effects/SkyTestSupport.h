@@ -15,7 +15,7 @@
 
 #include "app/App.h"
 #include "app/AppSettings.h"
-#include "app/HeadlessApp.h"
+#include "program/HeadlessApp.h"
 #include "app/Scene.h"
 #include "app/math/Projection.h"
 #include "assets/sky/SkyPainter.h"

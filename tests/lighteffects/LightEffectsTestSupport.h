@@ -21,7 +21,7 @@
 
 #include "app/App.h"
 #include "app/AppSettings.h"
-#include "app/HeadlessApp.h"
+#include "program/HeadlessApp.h"
 #include "app/DataStream.h"
 #include "app/KeyValueFile.h"
 #include "app/Scene.h"

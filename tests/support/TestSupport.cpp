@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/resources/TarnwickResources.h"
+#include "program/resources/TarnwickResources.h"
 
 namespace testsupport {
 

@@ -11,8 +11,8 @@
 #include "app/App.h"
 #include "app/DataStore.h"
 #include "app/FilePaths.h"
-#include "app/SaverScenes.h"
-#include "app/SaverSettings.h"
+#include "program/SaverScenes.h"
+#include "program/SaverSettings.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 

@@ -13,7 +13,7 @@
 
 #include "app/App.h"
 #include "app/DataStore.h"
-#include "app/SaverSettings.h"
+#include "program/SaverSettings.h"
 #include "platform/image/Image.h"
 #include "platform/window/sdl/SdlTesting.h"
 #include "tests/support/ChildProcess.h"

@@ -1,11 +1,11 @@
-#include "app/SaverSettings.h"
+#include "program/SaverSettings.h"
 
 #include <cstdio>
 
 #include "app/App.h"
 #include "app/FileHelpers.h"
 #include "app/FilePaths.h"
-#include "app/SaverScenes.h"
+#include "program/SaverScenes.h"
 #include "platform/profile/Profile.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Process.h"

@@ -1,7 +1,8 @@
 #pragma once
 
 // The scenes the screen saver can run: the ".tks" files directly in "data\" of the data store,
-// the scene name the settings chose, and the start of the chosen scene's walkthrough.
+// the scene name the settings dialog shows, the scene the run takes, and the start of the chosen
+// scene's walkthrough.
 
 #include <string>
 #include <vector>
@@ -20,6 +21,11 @@ std::string PickRandomSaverScene();
 // The profile's "Settings"/"Scene" (default the default scene); with `resolveRandom`, the value
 // "Choose Randomly" (without case) becomes one of the listed scenes at random.
 std::string GetSaverSceneName(bool resolveRandom);
+
+// The run's choice: the saver settings' scene (gSettings, already read), or one of the listed
+// scenes at random. A stored name that would reach outside the data folder gives the default
+// scene.
+std::string ChooseSaverScene();
 
 // Starts the saver's scene: the settings' scene (or a random one) is read from the package
 // with its realtime data under the loading window, the screen size is held to one the device

@@ -1,4 +1,4 @@
-#include "app/HeadlessApp.h"
+#include "program/HeadlessApp.h"
 
 #include "app/App.h"
 #include "app/AppSettings.h"

@@ -6,15 +6,11 @@
 
 #include "app/App.h"
 #include "app/Control.h"
-#include "app/EndHandlers.h"
-#include "app/ExceptionAttacher.h"
-#include "app/resources/TarnwickResources.h"
+#include "program/ProgramHooks.h"
 
 int main(int argc, char** argv) {
     // First, so that a crash anywhere after this point is reported.
-    InstallCrashHandler();
-    InstallEndHandlers();
-    res::InstallResourceTable(&TarnwickResources());
+    InstallProgramHooks(StartStep::kEntry);
     RegisterControlClasses();
 
     // A function-local static: an exit through App::Fatal still runs the App's destructor,

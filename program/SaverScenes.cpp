@@ -1,7 +1,11 @@
-// The saver run: the configured scene read from the package with its realtime data, the screen
-// size held to one the device offers, and the walkthrough started.
+// The scenes the screen saver can run and the saver's run of one: the settings dialog and the
+// run choose the scene side by side here, the run then reads it from the package with its
+// realtime data, holds the screen size to one the device offers and starts the walkthrough.
+
+#include "program/SaverScenes.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,26 +16,15 @@
 #include "app/DataStream.h"
 #include "app/FileHelpers.h"
 #include "app/FilePaths.h"
-#include "app/SaverScenes.h"
 #include "app/Scene.h"
+#include "app/math/Clock.h"
+#include "platform/profile/Profile.h"
 #include "render/Device.h"
 
 namespace {
 
 constexpr int kErrorOpening = 1100;
 constexpr int kErrorReading = 1102;
-
-// The settings' scene, or one of the package's at random. A stored name that would reach
-// outside the data folder is no scene of ours.
-std::string ChooseSaverScene() {
-    std::string name = gSettings ? gSettings->saverScene : std::string(kDefaultSaverScene);
-    if (!IsSafeDataName(name)) {
-        App::Log("Scene name '%s' is not a data file name; using %s", name.c_str(), kDefaultSaverScene);
-        name = kDefaultSaverScene;
-    }
-    if (EqualsNoCase(name, kRandomSaverScene)) name = PickRandomSaverScene();
-    return name;
-}
 
 // The configured full-screen size when the device offers it, else the fallback of its class.
 void CheckFullScreenResolution() {
@@ -48,6 +41,46 @@ void CheckFullScreenResolution() {
 }
 
 }  // namespace
+
+void ListSaverScenes(std::vector<std::string>& out, bool withRandom) {
+    out.clear();
+    std::vector<std::string> files;
+    if (gDataStore) gDataStore->Enumerate(kFileKindScene, "data\\", files);
+    if (files.empty()) files.push_back(std::string(kDefaultSaverScene) + ".tks");
+    int defaultAt = -1;
+    for (const std::string& file : files) {
+        const std::string name = SplitPath(file).name;
+        if (defaultAt < 0 && EqualsNoCase(name, kDefaultSaverScene)) defaultAt = static_cast<int>(out.size());
+        out.push_back(name);
+    }
+    if (defaultAt > 0) std::swap(out[0], out[static_cast<size_t>(defaultAt)]);
+    if (withRandom) out.push_back(kRandomSaverScene);
+}
+
+std::string PickRandomSaverScene() {
+    std::vector<std::string> scenes;
+    ListSaverScenes(scenes, false);
+    std::srand(GetSystemTimeMs());
+    return scenes[static_cast<size_t>(std::rand()) % scenes.size()];
+}
+
+std::string GetSaverSceneName(bool resolveRandom) {
+    std::string name = profile::UserProfile().GetString("Settings", "Scene", kDefaultSaverScene);
+    if (!resolveRandom || !EqualsNoCase(name, kRandomSaverScene)) return name;
+    return PickRandomSaverScene();
+}
+
+// The settings' scene, or one of the package's at random. A stored name that would reach
+// outside the data folder is no scene of ours.
+std::string ChooseSaverScene() {
+    std::string name = gSettings ? gSettings->saverScene : std::string(kDefaultSaverScene);
+    if (!IsSafeDataName(name)) {
+        App::Log("Scene name '%s' is not a data file name; using %s", name.c_str(), kDefaultSaverScene);
+        name = kDefaultSaverScene;
+    }
+    if (EqualsNoCase(name, kRandomSaverScene)) name = PickRandomSaverScene();
+    return name;
+}
 
 bool StartSaverScene(std::string* chosen) {
     if (!gScene || !gSettings) return false;

@@ -1,5 +1,5 @@
-// Start-up and shutdown of the application object, in their fixed orders. Steps whose
-// subsystem is not part of this build yet are named in place and do nothing, so that each
+// Start-up of the application object, in its fixed order (its end is App::Shutdown). Steps
+// whose subsystem is not part of this build yet are named in place and do nothing, so that each
 // later subsystem fills its own step without moving the others.
 
 #include <string>
@@ -18,25 +18,19 @@
 #include "app/AppWin.h"
 #include "app/PreviewWindow.h"
 #include "app/SaverLoadWin.h"
-#include "app/SaverScenes.h"
 #include "app/Resource.h"
-#include "app/SaverSettings.h"
 #include "platform/profile/Profile.h"
 #include "platform/res/Resources.h"
 #include "platform/system/InstanceLock.h"
 #include "platform/window/Display.h"
-#include "program/LightmapProgressDlg.h"
-#include "render/Device.h"
-#include "render/ModelCache.h"
 #include "render/RenderResources.h"
 #include "render/Shader.h"
-#include "render/SoundEffect.h"
 #include "render/SoundSystem.h"
 #include "render/TextRenderer.h"
 #include "render/View.h"
-#include "tools/RealtimeTool.h"
-#include "ui/skin/Skin.h"
-#include "ui/skin/SkinControls.h"
+#include "program/ProgramHooks.h"
+#include "program/SaverScenes.h"
+#include "program/SaverSettings.h"
 
 namespace {
 
@@ -108,8 +102,7 @@ bool App::InitInstance() {
     // 15. Saver mode: the sound system (its device opens at step 21), class initialisation of
     //     every registered class, the text renderer and the shader effect pool.
     mSoundSystem = std::make_unique<SoundSystem>();
-    InstallSoundHooks();
-    SetLightmapProgressMaker(&LightmapProgressDlg::Make);
+    InstallProgramHooks(StartStep::kSaver);
     gControlRegistry.InitAll();
     CreateTextRenderer();
     render::GetEffectPool();
@@ -172,94 +165,17 @@ void App::BuildFontList() {
     for (const std::string& family : fonts) mFontList += "," + family;
 }
 
-void App::InstallSoundHooks() {
-    // The scene mutes and restores the sound around the walkthrough's start and stop, the
-    // walkthrough starts the ambient sound, and the view moves the listener with the eye.
-    SceneRealtimeHooks scene;
-    scene.setMasterVolume = &SoundSystem::MasterVolumeHook;
-    scene.getMasterVolume = &SoundSystem::MasterVolumeNow;
-    Scene::SetRealtimeHooks(scene);
-    RealtimeToolHooks tool;
-    tool.setMasterVolume = &SoundSystem::MasterVolumeHook;
-    tool.startAmbientSound = &StartAmbientSound;
-    tool.askScreenShotName = &AskScreenShotName;
-    RealtimeTool::SetHooks(tool);
-    View::SetListenerHook(&SoundSystem::ListenerHook);
-}
-
-int App::ExitInstance() {
-    Shutdown();
-    return mExitCode;
-}
-
-App::~App() { Shutdown(); }
-
-void App::Shutdown() {
-    if (mShutDown) return;
-    mShutDown = true;
-    // 1. Nothing is logged or shown from here on.
-    CloseLoadingWindow();
-    mTerminating = true;
-
-    // 2. Other instances may start again.
-    mMutex.reset();
-
-    // 3. The main frame, and with it the view (whose window deletes its Control).
-    mPreview.reset();
-    if (gAppWin) {
-        if (gAppWin->GetHwnd()) {
-            gAppWin->Destroy();
-        } else {
-            delete gAppWin;
-        }
+void App::CreateMainFrame() {
+    InstallProgramHooks(StartStep::kMainFrame);
+    auto* frame = new AppWin();
+    if (!frame->LoadFrame()) {
+        // A window that was made deleted its frame with it; one that never was leaves it here.
+        if (gAppWin == frame) delete frame;
+        return;
     }
-    if (gView && gView->GetHwnd()) wnd::DestroyWindow(gView->GetHwnd());
-    mFrameHost = nullptr;
-
-    // 4. The undo history is emptied before the objects it refers to go; the text renderer
-    //    lets go of its textures while the texture cache still holds them.
-    gUndoHistory.Clear();
-    DeleteTextRenderer();
-
-    // 5. Every remaining Control goes through deferred deletion.
-    // The view's window deleted its Control with itself; one whose window never came is ours.
-    if (Control* view = ResolveHandle(mViewControl)) DeleteLater(view);
-    FlushDeletes();
-    for (Control* c : mTable) {
-        if (c) DeleteLater(c);
+    mFrameHost = frame;
+    if (gView) {
+        mActive.Append(gView);
+        mViewControl = gView->Handle();
     }
-    mBusy.clear();
-    FlushDeletes();
-    gScene = nullptr;
-
-    // 6. Settings and the effect pool (each compiled effect holds the pool for itself, so the
-    //    effects in the shader cache keep their shared parameters until they go).
-    mSettings.reset();
-    render::ReleaseEffectPool();
-
-    // 7. Model instances (they share their base models' meshes) before anything else of the
-    //    caches goes.
-    if (ModelCache()) render::DeleteModelInstances(*ModelCache());
-    // 8. The sound system (its device closes, the master volume it found is put back).
-    mSoundSystem.reset();
-    // 9. The default textures.
-    render::ReleaseDefaultTextures();
-    // 10. The render device the start-up made, after every window that presented through it.
-    if (mStarted) {
-        delete gDevice;
-        SetDeviceHost(nullptr);
-        SetImageStaticRenderer(nullptr);
-    }
-
-    // 11.-12. Caches, skin, data store.
-    ReleaseCaches();
-    if (mStarted) DestroyInterface();
-    ReleaseDataStore();
-
-    // 13. Cursors, then the window layer itself, which nothing may use after this.
-    ReleaseCursors();
-    if (mStarted) wnd::Shutdown();
-
-    // 15. The display time-outs are restored by their own destructor.
-    if (gApp == this) gApp = nullptr;
 }
