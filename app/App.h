@@ -87,8 +87,8 @@ public:
     virtual void CloseMainFrame() = 0;
     // Draws one frame through the view's viewport; true when it rendered.
     virtual bool RenderFrame() = 0;
-    // The frame's answers that only the program's own frame gives; a frame without them (a
-    // test's) leaves each undone.
+    // The calls below do nothing by default, for a frame with no sound, help or window of its
+    // own to act on.
     // Minimises the main frame (the user left the full-screen walkthrough).
     virtual void MinimizeMainFrame() {}
     // The frame tick's updates are over: the listener and the positioned sounds they moved
