@@ -37,6 +37,7 @@ bool gShowFps = false;
 bool gConfigMode = true;
 bool gPreviewMode = false;
 unsigned long gPreviewParent = 0;
+bool gAppActive = false;
 
 std::uint32_t gTimeMs = 1;
 float gFrameTime = 0.1f;

@@ -36,6 +36,10 @@ extern bool gConfigMode;
 extern bool gPreviewMode;
 extern unsigned long gPreviewParent;  // X11 window id given with "p"; 0 for none
 
+// Whether the application has the user's attention, kept by the main frame's activation
+// handling; the realtime window reads it.
+extern bool gAppActive;
+
 // Frame clock, advanced by the frame tick.
 extern std::uint32_t gTimeMs;
 extern float gFrameTime;
@@ -83,6 +87,15 @@ public:
     virtual void CloseMainFrame() = 0;
     // Draws one frame through the view's viewport; true when it rendered.
     virtual bool RenderFrame() = 0;
+    // The calls below do nothing by default, for a frame with no sound, help or window of its
+    // own to act on.
+    // Minimises the main frame (the user left the full-screen walkthrough).
+    virtual void MinimizeMainFrame() {}
+    // The frame tick's updates are over: the listener and the positioned sounds they moved
+    // take effect together.
+    virtual void CommitSound() {}
+    // F1 went to the window with the focus; the frame hears it as a help request too.
+    virtual void HelpKeyPressed() {}
 };
 
 class App {
@@ -250,6 +263,10 @@ public:
     // The main frame, through the frame host; the preview window closes it with itself.
     bool HasMainFrameWindow() const { return HasMainFrame(); }
     void PostCloseToMainFrameWindow() { PostCloseToMainFrame(); }
+    // Minimises the main frame through the frame host (nothing without one).
+    void MinimizeMainFrameWindow() {
+        if (mFrameHost) mFrameHost->MinimizeMainFrame();
+    }
 
 private:
     friend class AppTestAccess;

@@ -8,7 +8,6 @@
 #include "app/TextureHook.h"
 #include "render/ModelCache.h"
 #include "render/RenderResources.h"
-#include "render/Shader.h"
 
 void App::InitDataStore() {
     mDataStore = DataStore::Create();

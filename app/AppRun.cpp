@@ -11,7 +11,6 @@
 #include "platform/system/Sleep.h"
 #include "platform/system/StopSignals.h"
 #include "platform/window/Window.h"
-#include "render/SoundSystem.h"
 
 namespace {
 
@@ -104,7 +103,7 @@ void App::FrameTick() {
 
     mActive.UpdateAll();
     // The listener and the positioned sounds moved during the updates take effect together.
-    SoundSystem::CommitHook();
+    if (mFrameHost) mFrameHost->CommitSound();
     mLastTickMs = gTimeMs;
 
     const std::uint32_t t1 = GetTimeMs();

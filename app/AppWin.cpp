@@ -23,12 +23,12 @@
 #include "platform/window/VirtualKeys.h"
 #include "render/Device.h"
 #include "render/RealtimeWin.h"
+#include "render/SoundSystem.h"
 #include "render/View.h"
 #include "render/Viewport.h"
 #include "terrain/Terrain.h"
 
 AppWin* gAppWin = nullptr;
-bool gAppActive = false;
 
 namespace {
 
@@ -286,14 +286,6 @@ FramePlacement AppWin::GetPlacement() const {
 
 bool AppWin::IsMovingOrSizing() { return gAppWin && gAppWin->mMoving; }
 
-void AppWin::MinimizeMainFrame() {
-    if (gAppWin && gAppWin->GetHwnd()) wnd::ShowWindow(gAppWin->GetHwnd(), wnd::SW_MINIMIZE);
-}
-
-void AppWin::PostCloseToMainFrame() {
-    if (gAppWin && gAppWin->GetHwnd()) wnd::PostMessage(gAppWin->GetHwnd(), wnd::WM_CLOSE, 0, 0);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Messages
 
@@ -432,6 +424,16 @@ void AppWin::CloseMainFrame() { wnd::PostMessage(GetHwnd(), wnd::WM_CLOSE, 0, 0)
 bool AppWin::RenderFrame() {
     Viewport* viewport = GetViewport();
     return viewport && viewport->PaintIfNeeded();
+}
+
+void AppWin::MinimizeMainFrame() {
+    if (GetHwnd()) wnd::ShowWindow(GetHwnd(), wnd::SW_MINIMIZE);
+}
+
+void AppWin::CommitSound() { SoundSystem::CommitHook(); }
+
+void AppWin::HelpKeyPressed() {
+    if (GetHwnd()) wnd::SendMessage(GetHwnd(), wnd::WM_HELP, 0, 0);
 }
 
 void AppWin::UpdateTitleAndMenus() {

@@ -91,16 +91,17 @@ public:
     // The placement taken at the last realtime start.
     const FramePlacement& SavedPlacement() const { return mSavedPlacement; }
 
-    // Helpers that work with or without a frame (false / nothing without one).
+    // Works with or without a frame (false without one).
     static bool IsMovingOrSizing();
-    static void MinimizeMainFrame();
-    static void PostCloseToMainFrame();
 
     // FrameHost -----------------------------------------------------------------------------
     bool SaverStillRunning() override;
     bool MainFrameActive() override;
     void CloseMainFrame() override;
     bool RenderFrame() override;
+    void MinimizeMainFrame() override;
+    void CommitSound() override;
+    void HelpKeyPressed() override;
 
     // SceneHost -----------------------------------------------------------------------------
     void UpdateTitleAndMenus() override;
@@ -141,8 +142,6 @@ private:
 };
 
 extern AppWin* gAppWin;
-// Whether the application has the user's attention, kept by the frame's activation handling.
-extern bool gAppActive;
 
 // Moves `child` (a child of `parent`) to `rect` in the parent's client coordinates unless it is
 // there already; true when it moved.

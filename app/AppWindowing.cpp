@@ -2,7 +2,6 @@
 // table and the loading window.
 
 #include "app/App.h"
-#include "app/AppWin.h"
 #include "app/SaverLoadWin.h"
 #include "platform/window/Cursor.h"
 #include "platform/window/Paint.h"
@@ -35,9 +34,8 @@ bool App::PumpOneMessage(bool& quit) {
     }
     // F1 asks for help as well as reaching the window with the focus: the main frame hears it
     // (its crash test lives there).
-    if (msg.message == wnd::WM_KEYDOWN && msg.wParam == static_cast<wnd::WPARAM>(wnd::VK_F1) && gAppWin &&
-        gAppWin->GetHwnd()) {
-        wnd::SendMessage(gAppWin->GetHwnd(), wnd::WM_HELP, 0, 0);
+    if (msg.message == wnd::WM_KEYDOWN && msg.wParam == static_cast<wnd::WPARAM>(wnd::VK_F1) && mFrameHost) {
+        mFrameHost->HelpKeyPressed();
     }
     return true;
 }

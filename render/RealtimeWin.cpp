@@ -4,7 +4,6 @@
 
 #include "app/App.h"
 #include "app/AppSettings.h"
-#include "app/AppWin.h"
 #include "app/AppWindowClass.h"
 #include "app/Scene.h"
 #include "platform/window/Cursor.h"
@@ -20,7 +19,7 @@ bool SceneInRealtime() { return gScene && gScene->IsRealtime(); }
 // Leaving full screen for the user: the walkthrough ends at the next frame tick.
 void LeaveFullscreenAndMinimize() {
     if (gDevice) gDevice->SetFullscreen(false);
-    AppWin::MinimizeMainFrame();
+    if (gApp) gApp->MinimizeMainFrameWindow();
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 
 #include "app/App.h"
 #include "app/AppSettings.h"
-#include "app/AppWin.h"
 #include "app/Ground.h"
 #include "app/Persist.h"
 #include "app/Scene.h"
@@ -202,7 +201,7 @@ void View::PostNcDestroy() {
 // Control side
 
 void View::Render(RenderContext&) {
-    if (AppWin::IsMovingOrSizing()) return;
+    if (GetDeviceHost().InMoveSizeLoop()) return;
     if (mLink) mLink->RenderFrame(mCamera, mProjection);
 }
 

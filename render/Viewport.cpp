@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "app/App.h"
-#include "app/AppWin.h"
 #include "app/AppWindowClass.h"
 #include "app/Scene.h"
 #include "platform/window/Cursor.h"
@@ -235,7 +234,7 @@ wnd::LRESULT Viewport::WindowProc(wnd::UINT msg, wnd::WPARAM wParam, wnd::LPARAM
             }
             return 1;
         case wnd::WM_CLOSE:
-            AppWin::PostCloseToMainFrame();
+            if (gApp) gApp->PostCloseToMainFrameWindow();
             return 0;
         case wnd::WM_SYSCOMMAND:
             if ((static_cast<wnd::UINT>(wParam) & 0xFFF0u) == wnd::SC_SCREENSAVE && SceneInRealtime()) return 0;
@@ -254,7 +253,7 @@ wnd::LRESULT Viewport::WindowProc(wnd::UINT msg, wnd::WPARAM wParam, wnd::LPARAM
             if (mDevice && !mDevice->IsLost() && !SceneInRealtime() && gApp) gApp->RenderControls();
             return 0;
         case wnd::WM_ERASEBKGND:
-            return AppWin::IsMovingOrSizing() ? 0 : 1;
+            return GetDeviceHost().InMoveSizeLoop() ? 0 : 1;
         default:
             break;
     }

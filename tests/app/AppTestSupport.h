@@ -13,6 +13,7 @@ public:
     static void SetLastPurge(App& app, std::uint32_t ms) { app.mLastPurgeMs = ms; }
     static std::uint32_t LastPurge(const App& app) { return app.mLastPurgeMs; }
     static void LoadCursors(App& app) { app.LoadCursors(); }
+    static bool PumpOneMessage(App& app, bool& quit) { return app.PumpOneMessage(quit); }
 };
 
 // Command-line switches and frame clock back to their values at load.

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "app/LogFile.h"
 #include "app/math/Clock.h"
+#include "platform/window/MessageLoop.h"
+#include "platform/window/VirtualKeys.h"
+#include "platform/window/Window.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -22,12 +26,18 @@ public:
     bool RenderFrame() override {
         AdvanceMs(renderMs);
         ++renders;
+        rendersAtCommit.push_back(-1);
         return true;
     }
+    void CommitSound() override { rendersAtCommit.push_back(renders); }
+    void HelpKeyPressed() override { ++helps; }
     bool running = true;
     bool active = true;
     int closes = 0;
     int renders = 0;
+    int helps = 0;
+    // The render count at each sound commit, and -1 for each frame drawn, in call order.
+    std::vector<int> rendersAtCommit;
     std::uint64_t renderMs = 0;
 };
 
@@ -66,6 +76,45 @@ TEST_F(FrameTickTest, FirstTickLastsATenthAndLongStallsAreCapped) {
     AdvanceMs(5000);
     app->FrameTick();
     EXPECT_FLOAT_EQ(gFrameTime, 0.1f);
+}
+
+TEST_F(FrameTickTest, SoundCommitsOnceAfterTheUpdatesAndBeforeTheFrame) {
+    for (int i = 0; i < 2; ++i) {
+        AdvanceMs(20);
+        app->FrameTick();
+    }
+    EXPECT_EQ(host.rendersAtCommit, (std::vector<int>{0, -1, 1, -1}));
+    // An inactive frame neither updates nor commits.
+    host.active = false;
+    AdvanceMs(20);
+    app->FrameTick();
+    EXPECT_EQ(host.rendersAtCommit.size(), 4u);
+}
+
+TEST_F(FrameTickTest, OnlyF1ReachesTheFrameAsAHelpRequest) {
+    wnd::HWND window = wnd::CreateWindowEx(0, "", "focus", wnd::WS_POPUP | wnd::WS_VISIBLE, 0, 0, 50, 50, nullptr, 0);
+    ASSERT_NE(window, nullptr);
+    const struct {
+        wnd::UINT msg;
+        int key;
+        int helps;
+    } cases[] = {{wnd::WM_KEYDOWN, wnd::VK_F1, 1}, {wnd::WM_KEYDOWN, wnd::VK_F2, 0}, {wnd::WM_KEYUP, wnd::VK_F1, 0}};
+    for (const auto& c : cases) {
+        host.helps = 0;
+        wnd::PostMessage(window, c.msg, static_cast<wnd::WPARAM>(c.key), 0);
+        bool quit = false;
+        while (AppTestAccess::PumpOneMessage(*app, quit)) {
+        }
+        EXPECT_EQ(host.helps, c.helps) << c.msg << " " << c.key;
+    }
+    // Without a frame the key is only the focused window's.
+    app->SetFrameHost(nullptr);
+    wnd::PostMessage(window, wnd::WM_KEYDOWN, static_cast<wnd::WPARAM>(wnd::VK_F1), 0);
+    bool quit = false;
+    while (AppTestAccess::PumpOneMessage(*app, quit)) {
+    }
+    wnd::DestroyWindow(window);
+    EXPECT_EQ(host.helps, 0);
 }
 
 TEST_F(FrameTickTest, FixedStepIgnoresTheRealTime) {
