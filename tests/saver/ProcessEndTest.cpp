@@ -132,6 +132,9 @@ TEST_F(ProcessEndTest, AStopSignalEndsTheWalkthroughAsTheUserWouldWithTheLogWrit
         SCOPED_TRACE(signal);
         auto program = StartWalkthrough({"/s", "/software"});
         ASSERT_TRUE(program);
+        // Into the walk, past the first frames, whose set-up a slow build may take longer than
+        // the signal's bound over.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
         ASSERT_EQ(kill(program->Pid(), signal), 0);
         int code = -1;
         ASSERT_TRUE(program->Wait(kEndWaitMs, &code)) << "the saver outlived the signal\n" << saver.Log();

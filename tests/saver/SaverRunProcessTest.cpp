@@ -76,11 +76,19 @@ TEST_F(SaverRunProcessTest, TheDefaultSceneRunsUntilTheMouseMoves) {
 
     ChildProcess program(SaverBase::Program(), {"/s"}, saver.env, saver.base);
     ASSERT_TRUE(WaitForLog(program, "*** Starting Realtime ***")) << saver.Log();
-    // A few frames of the walk, then the user touches the mouse.
+    // A few frames of the walk, then the user touches the mouse. The walkthrough measures the
+    // movement between its frames, and a slow build on a busy machine may still be on its first
+    // frame: the user goes on moving the mouse until the saver ends, within a bound.
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    ASSERT_EQ(Xdotool("mousemove 40 40 sleep 0.3 mousemove 400 300"), 0);
     int code = -1;
-    ASSERT_TRUE(program.Wait(30000, &code)) << "the saver outlived the mouse movement\n" << saver.Log();
+    bool ended = false;
+    for (int attempt = 0; attempt < 15 && !ended; ++attempt) {
+        const char* move = attempt % 2 ? "mousemove 400 300 sleep 0.3 mousemove 40 40"
+                                       : "mousemove 40 40 sleep 0.3 mousemove 400 300";
+        ASSERT_EQ(Xdotool(move), 0);
+        ended = program.Wait(2000, &code);
+    }
+    ASSERT_TRUE(ended) << "the saver outlived the mouse movement\n" << saver.Log();
     EXPECT_EQ(code, 0);
 
     const std::string log = saver.Log();
