@@ -1,7 +1,7 @@
 // The scene document. Sections: construction; documents (Init, New, Clear); membership and
-// the pending lists; tools and input; the frame (update and drawing); movie. Opening files is
-// in SceneFile.cpp, the editing commands in SceneEdit.cpp, realtime in SceneRealtime.cpp and
-// the saver run in program/SaverScenes.cpp.
+// the pending lists; tools and input; the frame (its update; the drawing is the device's, in
+// render/SceneDraw.cpp); movie. Opening files is in SceneFile.cpp, the editing commands in
+// SceneEdit.cpp, realtime in SceneRealtime.cpp and the saver run in program/SaverScenes.cpp.
 
 #include "app/Scene.h"
 

@@ -177,7 +177,8 @@ public:
     bool IsEditPoints() const { return mEditPoints; }
 
     // Drawing and picking -------------------------------------------------------------------
-    // The frame's drawing: the objects, in realtime the effects, the deferred items, the tool.
+    // The frame's drawing: the objects, in realtime the effects, the deferred items, the tool;
+    // done by the installed renderer, which knows the device.
     void RenderScene(RenderContext& rc);
     void HitTest(HitQuery& query) { mObjects.HitTest(query); }
     void PickPoint(HitQuery& query) { mObjects.PickPoints(query); }
