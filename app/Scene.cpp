@@ -1,7 +1,7 @@
 // The scene document. Sections: construction; documents (Init, New, Clear); membership and
-// the pending lists; tools and input; the frame (update and drawing); movie. Opening files is
-// in SceneFile.cpp, the editing commands in SceneEdit.cpp, realtime in SceneRealtime.cpp and
-// the saver run in program/SaverScenes.cpp.
+// the pending lists; tools and input; the frame (its update; the drawing is the device's, in
+// render/SceneDraw.cpp); movie. Opening files is in SceneFile.cpp, the editing commands in
+// SceneEdit.cpp, realtime in SceneRealtime.cpp and the saver run in program/SaverScenes.cpp.
 
 #include "app/Scene.h"
 
@@ -22,9 +22,6 @@
 #include "platform/res/Resources.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/Paths.h"
-#include "render/Device.h"
-#include "render/EffectManager.h"
-#include "render/RenderContext.h"
 
 Scene* gScene = nullptr;
 
@@ -48,12 +45,14 @@ bool Holds(const std::vector<Object*>& list, const Object* object) {
 
 bool Terminating() { return gApp && gApp->IsTerminating(); }
 
+SceneServices gServices;
+
 }  // namespace
 
 Scene::Scene(int index, std::uint32_t magic) : Control(index, magic) {
     mLastSaveTime = gTime;
     gScene = this;
-    mEffects = std::make_unique<SceneEffects>();
+    mEffects = gServices.makeEffects();
     // Sampled curves that drop to the ground find it through the scene while it exists.
     SetSplineGroundHook(SceneGroundHeight);
 }
@@ -66,6 +65,10 @@ Scene::~Scene() {
         SetSplineGroundHook(nullptr);
     }
 }
+
+void Scene::SetServices(const SceneServices& services) { gServices = services; }
+
+const SceneServices& Scene::Services() { return gServices; }
 
 void Scene::SetRegionOrderFactory(RegionOrderFactory factory) { gRegionOrder = factory; }
 
@@ -366,7 +369,7 @@ void Scene::Update() {
         mTool->Update();
     }
     mObjects.Update();
-    if (mRealtime) mEffects->Manager().Update();
+    if (mRealtime) mEffects->UpdateEffects();
     mObjects.EndFrame();
     if (SceneTool* tool = mTool) {
         App::HandlerScope scope(tool);
@@ -385,20 +388,7 @@ void Scene::Autosave() {
     mLastSaveTime = gTime;
 }
 
-void Scene::RenderScene(RenderContext& rc) {
-    // While the device captures the still background only the static scene is drawn.
-    const bool capturing = gDevice && gDevice->GetCaptureState() == 1;
-    mObjects.Render(rc);
-    if (mRealtime && !capturing) mEffects->Manager().Render(rc);
-    rc.FlushDeferred();
-    if (!capturing && mTool) {
-        App::HandlerScope scope(mTool);
-        mTool->Render(rc);
-        rc.FlushDeferred();
-    }
-    rc.FlushDeferred();
-    if (mRealtime && mMovie) mMovie->Render(rc);
-}
+void Scene::RenderScene(RenderContext& rc) { gServices.render(*this, rc); }
 
 // ---------------------------------------------------------------------------------------------
 // Movie

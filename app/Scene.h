@@ -18,13 +18,13 @@
 
 #include "app/Control.h"
 #include "app/ObjectList.h"
+#include "app/SceneServices.h"
 #include "app/math/BoundingBox.h"
 
 class DataStream;
 class MovieRecorder;
 class Persist;
 class RenderContext;
-class SceneEffects;
 class SceneHost;
 class Effect;
 class Ground;
@@ -85,6 +85,9 @@ public:
     void SetHost(SceneHost* host) { mHost = host; }
     SceneHost* Host() const { return mHost; }
     static void SetRealtimeHooks(const SceneRealtimeHooks& hooks);
+    // The effects, drawing and walkthrough host of every scene made after the call.
+    static void SetServices(const SceneServices& services);
+    static const SceneServices& Services();
     // The undoable region reorder (Bring to Top 3003, Send to Bottom 3004) of the region
     // classes; null when nothing applicable is selected.
     using RegionOrderFactory = std::unique_ptr<class Command> (*)(int commandId);
@@ -174,7 +177,8 @@ public:
     bool IsEditPoints() const { return mEditPoints; }
 
     // Drawing and picking -------------------------------------------------------------------
-    // The frame's drawing: the objects, in realtime the effects, the deferred items, the tool.
+    // The frame's drawing: the objects, in realtime the effects, the deferred items, the tool;
+    // done by the installed renderer, which knows the device.
     void RenderScene(RenderContext& rc);
     void HitTest(HitQuery& query) { mObjects.HitTest(query); }
     void PickPoint(HitQuery& query) { mObjects.PickPoints(query); }
@@ -189,7 +193,7 @@ public:
     // Null removes every effect.
     void RemoveEffectsOf(Object* owner);
     void RemoveEffect(Effect* effect);
-    SceneEffects& Effects() { return *mEffects; }
+    SceneEffects& Effects() { return mEffects->Full(); }
 
     // Selection and editing commands (each applies the pending lists first) -----------------
     void GetSelection(std::vector<Object*>& out, bool includeInternal);
@@ -240,6 +244,7 @@ public:
     // A file that existed before the attempt is never deleted by a failed start.
     bool CreateMovie(std::unique_ptr<MovieRecorder> recorder, Object* camera);
     bool IsRecordingMovie() const;
+    MovieRecorder* Movie() const { return mMovie.get(); }
     void CancelMovie();
     void UpdateMovie();
 
@@ -259,7 +264,7 @@ private:
     void RestoreCameraVisibility();
 
     SceneHost* mHost = nullptr;
-    std::unique_ptr<SceneEffects> mEffects;
+    std::unique_ptr<SceneEffectList> mEffects;
     std::string mPath;
     ObjectList mObjects;
     std::vector<Object*> mPendingRemove;

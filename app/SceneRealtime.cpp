@@ -9,10 +9,6 @@
 #include "app/Scene.h"
 #include "app/SceneHost.h"
 #include "app/SceneTool.h"
-#include "objects/RealtimeCamera.h"
-#include "render/Device.h"
-#include "render/EffectManager.h"
-#include "render/LightmapBuilder.h"
 
 namespace {
 
@@ -26,8 +22,7 @@ void SetMasterVolume(int percent) {
 // installed hook stands in for the builder (tests of the start's other steps).
 bool BuildLightmaps(Scene& scene) {
     if (gRealtimeHooks.buildLightmaps) return gRealtimeHooks.buildLightmaps();
-    LightmapBuilder builder(scene);
-    return builder.Build();
+    return Scene::Services().realtime->BuildLightmaps(scene);
 }
 
 // Butterflies by wildlife level 1, 2, 3; other levels have none.
@@ -44,7 +39,7 @@ int ButterflyCount(int wildlifeLevel) {
 // it may have switched off and the sound it muted.
 struct RealtimeStartState {
     Object* activeCamera = nullptr;
-    std::vector<std::pair<RealtimeCamera*, bool>> activePaths;
+    std::vector<std::pair<Object*, bool>> activePaths;
     std::vector<int> hiddenClasses;
     bool cameraEnabled = false;
     int masterVolume = 0;
@@ -69,12 +64,12 @@ void Scene::ChooseRealtimeCamera() {
         gSettings->rtCameraEnabled = false;
         return;
     }
+    SceneRealtimeHost& host = *Services().realtime;
     int number = 0;
     SceneObjectIterator it(mObjects);
-    while (Object* o = it.NextRealtimeCamera()) {
-        auto* camera = static_cast<RealtimeCamera*>(o);
+    while (Object* camera = it.NextRealtimeCamera()) {
         const bool chosen = number == wanted;
-        camera->SetActivePath(chosen);
+        host.SetActivePath(camera, chosen);
         if (chosen) mActiveCamera = camera;
         ++number;
     }
@@ -84,14 +79,15 @@ void Scene::ChooseRealtimeCamera() {
 void Scene::WarmUpRealtime() {
     // Four rounds settle the animations and effects while the camera stays where it is. Only a
     // chosen camera has a path to hold still.
-    auto* camera = static_cast<RealtimeCamera*>(mActiveCamera);
-    if (camera) camera->SetActivePath(false);
+    SceneRealtimeHost& host = *Services().realtime;
+    Object* camera = mActiveCamera;
+    if (camera) host.SetActivePath(camera, false);
     for (int round = 0; round < 4; ++round) {
         mObjects.Update();
         mObjects.EndFrame();
-        mEffects->Manager().Update();
+        mEffects->UpdateEffects();
     }
-    if (camera) camera->SetActivePath(true);
+    if (camera) host.SetActivePath(camera, true);
 }
 
 void Scene::SpawnWildlife() {
@@ -127,9 +123,8 @@ bool Scene::StartRealtime() {
     before.activeCamera = mActiveCamera;
     {
         SceneObjectIterator it(mObjects);
-        while (Object* o = it.NextRealtimeCamera()) {
-            auto* camera = static_cast<RealtimeCamera*>(o);
-            before.activePaths.emplace_back(camera, camera->IsActivePath());
+        while (Object* camera = it.NextRealtimeCamera()) {
+            before.activePaths.emplace_back(camera, Services().realtime->IsActivePath(camera));
         }
     }
     before.hiddenClasses = mObjects.HiddenClasses();
@@ -160,7 +155,7 @@ bool Scene::StartRealtime() {
         mRealtime = false;
         mRealtimeStartFrame = 0;
         DeleteActors();
-        mEffects->Manager().Clear();
+        mEffects->ClearEffects();
         mObjects.StopRealtime();
         mObjects.ClearLightmaps();
     }
@@ -168,7 +163,7 @@ bool Scene::StartRealtime() {
     if (!cancelled) {
         SetTool(kClassRealtimeTool);
         if (gSettings && gSettings->fullScreenRealtime) {
-            if (gDevice) gDevice->SetFullscreen(true);
+            Services().realtime->SetFullscreen(true);
         } else if (mHost) {
             mHost->SetEditorUiVisible(false);
         }
@@ -183,7 +178,7 @@ bool Scene::StartRealtime() {
         RequestViewRedraw();
         // Nothing of the attempt stays: the camera choice, its filter and setting, the sound.
         mActiveCamera = before.activeCamera;
-        for (const auto& [camera, active] : before.activePaths) camera->SetActivePath(active);
+        for (const auto& [camera, active] : before.activePaths) Services().realtime->SetActivePath(camera, active);
         mObjects.SetHiddenClasses(before.hiddenClasses);
         mCamerasWereHidden = false;
         if (gSettings) gSettings->rtCameraEnabled = before.cameraEnabled;
@@ -208,7 +203,7 @@ bool Scene::StopRealtime() {
     mObjects.ClearLightmaps();
     if (gRealtimeHooks.deletePerchList) gRealtimeHooks.deletePerchList();
     if (gSettings && gSettings->fullScreenRealtime) {
-        if (gDevice) gDevice->SetFullscreen(false);
+        Services().realtime->SetFullscreen(false);
     } else if (mHost) {
         mHost->SetEditorUiVisible(true);
     }

@@ -17,6 +17,7 @@
 #include "platform/window/Display.h"
 #include "platform/window/Window.h"
 #include "program/LightmapProgressDlg.h"
+#include "program/ProgramHooks.h"
 #include "render/LightmapBuilder.h"
 #include "render/LightmapPasses.h"
 #include "render/ModelCache.h"
@@ -75,6 +76,7 @@ struct Rig {
         settings = std::make_unique<AppSettings>();
         settings->shadowQuality = 2;
         settings->timeOfDay = 1;
+        InstallSceneServices();
         scene = static_cast<Scene*>(app->CreateObject(kClassScene));
         if (scene) scene->New();
         // The device comes after the scene, which then finds nothing to load for its sky.

@@ -16,6 +16,7 @@
 #include "app/SceneWriter.h"
 #include "platform/profile/Profile.h"
 #include "platform/window/MessageBox.h"
+#include "program/ProgramHooks.h"
 #include "terrain/Terrain.h"
 #include "tests/scene/StandIns.h"
 
@@ -51,6 +52,7 @@ struct World {
         app = std::make_unique<App>(std::vector<std::string>{"/s"});
         gApp = app.get();
         settings = std::make_unique<AppSettings>();
+        InstallSceneServices();
         theScene = static_cast<Scene*>(app->CreateObject(kClassScene));
         theScene->Init(true);
     }

@@ -120,6 +120,7 @@ void InstallProgramHooks(StartStep step) {
             break;
         case StartStep::kSaver:
             InstallSoundHooks();
+            InstallSceneServices();
             SetLightmapProgressMaker(&LightmapProgressDlg::Make);
             break;
         case StartStep::kMainFrame:

@@ -7,8 +7,13 @@
 
 enum class StartStep {
     kEntry,      // main(), before the application object: crash and end handlers, resources
-    kSaver,      // saver mode, before the classes initialise: the sound system's entries
+    kSaver,      // saver mode, before the classes initialise: the sound system's entries, the scene's services
     kMainFrame,  // just before the main frame makes the device: the device host and its rules
 };
 
 void InstallProgramHooks(StartStep step);
+
+// The scene's effects, drawing and walkthrough host (part of the saver step, before the scene is made). Whatever makes
+// scenes without the program's start-up (the bake, tests, benchmarks, fuzzing) calls it too,
+// so that its scenes are made and walked as the program's are.
+void InstallSceneServices();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/ObjectHandle.h"
+#include "app/SceneServices.h"
 
 class Effect;
 class EffectLibrary;
@@ -68,11 +69,11 @@ private:
 // The Scene owns one (its constructor makes it, its destructor deletes it); while it exists
 // gSceneEffects points at it. The Scene's frame updates and draws Manager() while realtime
 // runs.
-class SceneEffects {
+class SceneEffects final : public SceneEffectList {
 public:
     // Loads the library; logs "Error loading effect library" when it cannot be read.
     SceneEffects();
-    ~SceneEffects();
+    ~SceneEffects() override;
     SceneEffects(const SceneEffects&) = delete;
     SceneEffects& operator=(const SceneEffects&) = delete;
 
@@ -80,14 +81,17 @@ public:
     EffectLibrary& Library() { return *mLibrary; }
 
     // Scene::AddEffect: the owner (null for none) is recorded and the effect appended.
-    void AddEffect(Effect* effect, Object* owner);
+    void AddEffect(Effect* effect, Object* owner) override;
     // Scene::CreateEffect: the library's effect of that definition, added with its owner;
     // null when the library makes none.
-    Effect* CreateEffect(std::string_view name, const Vec3& position, const Vec3& direction, Object* owner);
+    Effect* CreateEffect(std::string_view name, const Vec3& position, const Vec3& direction, Object* owner) override;
     // Scene::RemoveEffectsOf: null removes every effect; otherwise the owner's effects.
-    void RemoveEffectsOf(Object* owner);
+    void RemoveEffectsOf(Object* owner) override;
     // Scene::RemoveEffect: nothing when the effect is not in the list.
-    void RemoveEffect(Effect* effect);
+    void RemoveEffect(Effect* effect) override;
+    void UpdateEffects() override { mManager.Update(); }
+    void ClearEffects() override { mManager.Clear(); }
+    SceneEffects& Full() override { return *this; }
 
 private:
     std::unique_ptr<EffectLibrary> mLibrary;

@@ -27,6 +27,7 @@
 #include "program/HeadlessApp.h"
 #include "app/LogFile.h"
 #include "app/Scene.h"
+#include "program/ProgramHooks.h"
 #include "program/resources/TarnwickResources.h"
 #include "platform/profile/Profile.h"
 #include "platform/system/FileSystem.h"
@@ -158,6 +159,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto settings = std::make_unique<AppSettings>();
+    InstallSceneServices();
     auto* scene = static_cast<Scene*>(app->CreateObject(kClassScene));
     int failures = 0;
     if (scene) {

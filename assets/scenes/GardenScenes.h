@@ -31,6 +31,7 @@
 #include "objects/Accessory.h"
 #include "objects/RealtimeCamera.h"
 #include "platform/profile/Profile.h"
+#include "program/ProgramHooks.h"
 #include "terrain/Terrain.h"
 
 namespace gardenscenes {
@@ -310,6 +311,7 @@ public:
         mApp = std::make_unique<App>(std::vector<std::string>{"/s"});
         gApp = mApp.get();
         mSettings = std::make_unique<AppSettings>();
+        InstallSceneServices();
         mScene = static_cast<Scene*>(mApp->CreateObject(kClassScene));
         mScene->Init(false);
     }

@@ -21,6 +21,7 @@
 #include "assets/sky/SkyPainter.h"
 #include "platform/image/Image.h"
 #include "platform/profile/Profile.h"
+#include "program/ProgramHooks.h"
 #include "render/Camera.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
@@ -128,6 +129,7 @@ protected:
         gApp = app.get();
         settings = std::make_unique<AppSettings>();
         settings->shadowQuality = 0;
+        InstallSceneServices();
         scene = static_cast<Scene*>(app->CreateObject(kClassScene));
         scene->Init(true);
     }

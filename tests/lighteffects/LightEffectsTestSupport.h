@@ -29,6 +29,7 @@
 #include "assets/effects/DropletPainter.h"
 #include "platform/image/Image.h"
 #include "platform/profile/Profile.h"
+#include "program/ProgramHooks.h"
 #include "render/Corona.h"
 #include "render/EffectLibrary.h"
 #include "render/EffectManager.h"
@@ -199,6 +200,7 @@ protected:
         settings->shadowQuality = 0;
         // Sunrise: the lamps are lit and show their coronas.
         settings->SetTimeOfDay(0);
+        InstallSceneServices();
         scene = static_cast<Scene*>(app->CreateObject(kClassScene));
         scene->Init(true);
         view = static_cast<View*>(app->CreateObject(kClassView));

@@ -11,6 +11,7 @@
 #include "platform/window/Clipboard.h"
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
+#include "program/ProgramHooks.h"
 #include "render/RealtimeWin.h"
 #include "render/View.h"
 #include "render/Viewport.h"
@@ -79,6 +80,7 @@ protected:
         ASSERT_NE(gDevice, nullptr);
         frame = gAppWin->GetHwnd();
         settings = std::make_unique<AppSettings>();
+        InstallSceneServices();
         scene = static_cast<Scene*>(app->CreateObject(kClassScene));
         scene->SetHost(gAppWin);
         app->ActiveList().Append(scene);

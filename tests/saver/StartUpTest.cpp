@@ -94,6 +94,11 @@ TEST_F(StartUpTest, TheSaverLeavesEveryHostAndHookOfTheLowerLayersInstalled) {
     EXPECT_EQ(gScene->Host(), static_cast<SceneHost*>(gAppWin));
     EXPECT_TRUE(GetDeviceHost().RealtimeRunning()) << "the device still asks the default host";
 
+    // The scene's effects, frame drawing and walkthrough host are the program's.
+    EXPECT_NE(Scene::Services().makeEffects, nullptr);
+    EXPECT_NE(Scene::Services().render, nullptr);
+    EXPECT_NE(Scene::Services().realtime, nullptr);
+
     // The settings reach the texture caches: the time of day's environment maps are the real
     // files, which the render context hands the device.
     ASSERT_NE(gSettings, nullptr);

@@ -25,6 +25,7 @@
 #include "app/Shape.h"
 #include "platform/profile/Profile.h"
 #include "platform/window/MessageBox.h"
+#include "program/ProgramHooks.h"
 #include "terrain/Terrain.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/scene/StandIns.h"
@@ -154,6 +155,7 @@ protected:
         gApp = app.get();
         gLog.Open(dir.File(LogName()).c_str());
         settings = std::make_unique<AppSettings>();
+        InstallSceneServices();
         scene = static_cast<Scene*>(app->CreateObject(kClassScene));
         scene->SetHost(&host);
         SetScreenProjection(&projection);

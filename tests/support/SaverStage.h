@@ -22,6 +22,7 @@
 #include "app/DataStream.h"
 #include "program/HeadlessApp.h"
 #include "app/PackageFile.h"
+#include "program/ProgramHooks.h"
 #include "program/SaverScenes.h"
 #include "app/Scene.h"
 #include "app/math/Projection.h"
@@ -84,6 +85,7 @@ public:
         // As at the program's start: the settings, then the default textures, then the scene.
         mSettings = std::make_unique<AppSettings>();
         render::LoadDefaultTextures();
+        InstallSceneServices();
         auto* scene = static_cast<Scene*>(mApp->CreateObject(kClassScene));
         if (!scene) return Fail("no scene class");
         scene->New();
