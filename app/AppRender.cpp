@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "app/App.h"
-#include "app/AppWin.h"
 #include "render/Device.h"
 #include "render/RenderContext.h"
 #include "render/TextRenderer.h"
@@ -20,7 +19,7 @@ void App::DeleteTextRenderer() {
 }
 
 void App::RenderControls() {
-    if (!gDevice || AppWin::IsMovingOrSizing() || !gView) return;
+    if (!gDevice || (mMainFrame && mMainFrame->MovingOrSizing()) || !gView) return;
     RenderContext rc(gView->GetCamera(), gView->GetProjection());
     mActive.RenderReverse(rc);
     rc.FlushDeferred();

@@ -15,7 +15,7 @@
 #include "app/FileHelpers.h"
 #include "app/FilePaths.h"
 #include "app/Scene.h"
-#include "app/AppWin.h"
+#include "program/AppWin.h"
 #include "app/PreviewWindow.h"
 #include "app/SaverLoadWin.h"
 #include "app/Resource.h"

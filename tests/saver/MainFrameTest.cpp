@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/AppWin.h"
+#include "program/AppWin.h"
 #include "app/LogFile.h"
 #include "app/math/Clock.h"
 #include "objects/Accessory.h"
