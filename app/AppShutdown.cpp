@@ -21,6 +21,11 @@
 #include "render/View.h"
 #include "ui/skin/SkinControls.h"
 
+void App::DeleteTextRenderer() {
+    if (GetTextDrawing() == mTextRenderer.get()) SetTextDrawing(nullptr);
+    mTextRenderer.reset();
+}
+
 int App::ExitInstance() {
     Shutdown();
     return mExitCode;

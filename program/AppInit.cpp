@@ -2,6 +2,7 @@
 // whose subsystem is not part of this build yet are named in place and do nothing, so that each
 // later subsystem fills its own step without moving the others.
 
+#include <memory>
 #include <string>
 
 #include "app/App.h"
@@ -154,6 +155,11 @@ bool App::InitInstance() {
     // 28. The main loop follows.
     EndWaitCursor();
     return true;
+}
+
+void App::CreateTextRenderer() {
+    mTextRenderer = std::make_unique<TextRenderer>();
+    SetTextDrawing(mTextRenderer.get());
 }
 
 void App::ShowSaverSettings() { ::ShowSaverSettings(); }
