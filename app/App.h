@@ -20,7 +20,6 @@ class ResourceCacheList;
 class PreviewWindow;
 class AppSettings;
 class SaverLoadWin;
-class AppWin;
 class SoundSystem;
 class TextRenderer;
 class DeviceHost;
