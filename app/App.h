@@ -12,6 +12,7 @@
 
 #include "app/Control.h"
 #include "app/ObjectHandle.h"
+#include "platform/window/WinTypes.h"
 
 class DataStore;
 class ResourceCache;
@@ -19,7 +20,6 @@ class ResourceCacheList;
 class PreviewWindow;
 class AppSettings;
 class SaverLoadWin;
-class AppWin;
 class SoundSystem;
 class TextRenderer;
 class DeviceHost;
@@ -96,6 +96,13 @@ public:
     virtual void CommitSound() {}
     // F1 went to the window with the focus; the frame hears it as a help request too.
     virtual void HelpKeyPressed() {}
+    // The frame's own window, the owner of dialogs opened without one; null before it exists.
+    virtual wnd::HWND MainFrameWindow() { return nullptr; }
+    // The user is dragging or sizing the frame: its contents are not drawn meanwhile.
+    virtual bool MovingOrSizing() { return false; }
+    // The exit takes the frame down: its window goes (and the frame with it), or the frame
+    // alone when its window never came.
+    virtual void DestroyMainFrame() {}
 };
 
 class App {
@@ -231,6 +238,10 @@ public:
     static DeviceHost& ProgramDeviceHost();
 
     void SetFrameHost(FrameHost* host) { mFrameHost = host; }
+    // The main frame from its construction to its end, also while its window is being made
+    // (before it becomes the frame host): dialogs take it as their owner, the exit destroys it.
+    void SetMainFrame(FrameHost* frame) { mMainFrame = frame; }
+    wnd::HWND MainFrameWindow() { return mMainFrame ? mMainFrame->MainFrameWindow() : nullptr; }
     // The quit code the main loop returns (the class library's ExitInstance).
     void SetExitCode(int code) { mExitCode = code; }
     const ObjectHandle& SceneHandle() const { return mScene; }
@@ -333,6 +344,7 @@ private:
     ResourceCache* mCubeTextureCache = nullptr;
     ResourceCache* mSoundCache = nullptr;
     FrameHost* mFrameHost = nullptr;
+    FrameHost* mMainFrame = nullptr;
     ObjectHandle mScene;
     int mExitCode = 0;
     bool mStarted = false;  // InitInstance ran: the destructor takes the platform down too

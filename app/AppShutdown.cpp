@@ -4,7 +4,6 @@
 
 #include "app/App.h"
 #include "app/AppSettings.h"
-#include "app/AppWin.h"
 #include "app/Command.h"
 #include "app/DataStore.h"
 #include "app/LogFile.h"
@@ -21,6 +20,11 @@
 #include "render/TextRenderer.h"
 #include "render/View.h"
 #include "ui/skin/SkinControls.h"
+
+void App::DeleteTextRenderer() {
+    if (GetTextDrawing() == mTextRenderer.get()) SetTextDrawing(nullptr);
+    mTextRenderer.reset();
+}
 
 int App::ExitInstance() {
     Shutdown();
@@ -41,15 +45,10 @@ void App::Shutdown() {
 
     // 3. The main frame, and with it the view (whose window deletes its Control).
     mPreview.reset();
-    if (gAppWin) {
-        if (gAppWin->GetHwnd()) {
-            gAppWin->Destroy();
-        } else {
-            delete gAppWin;
-        }
-    }
+    if (mMainFrame) mMainFrame->DestroyMainFrame();
     if (gView && gView->GetHwnd()) wnd::DestroyWindow(gView->GetHwnd());
     mFrameHost = nullptr;
+    mMainFrame = nullptr;
 
     // 4. The undo history is emptied before the objects it refers to go; the text renderer
     //    lets go of its textures while the texture cache still holds them.

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/AppWin.h"
+#include "app/App.h"
 #include "app/FileHelpers.h"
 #include "app/FilePaths.h"
 #include "platform/dialog/FileDialog.h"
@@ -69,7 +69,7 @@ bool RunFileDialog(const DialogKind& kind, std::string& path, wnd::HWND parent, 
     const std::string ext = kind.extension;
     const std::string filter =
         description + " (*" + ext + ")|*" + ext + "|" + allFiles + " (*.*)|*.*||";
-    if (!parent && gAppWin) parent = gAppWin->GetHwnd();
+    if (!parent && gApp) parent = gApp->MainFrameWindow();
     dlg::FileDialog dialog(kind.open, ext, "*" + ext, kind.open ? kOpenFlags : kSaveFlags, filter, parent);
     dialog.SetInitialFolder(platform::ToNativePath(start));
     const bool chosen = dialog.Show() == wnd::IDOK;

@@ -2,6 +2,7 @@
 // whose subsystem is not part of this build yet are named in place and do nothing, so that each
 // later subsystem fills its own step without moving the others.
 
+#include <memory>
 #include <string>
 
 #include "app/App.h"
@@ -15,7 +16,7 @@
 #include "app/FileHelpers.h"
 #include "app/FilePaths.h"
 #include "app/Scene.h"
-#include "app/AppWin.h"
+#include "program/AppWin.h"
 #include "app/PreviewWindow.h"
 #include "app/SaverLoadWin.h"
 #include "app/Resource.h"
@@ -154,6 +155,11 @@ bool App::InitInstance() {
     // 28. The main loop follows.
     EndWaitCursor();
     return true;
+}
+
+void App::CreateTextRenderer() {
+    mTextRenderer = std::make_unique<TextRenderer>();
+    SetTextDrawing(mTextRenderer.get());
 }
 
 void App::ShowSaverSettings() { ::ShowSaverSettings(); }

@@ -8,7 +8,7 @@
 
 #include "app/App.h"
 #include "app/AppSettings.h"
-#include "app/AppWin.h"
+#include "program/AppWin.h"
 #include "app/EndHandlers.h"
 #include "app/ExceptionAttacher.h"
 #include "app/FileDialogs.h"

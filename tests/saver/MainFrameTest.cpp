@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/AppWin.h"
+#include "program/AppWin.h"
 #include "app/LogFile.h"
 #include "app/math/Clock.h"
 #include "objects/Accessory.h"
@@ -237,6 +237,18 @@ TEST_F(MainFrameTest, ClosingStoresThePlacementUnlessMinimised) {
     EXPECT_EQ(gAppWin, nullptr);
     Pump();
     EXPECT_TRUE(quit);
+}
+
+// The application knows its main frame only as a host: dialogs opened without an owner take
+// the frame's window, and the exit must still take the frame and its view down.
+TEST_F(MainFrameTest, TheApplicationOwnsDialogsByTheFrameAndTheExitDestroysIt) {
+    EXPECT_EQ(app->MainFrameWindow(), frame);
+    const wnd::HWND view = gView->GetHwnd();
+    app->Shutdown();
+    EXPECT_EQ(gAppWin, nullptr);
+    EXPECT_FALSE(wnd::IsWindow(frame));
+    EXPECT_FALSE(wnd::IsWindow(view));
+    EXPECT_EQ(app->MainFrameWindow(), nullptr);
 }
 
 TEST_F(MainFrameTest, ClosingDuringTheWalkthroughStopsItAndStoresTheFrameRectangle) {

@@ -12,7 +12,7 @@
 
 #include "app/App.h"
 #include "app/AppSettings.h"
-#include "app/AppWin.h"
+#include "program/AppWin.h"
 #include "app/Scene.h"
 #include "app/TextureHook.h"
 #include "app/math/Spline.h"

@@ -1,7 +1,7 @@
 // The main frame. Sections: the command table and placement record; creation and layout;
 // activation; closing; what the frame tick and the scene ask of it.
 
-#include "app/AppWin.h"
+#include "program/AppWin.h"
 
 #include <cstring>
 
@@ -158,11 +158,17 @@ bool MoveWindowToRect(wnd::HWND parent, wnd::HWND child, const wnd::RECT& rect) 
 // ---------------------------------------------------------------------------------------------
 // Creation and layout
 
-AppWin::AppWin() : mCommands(std::begin(kCommandTable), std::end(kCommandTable)) { gAppWin = this; }
+AppWin::AppWin() : mCommands(std::begin(kCommandTable), std::end(kCommandTable)) {
+    gAppWin = this;
+    if (gApp) gApp->SetMainFrame(this);
+}
 
 AppWin::~AppWin() {
     if (gScene && gScene->Host() == this) gScene->SetHost(nullptr);
-    if (gApp) gApp->SetFrameHost(nullptr);
+    if (gApp) {
+        gApp->SetFrameHost(nullptr);
+        gApp->SetMainFrame(nullptr);
+    }
     if (gAppWin == this) gAppWin = nullptr;
 }
 
@@ -431,6 +437,14 @@ void AppWin::MinimizeMainFrame() {
 }
 
 void AppWin::CommitSound() { SoundSystem::CommitHook(); }
+
+void AppWin::DestroyMainFrame() {
+    if (GetHwnd()) {
+        Destroy();
+    } else {
+        delete this;
+    }
+}
 
 void AppWin::HelpKeyPressed() {
     if (GetHwnd()) wnd::SendMessage(GetHwnd(), wnd::WM_HELP, 0, 0);

@@ -56,7 +56,8 @@ public:
     static constexpr int kPanelWidth = 243;
     static constexpr int kMargin = 8;
 
-    // Fills the command table and sets gAppWin. No window yet.
+    // Fills the command table, sets gAppWin and makes itself the application's main frame. No
+    // window yet.
     AppWin();
     ~AppWin() override;
 
@@ -102,6 +103,9 @@ public:
     void MinimizeMainFrame() override;
     void CommitSound() override;
     void HelpKeyPressed() override;
+    wnd::HWND MainFrameWindow() override { return GetHwnd(); }
+    bool MovingOrSizing() override { return mMoving; }
+    void DestroyMainFrame() override;
 
     // SceneHost -----------------------------------------------------------------------------
     void UpdateTitleAndMenus() override;
