@@ -25,11 +25,13 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 
+# The sanitizer build links our libraries as shared objects with --no-undefined: a library that
+# calls past what it links fails here, and the test programs stay small.
 # LeakSanitizer follows __tls_get_addr to scan the dynamic TLS of loaded libraries; with GL's
 # driver and fontconfig in one process it reads a stale slot and the leak check itself crashes at
 # exit, so that interception is off (our own code keeps nothing only in dynamic TLS).
 test-sanitize: deps
-	cmake -S . -B $(ASAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON -DTW_BENCH=OFF
+	cmake -S . -B $(ASAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON -DTW_BENCH=OFF -DTW_SHARED_LIBS=ON
 	cmake --build $(ASAN) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \

@@ -12,6 +12,13 @@ if(TW_SANITIZE)
   target_link_options(tw_options INTERFACE -fsanitize=address,undefined)
   target_compile_definitions(tw_options INTERFACE TW_SANITIZE=1)
 endif()
+# Debug sections are compressed: the several build trees of a full check must fit a small disk.
+include(CheckCXXCompilerFlag)
+check_cxx_compiler_flag(-gz TW_HAVE_GZ)
+if(TW_HAVE_GZ)
+  target_compile_options(tw_options INTERFACE -gz)
+  target_link_options(tw_options INTERFACE -gz)
+endif()
 target_compile_definitions(tw_options INTERFACE TW_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 target_include_directories(tw_options INTERFACE ${CMAKE_SOURCE_DIR})
 
@@ -28,4 +35,18 @@ function(tw_collect_sources out)
   endforeach()
   list(FILTER result EXCLUDE REGEX "_main\\.cpp$")
   set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# tw_add_library(<name> <sources>...): one of our own libraries. Static by default (the shipped
+# programs are single files); with TW_SHARED_LIBS each is a shared object that must resolve every
+# symbol from what it links, so a library that reaches past its declared links fails to link.
+function(tw_add_library name)
+  if(TW_SHARED_LIBS)
+    add_library(${name} SHARED ${ARGN})
+    # The static archives inside (the resource tables) stay private, so that each program
+    # links its own copy and carries the icons in its file.
+    target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+  else()
+    add_library(${name} STATIC ${ARGN})
+  endif()
 endfunction()

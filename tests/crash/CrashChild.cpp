@@ -1,5 +1,6 @@
 #include "tests/crash/CrashChild.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -204,14 +205,22 @@ std::vector<std::string> ModuleEntry(const ParsedReport& r, int at) {
 
 }  // namespace
 
-void ExpectEverySection(const ParsedReport& r) {
+std::string ModuleHolding(const void* code) {
+    Dl_info info{};
+    if (::dladdr(code, &info) == 0 || info.dli_fname == nullptr) return {};
+    // The main program is named as it was started; the report reads the real file.
+    return fs::canonical(fs::path(info.dli_fname).is_absolute() ? info.dli_fname : "/proc/self/exe").string();
+}
+
+void ExpectEverySection(const ParsedReport& r, const std::string& faultingModule) {
     const std::string program = ThisProgram();
+    const std::string module = faultingModule.empty() ? program : faultingModule;
     ASSERT_GT(r.lines.size(), 40u);
     EXPECT_TRUE(r.onlyCrLf);
-    EXPECT_EQ(r.lines[0], program + " caused an Access Violation (0xc0000005) ");
+    EXPECT_EQ(r.lines[0], module + " caused an Access Violation (0xc0000005) ");
     char rip[32];
     std::snprintf(rip, sizeof rip, "%016lx", static_cast<unsigned long>(r.rip));
-    EXPECT_EQ(r.lines[1], "in module " + FileName(program) + " at 0033:" + rip + ".");
+    EXPECT_EQ(r.lines[1], "in module " + FileName(module) + " at 0033:" + rip + ".");
     EXPECT_EQ(r.lines[2], "");
     EXPECT_EQ(r.lines[3], "Exception handler called in ExceptionAttacher - AfxWinMain.");
 

@@ -50,8 +50,11 @@ struct ParsedReport {
     bool endsWithLineEnd = false;
 };
 ParsedReport ParseReport(const std::string& text);
-// Checks every section of the report of a write to address 0x10 in this program, in order.
-void ExpectEverySection(const ParsedReport& r);
+// Checks every section of the report of a write to address 0x10, in order. `faultingModule` is the
+// full path of the file whose code faulted: this program unless the code lives in a shared library.
+void ExpectEverySection(const ParsedReport& r, const std::string& faultingModule = {});
+// The full path of the loaded file that holds `code`.
+std::string ModuleHolding(const void* code);
 // The index of the first line starting with `prefix`, or -1.
 int FindLine(const ParsedReport& r, const std::string& prefix, int from = 0);
 

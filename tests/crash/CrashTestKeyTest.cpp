@@ -47,7 +47,7 @@ TEST_F(CrashTestKeyTest, TheForcedCrashReachesTheSameReportAsARealFault) {
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.exitCode, platform::CrashExitCode(SIGSEGV));
 
-    ExpectEverySection(ParseReport(ReportText()));
+    ExpectEverySection(ParseReport(ReportText()), ModuleHolding(reinterpret_cast<const void*>(&CrashTest)));
     EXPECT_EQ(DumpBytes().substr(0, 4), "MDMP");
 
     const std::string program = fs::read_symlink("/proc/self/exe").filename().string();
