@@ -50,3 +50,18 @@ function(tw_add_library name)
     add_library(${name} STATIC ${ARGN})
   endif()
 endfunction()
+
+# tw_add_folder_library(<name> <folder> LINKS <libraries>...): a folder's own library of every
+# .cpp below it (subfolders with a CMakeLists.txt of their own excepted), linking PUBLIC only the
+# libraries of the folders it includes, all of them lower.
+function(tw_add_folder_library name folder)
+  cmake_parse_arguments(PARSE_ARGV 2 L "" "" "LINKS")
+  tw_collect_sources(sources ${folder})
+  file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*/CMakeLists.txt")
+  foreach(list IN LISTS own_lists)
+    get_filename_component(sub "${list}" DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${sub}/")
+  endforeach()
+  tw_add_library(${name} ${sources})
+  target_link_libraries(${name} PUBLIC ${L_LINKS} tw_options)
+endfunction()
