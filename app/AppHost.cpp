@@ -8,33 +8,16 @@ AppHost* gAppHost = nullptr;
 
 }  // namespace
 
-int AppHost::Prompt(int stringId, const std::string& argument, unsigned style) {
-    (void)stringId;
-    (void)argument;
-    (void)style;
-    return IDCANCEL;
-}
+// The neutral host: nobody to ask, and nothing to answer with.
+int AppHost::Prompt(int, const std::string&, unsigned) { return IDCANCEL; }
 
-Model* AppHost::GetModel(const std::string& name) {
-    (void)name;
-    return nullptr;
-}
+Model* AppHost::GetModel(const std::string&) { return nullptr; }
 
-Model* AppHost::CreateModel(const std::string& name) {
-    (void)name;
-    return nullptr;
-}
+Model* AppHost::CreateModel(const std::string&) { return nullptr; }
 
-Model* AppHost::GetModelInstance(const std::string& baseName, const std::string& instanceName) {
-    (void)baseName;
-    (void)instanceName;
-    return nullptr;
-}
+Model* AppHost::GetModelInstance(const std::string&, const std::string&) { return nullptr; }
 
-Animation* AppHost::GetAnimation(const std::string& name) {
-    (void)name;
-    return nullptr;
-}
+Animation* AppHost::GetAnimation(const std::string&) { return nullptr; }
 
 void SetAppHost(AppHost* host) { gAppHost = host; }
 

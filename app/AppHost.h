@@ -35,7 +35,7 @@ public:
     // Start-up step 16: the App's caches exist; the renderer's loaders and the scene model's
     // texture getter reach them from now on. Exit step 11 lets go of them again before the App
     // deletes the caches (models first: their materials point into the texture caches).
-    virtual void AttachCaches(App& app) { (void)app; }
+    virtual void AttachCaches(App& app) {}
     virtual void DetachCaches() {}
 
     // The model and animation getters of App (GetModel, CreateModel, GetModelInstance,
@@ -47,7 +47,7 @@ public:
 
     // One frame of the active list through the current view's camera (App::RenderControls,
     // which has already made sure the main frame is not being moved or sized).
-    virtual void RenderControls(ControlList& active) { (void)active; }
+    virtual void RenderControls(ControlList& active) {}
 
     // The exit's steps on the layers above the App, each called at its place in the App's
     // fixed order (App::Shutdown).
@@ -56,7 +56,7 @@ public:
     // 6. The shader effect pool, after the settings.
     virtual void ReleaseEffectPool() {}
     // 7. Every loaded model instance of the model cache, before anything else of the caches.
-    virtual void DeleteModelInstances(ResourceCache& models) { (void)models; }
+    virtual void DeleteModelInstances(ResourceCache& models) {}
     // 8. The sound system: its device closes and the master volume it found is put back.
     virtual void DeleteSoundSystem() {}
     // 9. The default textures.
