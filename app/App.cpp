@@ -13,12 +13,11 @@
 #include <cstring>
 
 #include "app/LogFile.h"
+#include "app/AppHost.h"
 #include "app/AppSettings.h"
 #include "app/DataStore.h"
 #include "app/PreviewWindow.h"
 #include "app/SaverLoadWin.h"
-#include "render/SoundSystem.h"
-#include "render/TextRenderer.h"
 #include "app/Resource.h"
 #include "app/math/Clock.h"
 #include "app/math/MathFatal.h"
@@ -27,7 +26,6 @@
 #include "platform/system/ScreenSaver.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/Window.h"
-#include "ui/dialogs/PromptDlg.h"
 
 bool gSoftwareDevice = false;
 bool gWindowed = false;
@@ -386,8 +384,7 @@ void App::Error(int stringId, const std::string& argument) {
 int App::Prompt(int stringId, const std::string& argument, unsigned style) {
     if (gApp) gApp->CloseLoadingWindow();
     if (gApp && gApp->mTerminating) return IDCANCEL;
-    PromptDlg prompt(nullptr, stringId, argument, style);
-    return prompt.Run();
+    return GetAppHost().Prompt(stringId, argument, style);
 }
 
 void SetDeviceErrorDescriber(DeviceErrorDescriber describer) { gDescribeDeviceError = describer; }

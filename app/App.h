@@ -20,8 +20,6 @@ class ResourceCacheList;
 class PreviewWindow;
 class AppSettings;
 class SaverLoadWin;
-class SoundSystem;
-class TextRenderer;
 class DeviceHost;
 
 namespace platform { class InstanceLock; }
@@ -223,17 +221,17 @@ public:
     void CloseLoadingWindow();
     bool HasLoadingWindow() const { return mLoadingWindow != nullptr; }
 
-    // One frame of the active list through the view's camera (the viewport's frame render).
+    // One frame of the active list through the view's camera (the viewport's frame render),
+    // drawn by the host; nothing while the main frame is being moved or sized.
     void RenderControls();
     // Start-up step 19: the main frame with the view, the viewport and the render device, and
     // the view's control part at the head of the active list.
     void CreateMainFrame();
-    // Start-up step 15: the text renderer, installed as the render context's text side (labels
-    // and the device's diagnostic text draw nothing without it). Deleted again by the exit,
-    // before the caches that hold its textures.
+    // Start-up step 15: the text renderer, which the host makes and owns and installs as the
+    // render context's text side (labels and the device's diagnostic text draw nothing without
+    // it). Deleted again by the exit, before the caches that hold its textures.
     void CreateTextRenderer();
     void DeleteTextRenderer();
-    TextRenderer* GetTextRenderer() const { return mTextRenderer.get(); }
     // What the program answers the render device; the main frame's start-up installs it.
     static DeviceHost& ProgramDeviceHost();
 
@@ -254,8 +252,8 @@ public:
     ResourceCache* TextureCache() const { return mTextureCache; }
     ResourceCache* CubeTextureCache() const { return mCubeTextureCache; }
     ResourceCache* SoundCache() const { return mSoundCache; }
-    // Models and animations by name (render/ModelCache.h, app/AppModels.cpp). An instance
-    // ("<base>|<instance>", a counter when the instance name is empty) shares its base
+    // Models and animations by name, from the caches through the host (app/AppHost.h). An
+    // instance ("<base>|<instance>", a counter when the instance name is empty) shares its base
     // model's meshes and owns its node matrices.
     static class Model* GetModel(const std::string& name);
     static class Model* CreateModel(const std::string& name);
@@ -331,8 +329,6 @@ private:
     std::unique_ptr<platform::InstanceLock> mMutex;
     std::unique_ptr<PreviewWindow> mPreview;
     std::unique_ptr<SaverLoadWin> mLoadingWindow;
-    std::unique_ptr<SoundSystem> mSoundSystem;
-    std::unique_ptr<TextRenderer> mTextRenderer;
     std::unique_ptr<DataStore> mDataStore;
     std::unique_ptr<AppSettings> mSettings;
     std::unique_ptr<ResourceCacheList> mCaches;

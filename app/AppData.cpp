@@ -1,13 +1,11 @@
 // The application's data: the data store with its base folder, and the resource caches.
 
 #include "app/App.h"
+#include "app/AppHost.h"
 #include "app/DataStore.h"
 #include "app/ExceptionAttacher.h"
 #include "app/FilePaths.h"
 #include "app/Resource.h"
-#include "app/TextureHook.h"
-#include "render/ModelCache.h"
-#include "render/RenderResources.h"
 
 void App::InitDataStore() {
     mDataStore = DataStore::Create();
@@ -37,11 +35,7 @@ void App::InitCaches() {
     mTextureCache = mCaches->Add(std::make_unique<ResourceCache>());
     mCubeTextureCache = mCaches->Add(std::make_unique<ResourceCache>());
     mSoundCache = mCaches->Add(std::make_unique<ResourceCache>());
-    render::SetResourceCaches(mTextureCache, mCubeTextureCache, mShaderCache);
-    render::SetModelCaches(mModelCache, mAnimationCache);
-    // The scene model (the settings' environment maps, the terrain's textures) reaches the
-    // same caches.
-    SetTextureGetter(&render::GetSceneTexture);
+    GetAppHost().AttachCaches(*this);
 }
 
 void App::OnLostDevice() {
@@ -60,10 +54,7 @@ void App::OnResetDevice() {
 
 void App::ReleaseCaches() {
     if (!mCaches) return;  // start-up never got this far
-    SetTextureGetter(nullptr);
-    // Models hold materials that point into the texture caches: they go first.
-    render::ReleaseModelCaches();
-    render::ReleaseResourceCaches();
+    GetAppHost().DetachCaches();
     mCaches->Clear();
     mCaches.reset();
     mAnimationCache = mModelCache = mThumbnailCache = mShaderCache = nullptr;

@@ -1,14 +1,16 @@
-// The application's side of drawing: the frame of the active list. The program makes the text
-// renderer (program/AppInit.cpp); the exit deletes it (AppShutdown.cpp).
+// The application's side of drawing: the frame of the active list and the text renderer, both
+// carried out by the host (the program makes and owns the text renderer; the exit deletes it
+// through DeleteTextRenderer, AppShutdown.cpp).
 
 #include "app/App.h"
-#include "render/Device.h"
-#include "render/RenderContext.h"
-#include "render/View.h"
+#include "app/AppHost.h"
 
 void App::RenderControls() {
-    if (!gDevice || (mMainFrame && mMainFrame->MovingOrSizing()) || !gView) return;
-    RenderContext rc(gView->GetCamera(), gView->GetProjection());
-    mActive.RenderReverse(rc);
-    rc.FlushDeferred();
+    // The frame is not drawn while the user drags or sizes it.
+    if (mMainFrame && mMainFrame->MovingOrSizing()) return;
+    GetAppHost().RenderControls(mActive);
 }
+
+void App::CreateTextRenderer() { GetAppHost().CreateTextRenderer(); }
+
+void App::DeleteTextRenderer() { GetAppHost().DeleteTextRenderer(); }

@@ -3,6 +3,7 @@
 // start-up made look at mStarted.
 
 #include "app/App.h"
+#include "app/AppHost.h"
 #include "app/AppSettings.h"
 #include "app/Command.h"
 #include "app/DataStore.h"
@@ -12,19 +13,6 @@
 #include "app/Scene.h"
 #include "platform/system/InstanceLock.h"
 #include "platform/window/Display.h"
-#include "render/Device.h"
-#include "render/ModelCache.h"
-#include "render/RenderResources.h"
-#include "render/Shader.h"
-#include "render/SoundSystem.h"
-#include "render/TextRenderer.h"
-#include "render/View.h"
-#include "ui/skin/SkinControls.h"
-
-void App::DeleteTextRenderer() {
-    if (GetTextDrawing() == mTextRenderer.get()) SetTextDrawing(nullptr);
-    mTextRenderer.reset();
-}
 
 int App::ExitInstance() {
     Shutdown();
@@ -46,7 +34,8 @@ void App::Shutdown() {
     // 3. The main frame, and with it the view (whose window deletes its Control).
     mPreview.reset();
     if (mMainFrame) mMainFrame->DestroyMainFrame();
-    if (gView && gView->GetHwnd()) wnd::DestroyWindow(gView->GetHwnd());
+    AppHost& host = GetAppHost();
+    host.DestroyViewWindow();
     mFrameHost = nullptr;
     mMainFrame = nullptr;
 
@@ -69,25 +58,21 @@ void App::Shutdown() {
     // 6. Settings and the effect pool (each compiled effect holds the pool for itself, so the
     //    effects in the shader cache keep their shared parameters until they go).
     mSettings.reset();
-    render::ReleaseEffectPool();
+    host.ReleaseEffectPool();
 
     // 7. Model instances (they share their base models' meshes) before anything else of the
     //    caches goes.
-    if (ModelCache()) render::DeleteModelInstances(*ModelCache());
+    if (ModelCache()) host.DeleteModelInstances(*ModelCache());
     // 8. The sound system (its device closes, the master volume it found is put back).
-    mSoundSystem.reset();
+    host.DeleteSoundSystem();
     // 9. The default textures.
-    render::ReleaseDefaultTextures();
+    host.ReleaseDefaultTextures();
     // 10. The render device the start-up made, after every window that presented through it.
-    if (mStarted) {
-        delete gDevice;
-        SetDeviceHost(nullptr);
-        SetImageStaticRenderer(nullptr);
-    }
+    if (mStarted) host.DeleteDevice();
 
     // 11.-12. Caches, skin, data store.
     ReleaseCaches();
-    if (mStarted) DestroyInterface();
+    if (mStarted) host.DestroyInterface();
     ReleaseDataStore();
 
     // 13. Cursors, then the window layer itself, which nothing may use after this.

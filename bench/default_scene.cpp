@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "program/ProgramAppHost.h"
 #include "program/resources/TarnwickResources.h"
 #include "assets/scenes/GardenScenes.h"
 #include "bench/BenchDevice.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("TW_MESSAGE_BOX", "stderr", 0);
     res::InstallResourceTable(&TarnwickResources());
+    InstallAppHost();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

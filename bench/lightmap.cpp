@@ -17,6 +17,7 @@
 #include "platform/window/Display.h"
 #include "platform/window/Window.h"
 #include "program/LightmapProgressDlg.h"
+#include "program/ProgramAppHost.h"
 #include "program/ProgramHooks.h"
 #include "render/LightmapBuilder.h"
 #include "render/LightmapPasses.h"
@@ -69,6 +70,7 @@ struct Rig {
         profile::SetProfilesForTesting(profile::CreateMemoryProfile(), profile::CreateMemoryProfile());
         RegisterControlClasses();
         gDataStore = &store;
+        InstallAppHost();
         app = std::make_unique<App>(std::vector<std::string>{"/s"});
         gApp = app.get();
         gControlRegistry.InitAll();

@@ -16,6 +16,7 @@
 #include "app/SceneWriter.h"
 #include "platform/profile/Profile.h"
 #include "platform/window/MessageBox.h"
+#include "program/ProgramAppHost.h"
 #include "program/ProgramHooks.h"
 #include "terrain/Terrain.h"
 #include "tests/scene/StandIns.h"
@@ -49,6 +50,7 @@ struct World {
         classes[kClassGroup] = &group;
         for (int key = 1; key < kClassCount; ++key) gControlRegistry.Register(classes[key]);
         gControlRegistry.InitAll();
+        InstallAppHost();
         app = std::make_unique<App>(std::vector<std::string>{"/s"});
         gApp = app.get();
         settings = std::make_unique<AppSettings>();

@@ -26,9 +26,8 @@
 #include "platform/window/Display.h"
 #include "render/RenderResources.h"
 #include "render/Shader.h"
-#include "render/SoundSystem.h"
-#include "render/TextRenderer.h"
 #include "render/View.h"
+#include "program/ProgramAppHost.h"
 #include "program/ProgramHooks.h"
 #include "program/SaverScenes.h"
 #include "program/SaverSettings.h"
@@ -102,7 +101,7 @@ bool App::InitInstance() {
 
     // 15. Saver mode: the sound system (its device opens at step 21), class initialisation of
     //     every registered class, the text renderer and the shader effect pool.
-    mSoundSystem = std::make_unique<SoundSystem>();
+    MakeSoundSystem();
     InstallProgramHooks(StartStep::kSaver);
     gControlRegistry.InitAll();
     CreateTextRenderer();
@@ -120,7 +119,7 @@ bool App::InitInstance() {
 
     // 20. The view's control part joined the active list with the frame (before the scene).
     // 21. The sound device.
-    mSoundSystem->Init();
+    OpenSoundSystem();
 
     // 22. Program and scene settings.
     mSettings = std::make_unique<AppSettings>();
@@ -155,11 +154,6 @@ bool App::InitInstance() {
     // 28. The main loop follows.
     EndWaitCursor();
     return true;
-}
-
-void App::CreateTextRenderer() {
-    mTextRenderer = std::make_unique<TextRenderer>();
-    SetTextDrawing(mTextRenderer.get());
 }
 
 void App::ShowSaverSettings() { ::ShowSaverSettings(); }

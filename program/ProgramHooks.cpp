@@ -18,6 +18,7 @@
 #include "platform/res/Resources.h"
 #include "platform/window/Display.h"
 #include "program/LightmapProgressDlg.h"
+#include "program/ProgramAppHost.h"
 #include "program/resources/TarnwickResources.h"
 #include "render/Device.h"
 #include "render/Model.h"
@@ -117,6 +118,8 @@ void InstallProgramHooks(StartStep step) {
             InstallCrashHandler();
             InstallEndHandlers();
             res::InstallResourceTable(&TarnwickResources());
+            // Before the application object, which asks it from its first prompt to its end.
+            InstallAppHost();
             break;
         case StartStep::kSaver:
             InstallSoundHooks();

@@ -6,7 +6,7 @@
 // device), so the function is called once per step with that step.
 
 enum class StartStep {
-    kEntry,      // main(), before the application object: crash and end handlers, resources
+    kEntry,      // main(), before the application object: crash and end handlers, resources, the app host
     kSaver,      // saver mode, before the classes initialise: the sound system's entries, the scene's services
     kMainFrame,  // just before the main frame makes the device: the device host and its rules
 };

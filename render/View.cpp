@@ -22,6 +22,7 @@
 #include "platform/window/Cursor.h"
 #include "platform/window/Input.h"
 #include "render/Device.h"
+#include "render/RenderContext.h"
 #include "render/Viewport.h"
 
 View* gView = nullptr;
@@ -639,4 +640,11 @@ void View::LoadSettings(Persist& persist) {
     UpdateTransforms();
     RefreshTitle();
     UpdateTransforms();
+}
+
+void RenderControlsThroughView(ControlList& controls) {
+    if (!gDevice || !gView) return;
+    RenderContext rc(gView->GetCamera(), gView->GetProjection());
+    controls.RenderReverse(rc);
+    rc.FlushDeferred();
 }

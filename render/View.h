@@ -213,3 +213,8 @@ private:
 };
 
 extern View* gView;
+
+// One frame of a list of Controls (the application's active list) through the current view's
+// camera: each Control last to first, then the context's deferred transparent items. Nothing
+// without a render device or a view.
+void RenderControlsThroughView(ControlList& controls);

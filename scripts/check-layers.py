@@ -7,14 +7,18 @@ that either can change without the other). Each offending include is printed as 
 the exit status is 1 when there is any.
 
     check-layers.py [--root DIR] [--table]
+    check-layers.py --self-check
 
 --table also prints how many includes run from each folder to each other folder, which is how
-the layering is reported when it changes.
+the layering is reported when it changes. --self-check runs the check over a small made-up tree
+whose offences are known, so that a check that has stopped finding anything does not pass for a
+clean tree. The build runs both as tests.
 """
 import argparse
 import os
 import re
 import sys
+import tempfile
 from collections import Counter
 
 # Lower numbers are lower layers. Folders of one rank are siblings.
@@ -66,26 +70,71 @@ def scan(root):
                         yield rel, number, own, target, m.group(1)
 
 
+def check(root):
+    """The offending includes as printed lines, and the include count of each pair of folders."""
+    offences = []
+    pairs = Counter()
+    for rel, number, own, target, included in scan(root):
+        pairs[(own, target)] += 1
+        if RANKS[target] >= RANKS[own]:
+            kind = "sibling" if RANKS[target] == RANKS[own] else "higher"
+            offences.append(f"{rel}:{number}: includes {included} ({kind} folder {target})")
+    return offences, pairs
+
+
+# The made-up tree of the self-check: file -> its lines, and the offences it must report.
+SELF_CHECK_TREE = {
+    "app/Doc.cpp": ['#include "app/Doc.h"', '#include "app/math/Vec3.h"', '#include "render/Device.h"'],
+    "app/math/Vec3.h": ["#pragma once", '#include "app/App.h"'],
+    "render/View.cpp": ['#include "app/App.h"', '#include "platform/window/Window.h"', '  #  include "ui/Skin.h"'],
+    "program/Main.cpp": ['#include "tools/Tool.h"', '#include "tests/support/Stage.h"', "#include <vector>"],
+    "faultpost/Report.cpp": ['#include "app/PackageFormat.h"'],
+    "tests/app/AppTest.cpp": ['#include "program/Main.h"'],
+}
+SELF_CHECK_EXPECTED = [
+    "app/Doc.cpp:3: includes render/Device.h (higher folder render)",
+    "app/math/Vec3.h:2: includes app/App.h (higher folder app)",
+    "faultpost/Report.cpp:1: includes app/PackageFormat.h (sibling folder app)",
+    "render/View.cpp:3: includes ui/Skin.h (sibling folder ui)",
+]
+
+
+def self_check():
+    with tempfile.TemporaryDirectory() as root:
+        for rel, lines in SELF_CHECK_TREE.items():
+            path = os.path.join(root, rel)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write("\n".join(lines) + "\n")
+        offences, _ = check(root)
+    if sorted(offences) != SELF_CHECK_EXPECTED:
+        print("self-check failed: expected")
+        print("\n".join(SELF_CHECK_EXPECTED))
+        print("but found")
+        print("\n".join(sorted(offences)) or "(nothing)")
+        return 1
+    print(f"self-check passed: {len(SELF_CHECK_EXPECTED)} known offences found")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     parser.add_argument("--table", action="store_true")
+    parser.add_argument("--self-check", action="store_true")
     args = parser.parse_args()
+    if args.self_check:
+        return self_check()
 
-    offences = 0
-    pairs = Counter()
-    for rel, number, own, target, included in scan(args.root):
-        pairs[(own, target)] += 1
-        if RANKS[target] >= RANKS[own]:
-            offences += 1
-            kind = "sibling" if RANKS[target] == RANKS[own] else "higher"
-            print(f"{rel}:{number}: includes {included} ({kind} folder {target})")
+    offences, pairs = check(args.root)
+    for line in offences:
+        print(line)
     if args.table:
         print(f"{'from':<12}{'to':<12}{'includes':>9}  direction")
         for (own, target), count in sorted(pairs.items(), key=lambda kv: (RANKS[kv[0][0]], kv[0][0], RANKS[kv[0][1]])):
             direction = "down" if RANKS[target] < RANKS[own] else ("sibling" if RANKS[target] == RANKS[own] else "UP")
             print(f"{own:<12}{target:<12}{count:>9}  {direction}")
-    print(f"{offences} include(s) of a higher or sibling folder")
+    print(f"{len(offences)} include(s) of a higher or sibling folder")
     return 1 if offences else 0
 
 

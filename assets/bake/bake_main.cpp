@@ -27,6 +27,7 @@
 #include "program/HeadlessApp.h"
 #include "app/LogFile.h"
 #include "app/Scene.h"
+#include "program/ProgramAppHost.h"
 #include "program/ProgramHooks.h"
 #include "program/resources/TarnwickResources.h"
 #include "platform/profile/Profile.h"
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
     store.AddSource(std::make_unique<FolderSource>());
     gDataStore = &store;
     gLog.Open((dataFolder.parent_path() / "bake-log.txt").string().c_str());
+    InstallAppHost();
     auto app = std::make_unique<App>(std::vector<std::string>{"/s"});
     gApp = app.get();
     gControlRegistry.InitAll();

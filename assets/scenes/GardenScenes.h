@@ -31,6 +31,7 @@
 #include "objects/Accessory.h"
 #include "objects/RealtimeCamera.h"
 #include "platform/profile/Profile.h"
+#include "program/ProgramAppHost.h"
 #include "program/ProgramHooks.h"
 #include "terrain/Terrain.h"
 
@@ -308,6 +309,7 @@ public:
         RegisterSceneClasses();
         ClassDefaults::Clear();
         gControlRegistry.InitAll();
+        InstallAppHost();
         mApp = std::make_unique<App>(std::vector<std::string>{"/s"});
         gApp = mApp.get();
         mSettings = std::make_unique<AppSettings>();

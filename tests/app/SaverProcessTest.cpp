@@ -66,6 +66,26 @@ TEST_F(SaverProcessTest, SaverModeLogsItsStartAndAFailedRunEndsWithCodeOne) {
     EXPECT_LT(log.find("Command line"), log.find("Welcome to"));
 }
 
+TEST_F(SaverProcessTest, TheProgramsOwnStartUpPromptsThroughItsDialog) {
+    // The failed run's error is a prompt: the program's entry installs what shows it. Nobody can
+    // answer here, so the prompt's text goes to standard error under its caption, and the fatal
+    // error box follows it.
+    std::filesystem::create_directories(base + "/config/Korvane");
+    testsupport::WriteWholeFile(base + "/config/Korvane/Tarnwick Screen Saver.ini",
+                                "[Settings]\nScene=\"Nowhere\"\n");
+    const std::string output = base + "/output.txt";
+    {
+        ChildProcess p(Program(), {"/s"}, env, base, output);
+        int code = -1;
+        ASSERT_TRUE(p.Wait(30000, &code)) << "the program did not end";
+        EXPECT_EQ(code, 1);
+    }
+    const std::string text = testsupport::ReadWholeFile(output);
+    const size_t prompt = text.find("Tarnwick Studio: Error reading data\\Nowhere.bin. Invalid format?");
+    EXPECT_NE(prompt, std::string::npos) << text;
+    EXPECT_LT(prompt, text.find("Error opening Nowhere")) << text;
+}
+
 TEST_F(SaverProcessTest, NoArgumentIsConfigureMode) {
     EXPECT_EQ(RunToEnd({}), 0);
     const std::string log = Log();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/App.h"
+#include "app/AppHost.h"
 #include "app/AppSettings.h"
 #include "program/AppWin.h"
 #include "app/Scene.h"
@@ -21,8 +23,11 @@
 #include "platform/window/Cursor.h"
 #include "platform/window/Paint.h"
 #include "program/LightmapProgressDlg.h"
+#include "program/ProgramAppHost.h"
 #include "render/Device.h"
 #include "render/LightmapBuilder.h"
+#include "render/ModelCache.h"
+#include "render/RenderContext.h"
 #include "render/Skybox.h"
 #include "render/SoundSystem.h"
 #include "render/Texture.h"
@@ -188,6 +193,100 @@ TEST_F(StartUpTest, ADocumentOpensOnlyOutsideTheWalkthrough) {
     EXPECT_EQ(gScene->Path(), file);
     EXPECT_EQ(app->RecentFiles().front(), file);
     EXPECT_FALSE(app->OpenDocumentFile("data\\nowhere.tks"));
+}
+
+// Writes down each call the application object makes on its host and passes it on to the
+// program's host, so that the run is the program's own.
+class HostCallRecorder final : public AppHost {
+public:
+    explicit HostCallRecorder(AppHost& program) : mProgram(program) {}
+
+    int Prompt(int stringId, const std::string& argument, unsigned style) override {
+        calls.push_back("Prompt");
+        return mProgram.Prompt(stringId, argument, style);
+    }
+    void CreateTextRenderer() override { Pass("CreateTextRenderer", [&] { mProgram.CreateTextRenderer(); }); }
+    void DeleteTextRenderer() override { Pass("DeleteTextRenderer", [&] { mProgram.DeleteTextRenderer(); }); }
+    void AttachCaches(App& app) override { Pass("AttachCaches", [&] { mProgram.AttachCaches(app); }); }
+    void DetachCaches() override { Pass("DetachCaches", [&] { mProgram.DetachCaches(); }); }
+    Model* GetModel(const std::string& name) override {
+        calls.push_back("GetModel");
+        return mProgram.GetModel(name);
+    }
+    Model* CreateModel(const std::string& name) override {
+        calls.push_back("CreateModel");
+        return mProgram.CreateModel(name);
+    }
+    Model* GetModelInstance(const std::string& baseName, const std::string& instanceName) override {
+        calls.push_back("GetModelInstance");
+        return mProgram.GetModelInstance(baseName, instanceName);
+    }
+    Animation* GetAnimation(const std::string& name) override {
+        calls.push_back("GetAnimation");
+        return mProgram.GetAnimation(name);
+    }
+    void RenderControls(ControlList& active) override { Pass("RenderControls", [&] { mProgram.RenderControls(active); }); }
+    void DestroyViewWindow() override { Pass("DestroyViewWindow", [&] { mProgram.DestroyViewWindow(); }); }
+    void ReleaseEffectPool() override { Pass("ReleaseEffectPool", [&] { mProgram.ReleaseEffectPool(); }); }
+    void DeleteModelInstances(ResourceCache& models) override {
+        Pass("DeleteModelInstances", [&] { mProgram.DeleteModelInstances(models); });
+    }
+    void DeleteSoundSystem() override { Pass("DeleteSoundSystem", [&] { mProgram.DeleteSoundSystem(); }); }
+    void ReleaseDefaultTextures() override { Pass("ReleaseDefaultTextures", [&] { mProgram.ReleaseDefaultTextures(); }); }
+    void DeleteDevice() override { Pass("DeleteDevice", [&] { mProgram.DeleteDevice(); }); }
+    void DestroyInterface() override { Pass("DestroyInterface", [&] { mProgram.DestroyInterface(); }); }
+
+    // The calls of one kind or another, in order, without the getters and frames between them.
+    std::vector<std::string> Steps() const {
+        std::vector<std::string> steps;
+        for (const std::string& call : calls) {
+            if (call.rfind("Get", 0) != 0 && call != "CreateModel" && call != "RenderControls") steps.push_back(call);
+        }
+        return steps;
+    }
+    size_t Count(const std::string& name) const { return static_cast<size_t>(std::count(calls.begin(), calls.end(), name)); }
+
+    std::vector<std::string> calls;
+
+private:
+    template <typename F>
+    void Pass(const char* name, F&& call) {
+        calls.push_back(name);
+        call();
+    }
+    AppHost& mProgram;
+};
+
+// The program's host goes back in however the test ends, before the recorder goes.
+struct ProgramHostAgain {
+    ~ProgramHostAgain() { InstallAppHost(); }
+};
+
+TEST_F(StartUpTest, TheApplicationReachesTheLayersAboveThroughTheProgramsHostInStartUpAndExitOrder) {
+    HostCallRecorder recorder(GetAppHost());
+    ProgramHostAgain restore;
+    SetAppHost(&recorder);
+    ASSERT_TRUE(Start()) << saver.Log();
+    EXPECT_EQ(recorder.Steps(), (std::vector<std::string>{"CreateTextRenderer", "AttachCaches"}));
+    // What the host made and reached: the text side of the render context, the sound system,
+    // the scene's placed models and the frames drawn through the view.
+    EXPECT_NE(GetTextDrawing(), nullptr);
+    EXPECT_NE(gSoundSystem, nullptr);
+    EXPECT_GT(recorder.Count("GetModelInstance"), 0u);
+    ASSERT_NE(App::GetModel(Skybox::kModelName), nullptr);
+    EXPECT_EQ(App::GetModel(Skybox::kModelName), render::GetModel(Skybox::kModelName));
+    app->RenderControls();
+    EXPECT_GT(recorder.Count("RenderControls"), 0u);
+
+    recorder.calls.clear();
+    app->ExitInstance();
+    EXPECT_EQ(recorder.Steps(),
+              (std::vector<std::string>{"DestroyViewWindow", "DeleteTextRenderer", "ReleaseEffectPool", "DeleteModelInstances",
+                                        "DeleteSoundSystem", "ReleaseDefaultTextures", "DeleteDevice", "DetachCaches",
+                                        "DestroyInterface"}));
+    EXPECT_EQ(GetTextDrawing(), nullptr);
+    EXPECT_EQ(gSoundSystem, nullptr);
+    EXPECT_EQ(gDevice, nullptr);
 }
 
 }  // namespace
