@@ -6,7 +6,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "program/ProgramAppHost.h"
 #include "program/resources/TarnwickResources.h"
 
 namespace testsupport {
@@ -42,12 +41,11 @@ std::string BinDir() {
 namespace {
 
 // Every test program runs headless: SDL's offscreen video and no sound device, unless a test
-// (or the person running it) asks for another driver. The saver's resources and its app host
-// are installed, as its main() does; tests of the other program install its table for themselves.
+// (or the person running it) asks for another driver. The saver's resources are installed, as its
+// main() does; tests of the other program install its table for themselves.
 struct HeadlessDefaults {
     HeadlessDefaults() {
         res::InstallResourceTable(&TarnwickResources());
-        InstallAppHost();
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         setenv("TW_MESSAGE_BOX", "stderr", 0);
