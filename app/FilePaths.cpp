@@ -9,7 +9,7 @@
 
 // The build passes the folder where it stages the data tree and packs the package.
 #ifndef TW_BUILD_BASE_DIR
-#error "TW_BUILD_BASE_DIR must name the build's base folder (set by assets/CMakeLists.txt)"
+#error "TW_BUILD_BASE_DIR must name the build's base folder (set by app/CMakeLists.txt)"
 #endif
 
 std::string gBaseDir;
