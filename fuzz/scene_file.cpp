@@ -10,13 +10,11 @@
 #include <vector>
 
 #include "app/App.h"
-#include "app/AppSettings.h"
 #include "app/DataStream.h"
 #include "app/Scene.h"
 #include "app/SceneWriter.h"
-#include "platform/profile/Profile.h"
 #include "platform/window/MessageBox.h"
-#include "program/ProgramHooks.h"
+#include "program/HeadlessProgram.h"
 #include "terrain/Terrain.h"
 #include "tests/scene/StandIns.h"
 
@@ -35,29 +33,19 @@ public:
 
 struct World {
     World() {
-        profile::SetProfilesForTesting(profile::CreateMemoryProfile(), profile::CreateMemoryProfile());
         wnd::SetMessageBoxHook([](const std::string&, const std::string&, unsigned) { return 1; });
         static const ControlClassOf<Scene> scene("Scene");
         static const ControlClassOf<FuzzTerrain> terrain("Terrain");
         static const ControlClassOf<scenetest::TestRegion> outline("Region");
         static const ControlClassOf<scenetest::TestGroup> group("Group");
-        gControlRegistry.Clear();
-        const ControlClass* classes[kClassCount] = {};
-        classes[kClassScene] = &scene;
-        classes[kClassTerrain] = &terrain;
-        classes[kClassRegion] = &outline;
-        classes[kClassGroup] = &group;
-        for (int key = 1; key < kClassCount; ++key) gControlRegistry.Register(classes[key]);
-        gControlRegistry.InitAll();
-        app = std::make_unique<App>(std::vector<std::string>{"/s"});
-        gApp = app.get();
-        settings = std::make_unique<AppSettings>();
-        InstallSceneServices();
-        theScene = static_cast<Scene*>(app->CreateObject(kClassScene));
-        theScene->Init(true);
+        HeadlessOptions options;
+        options.classes = HeadlessOptions::Classes::kGiven;
+        options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &outline}, {kClassGroup, &group}};
+        options.scene = HeadlessOptions::SceneStart::kInit;
+        program.Start(std::move(options));
+        theScene = program.GetScene();
     }
-    std::unique_ptr<App> app;
-    std::unique_ptr<AppSettings> settings;
+    HeadlessProgram program;
     Scene* theScene = nullptr;
 };
 
@@ -85,6 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // What the writer wrote must read back.
         if (!world.theScene->OpenStream(again, "again.tks")) __builtin_trap();
     }
-    world.app->FlushDeletes();
+    world.program.GetApp().FlushDeletes();
     return 0;
 }
