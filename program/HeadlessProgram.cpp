@@ -20,6 +20,7 @@
 #include "platform/gpu/Gpu.h"
 #include "platform/gpu/GpuTesting.h"
 #include "platform/profile/Profile.h"
+#include "program/AppWin.h"
 #include "program/ProgramHooks.h"
 #include "program/SaverScenes.h"
 #include "render/Camera.h"
@@ -57,6 +58,7 @@ std::unique_ptr<Device> StartHeadlessDevice(HeadlessDevice kind, wnd::HWND windo
         case HeadlessDevice::kNone:
         case HeadlessDevice::kMaker:
         case HeadlessDevice::kOffscreen:
+        case HeadlessDevice::kMainFrame:
             return nullptr;
     }
     if (!device->Init(window, fullscreen)) return nullptr;
@@ -132,7 +134,8 @@ void HeadlessProgram::StartClasses(const HeadlessOptions& options) {
             break;
     }
     if (options.freshClassDefaults) ClassDefaults::Clear();
-    gControlRegistry.InitAll();
+    mClassesInitialised = options.initClasses;
+    if (options.initClasses) gControlRegistry.InitAll();
 }
 
 bool HeadlessProgram::StartDevice(const HeadlessOptions& options) {
@@ -141,6 +144,13 @@ bool HeadlessProgram::StartDevice(const HeadlessOptions& options) {
         mDeviceHost = true;
     }
     if (options.device == HeadlessDevice::kNone) return true;
+    mMadeDevice = true;
+    if (options.device == HeadlessDevice::kMainFrame) {
+        // The frame installs its own hooks, as in the program.
+        mApp->CreateMainFrame();
+        if (!gAppWin || !gDevice) return Fail("no main frame");
+        return true;
+    }
     if (!options.deviceHost) {
         // As the main frame does just before it makes the device.
         InstallProgramHooks(StartStep::kMainFrame);
@@ -191,6 +201,7 @@ bool HeadlessProgram::Start(HeadlessOptions options) {
     }
     mApp = std::make_unique<App>(options.commandLine);
     gApp = mApp.get();
+    if (options.onApp) options.onApp(*mApp);
     if (options.textRenderer) mApp->CreateTextRenderer();
 
     if (!StartDevice(options)) return false;
@@ -204,6 +215,10 @@ bool HeadlessProgram::Start(HeadlessOptions options) {
     if (options.scene != HeadlessOptions::SceneStart::kNone) {
         auto* scene = static_cast<Scene*>(mApp->CreateObject(kClassScene));
         if (!scene) return Fail("no scene class");
+        if (options.device == HeadlessDevice::kMainFrame) {
+            scene->SetHost(gAppWin);
+            mApp->ActiveList().Append(scene);
+        }
         switch (options.scene) {
             case HeadlessOptions::SceneStart::kNew:
                 scene->New();
@@ -221,21 +236,30 @@ bool HeadlessProgram::Start(HeadlessOptions options) {
     return true;
 }
 
-void HeadlessProgram::End() {
+void HeadlessProgram::End() { End(nullptr); }
+
+void HeadlessProgram::End(std::unique_ptr<Device> callerDevice) {
     if (!mStarted) return;
+    if (callerDevice) mMadeDevice = true;
     mStarted = false;
     if (mApp && gScene && gScene->IsRealtime()) gScene->StopRealtime();
     // The scene and every object first (they read the settings and hold models), then the
     // settings, the models (their meshes hold buffers of the device), the device, and last the
     // texture and shader caches and the effect pool the device's resources came from.
+    // The caches are released only after a device this program made: a caller's own device
+    // outlives the program, and its caches are the caller's to release after it.
     mApp.reset();
     gApp = nullptr;
     mSettings.reset();
-    render::ReleaseModelCaches();
+    if (mMadeDevice) render::ReleaseModelCaches();
     mDevice.reset();
     mOffscreen.reset();
-    render::ReleaseResourceCaches();
-    render::ReleaseEffectPool();
+    callerDevice.reset();
+    if (mMadeDevice) {
+        render::ReleaseResourceCaches();
+        render::ReleaseEffectPool();
+    }
+    mMadeDevice = false;
     if (mWindow) wnd::DestroyWindow(mWindow);
     mWindow = nullptr;
     if (mProgramDeviceHost) RemoveProgramHooks(StartStep::kMainFrame);
@@ -246,18 +270,28 @@ void HeadlessProgram::End() {
     mDataSet = false;
     mPreviousStore = nullptr;
     mStore.reset();
-    if (mClasses != HeadlessOptions::Classes::kKeep) {
-        gControlRegistry.Clear();
+    if (mClasses != HeadlessOptions::Classes::kKeep) gControlRegistry.Clear();
+    if (mClasses != HeadlessOptions::Classes::kKeep && mClassesInitialised) {
         // A scene file changes the classes' defaults, which are static: the next run starts
         // from the tables as their classes made them.
         ClassDefaults::RestoreAll();
         ClassDefaults::Clear();
     }
+    mClassesInitialised = false;
     mClasses = HeadlessOptions::Classes::kKeep;
     if (mMemoryProfiles) profile::ResetProfiles();
     mMemoryProfiles = false;
     if (mWasWindowed) gWindowed = *mWasWindowed;
     mWasWindowed.reset();
+}
+
+HeadlessOptions HeadlessProgram::AppOptions(std::vector<std::string> commandLine) {
+    HeadlessOptions options;
+    options.commandLine = std::move(commandLine);
+    options.memoryProfiles = false;
+    options.classes = HeadlessOptions::Classes::kKeep;
+    options.settings = false;
+    return options;
 }
 
 HeadlessOptions HeadlessProgram::SaverOptions(const std::string& packagePath, HeadlessOptions::DeviceMaker makeDevice,
@@ -272,6 +306,11 @@ HeadlessOptions HeadlessProgram::SaverOptions(const std::string& packagePath, He
     options.defaultTextures = true;
     options.scene = HeadlessOptions::SceneStart::kNew;
     return options;
+}
+
+void HeadlessProgram::EndApp() {
+    mApp.reset();
+    gApp = nullptr;
 }
 
 bool HeadlessProgram::RunSaverScene(const std::string& expected) {

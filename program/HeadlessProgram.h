@@ -38,6 +38,8 @@ enum class HeadlessDevice {
     kNone,           // no device, no window
     kMaker,          // the caller's maker (HeadlessOptions::makeDevice)
     kOffscreen,      // the software device on hidden windows of its own (OffscreenDevice)
+    kMainFrame,      // the program's main frame (App::CreateMainFrame) makes its windows and device;
+                     // the device is the App's to end, and a scene joins the frame as at start-up
 };
 
 // Whether a device of this kind can be made on this machine (the hardware device needs an
@@ -83,12 +85,19 @@ struct HeadlessOptions {
     Classes classes = Classes::kProgram;
     std::vector<int> classKeys;
     std::map<int, const ControlClass*> classTable;
+    // The classes' initialisations (their property tables and defaults), as the saver step
+    // runs them; without, the classes are only registered.
+    bool initClasses = true;
     // Forget the class defaults recorded before (a fresh document's defaults are this run's).
     bool freshClassDefaults = false;
 
     // The saver step's hooks (sound, scene services, the lightmap's progress window); without,
     // only the scene's services, which every scene needs.
     bool saverHooks = false;
+
+    // Run right after the App is made and reachable (gApp), before the text renderer and the
+    // device: what the caller's run needs at that step (a log file, say).
+    std::function<void(App&)> onApp;
 
     // The text renderer, as the saver's start-up makes it before the device.
     bool textRenderer = false;
@@ -122,9 +131,16 @@ public:
     // Starts the program as `options` say. False with Error() set when a step failed; End (or
     // the destructor) tidies up either way.
     bool Start(HeadlessOptions options);
-    // The scene (when running), the settings, the models, the device and the caches, the window,
-    // the hooks, the data, the classes and the profiles, in that order. Safe to call twice.
+    // The scene (when running), the App, the settings, the models, the device and the caches
+    // (these two only for a device it made), the window, the hooks, the data, the classes and
+    // the profiles, in that order. Safe to call twice. `callerDevice`, a device the caller
+    // made for this run, ends at the device's place in that order, with the caches after it.
     void End();
+    void End(std::unique_ptr<Device> callerDevice);
+
+    // Ends the App alone (and with it the scene and every object), the rest running on: for
+    // the checks of what the App's own end does. End then skips it.
+    void EndApp();
 
     const std::string& Error() const { return mError; }
     App& GetApp() const { return *mApp; }
@@ -133,6 +149,10 @@ public:
     Scene* GetScene() const;
     wnd::HWND GetWindow() const { return mWindow; }
     DataStore* GetStore() const;
+
+    // The App alone with `commandLine`: the profiles, the data and the classes as the caller
+    // left them, no settings, no device.
+    static HeadlessOptions AppOptions(std::vector<std::string> commandLine = {"/s"});
 
     // The saver's start on a scene of `packagePath` (the user's settings choosing
     // `sceneName`, in an 800 x 600 window rather than full screen), the text renderer made, the
@@ -164,8 +184,10 @@ private:
     int mHeight = 0;
     bool mStarted = false;
     HeadlessOptions::Classes mClasses = HeadlessOptions::Classes::kKeep;
+    bool mClassesInitialised = false;
     bool mMemoryProfiles = false;
     bool mSaverHooks = false;
+    bool mMadeDevice = false;
     bool mDeviceHost = false;
     bool mProgramDeviceHost = false;
     std::optional<bool> mWasWindowed;
