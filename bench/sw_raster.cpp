@@ -25,7 +25,7 @@
 #include "render/Shader.h"
 #include "render/SwDevice.h"
 #include "render/Texture.h"
-#include "tests/swraster/SwScenes.h"
+#include "render/sw/SwScenes.h"
 
 namespace {
 

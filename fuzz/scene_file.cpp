@@ -16,7 +16,7 @@
 #include "platform/window/MessageBox.h"
 #include "program/HeadlessProgram.h"
 #include "terrain/Terrain.h"
-#include "tests/scene/StandIns.h"
+#include "app/SceneStandIns.h"
 
 namespace {
 

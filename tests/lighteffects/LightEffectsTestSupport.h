@@ -43,7 +43,7 @@
 #include "render/View.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/render/HwTestSupport.h"
-#include "tests/scene/StandIns.h"
+#include "app/SceneStandIns.h"
 #include "tests/support/FrameCapture.h"
 #include "tests/support/TestSupport.h"
 

@@ -28,7 +28,7 @@
 #include "program/HeadlessProgram.h"
 #include "terrain/Terrain.h"
 #include "tests/app/AppTestSupport.h"
-#include "tests/scene/StandIns.h"
+#include "app/SceneStandIns.h"
 #include "tests/support/TestSupport.h"
 
 namespace scenetest {

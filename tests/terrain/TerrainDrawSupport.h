@@ -25,7 +25,7 @@
 #include "tests/scene/SceneTestSupport.h"
 #include "tests/support/FrameCapture.h"
 #include "tests/support/ReferencePicture.h"
-#include "tests/swraster/SwTestSupport.h"
+#include "render/sw/SwCanvas.h"
 
 namespace terraintest {
 
