@@ -15,6 +15,7 @@
 #include "platform/window/Display.h"
 #include "platform/window/Window.h"
 #include "program/HeadlessProgram.h"
+#include "render/Device.h"
 #include "render/LightmapBuilder.h"
 #include "render/LightmapPasses.h"
 #include "render/ModelCache.h"
@@ -62,15 +63,9 @@ std::vector<Vec3> GardenCasters() {
 // makes it (no window is shown).
 struct Rig {
     Rig() {
-        gSoftwareDevice = true;
-        wnd::Init("null");
         HeadlessOptions options;
         options.store = &store;
         options.saverHooks = true;
-        options.device = HeadlessDevice::kSoftware;
-        options.defaultStates = false;
-        options.windowVisible = false;
-        options.width = options.height = 64;
         options.configureSettings = [](AppSettings& settings) {
             settings.shadowQuality = 2;
             settings.timeOfDay = 1;
@@ -79,13 +74,21 @@ struct Rig {
         program.Start(std::move(options));
         scene = program.GetScene();
         settings = program.GetSettings();
+        // The device comes after the scene, which then finds nothing to load for its sky.
+        gSoftwareDevice = true;
+        wnd::Init("null");
+        window = wnd::CreateWindowEx(0, "", "", wnd::WS_POPUP, 0, 0, 64, 64, nullptr, 0);
+        if (window) device = StartHeadlessDevice(HeadlessDevice::kSoftware, window, nullptr, false);
     }
-    bool Ready() const { return scene && scene->GetTerrain() && program.GetDevice(); }
+    ~Rig() { program.End(std::move(device)); }
+    bool Ready() const { return scene && scene->GetTerrain() && device; }
 
     DataStore store;
     HeadlessProgram program;
     Scene* scene = nullptr;
     AppSettings* settings = nullptr;
+    wnd::HWND window = nullptr;
+    std::unique_ptr<Device> device;
 };
 
 Rig& TheRig() {
