@@ -1,7 +1,8 @@
 // The headless start follows App::InitInstance's order where the two share a step (classes,
 // the saver step's hooks, the text renderer, the main frame's hooks and the device, the
 // settings, the default textures, the scene) and leaves out what needs a person: the instance
-// lock, the log's file, the skin, the main frame's windows and the saver's run.
+// lock, the log's file, the skin, the main frame's windows (unless asked for) and the saver's
+// run (RunSaverScene).
 
 #include "program/HeadlessProgram.h"
 
@@ -213,6 +214,9 @@ bool HeadlessProgram::Start(HeadlessOptions options) {
     if (options.defaultTextures && GetDevice()) render::LoadDefaultTextures();
 
     if (options.scene != HeadlessOptions::SceneStart::kNone) {
+        // As the start-up: a build without the scene's class has no document (making an object
+        // of a class not registered is fatal).
+        if (!gControlRegistry.FindByKey(kClassScene)) return Fail("no scene class");
         auto* scene = static_cast<Scene*>(mApp->CreateObject(kClassScene));
         if (!scene) return Fail("no scene class");
         if (options.device == HeadlessDevice::kMainFrame) {
