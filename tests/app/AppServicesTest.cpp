@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "program/HeadlessProgram.h"
 #include "app/LogFile.h"
 #include "platform/system/ScreenSaver.h"
 #include "platform/window/Cursor.h"
+#include "program/HeadlessProgram.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "program/HeadlessProgram.h"
 #include "app/LogFile.h"
 #include "app/math/Clock.h"
 #include "platform/window/MessageLoop.h"
 #include "platform/window/VirtualKeys.h"
 #include "platform/window/Window.h"
+#include "program/HeadlessProgram.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "program/HeadlessProgram.h"
 #include "app/LogFile.h"
 #include "app/math/Clock.h"
 #include "platform/window/MessageBox.h"
+#include "program/HeadlessProgram.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 

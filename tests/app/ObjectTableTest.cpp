@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "program/HeadlessProgram.h"
 #include "app/App.h"
+#include "program/HeadlessProgram.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "program/HeadlessProgram.h"
 #include "app/ImageFilters.h"
 #include "app/math/Matrix.h"
 #include "app/math/Projection.h"
+#include "program/HeadlessProgram.h"
 #include "render/RenderStateCache.h"
 #include "tests/render/HwTestSupport.h"
 

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "program/HeadlessProgram.h"
 #include "program/AppWin.h"
 #include "app/LogFile.h"
 #include "app/math/Clock.h"
@@ -12,6 +11,7 @@
 #include "platform/window/Clipboard.h"
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
+#include "program/HeadlessProgram.h"
 #include "program/ProgramHooks.h"
 #include "render/RealtimeWin.h"
 #include "render/View.h"
