@@ -12,9 +12,9 @@
 #include "app/DataStream.h"
 #include "platform/window/Window.h"
 #include "render/Shader.h"
-#include "render/HwDevice.h"
+#include "program/HeadlessProgram.h"
+#include "render/Device.h"
 #include "render/RenderResources.h"
-#include "render/SwDevice.h"
 
 namespace benchdevice {
 
@@ -40,15 +40,7 @@ inline void AddShaders(MemorySource& source) {
 // The hardware or the software device on `window` with its default states; null when it
 // cannot start.
 inline std::unique_ptr<Device> StartDevice(bool hardware, wnd::HWND window) {
-    std::unique_ptr<Device> device;
-    if (hardware) {
-        device = std::make_unique<HwDevice>();
-    } else {
-        device = std::make_unique<SwDevice>();
-    }
-    if (!device->Init(window, nullptr)) return nullptr;
-    device->SetDefaultStates();
-    return device;
+    return StartHeadlessDevice(hardware ? HeadlessDevice::kHardware : HeadlessDevice::kSoftware, window, nullptr, true);
 }
 
 // The data store of `source`, a `width` x `height` window and a device of one kind on it

@@ -16,7 +16,6 @@
 #include <memory>
 #include <vector>
 
-#include "program/ProgramAppHost.h"
 #include "program/resources/TarnwickResources.h"
 #include "assets/scenes/GardenScenes.h"
 #include "bench/BenchDevice.h"
@@ -24,7 +23,8 @@
 #include "platform/res/Resources.h"
 #include "platform/system/Paths.h"
 #include "platform/window/Display.h"
-#include "tests/support/SaverStage.h"
+#include "program/HeadlessProgram.h"
+#include "program/SaverScenes.h"
 
 namespace {
 
@@ -50,10 +50,10 @@ double gFps[2] = {0.0, 0.0};
 
 // One stage at a time (only one device may exist), kept for the benchmark's repetitions and
 // ended before the program's globals go.
-std::unique_ptr<testsupport::SaverStage> gStages[2];
+std::unique_ptr<HeadlessProgram> gStages[2];
 bool gStageFailed[2] = {false, false};
 
-testsupport::SaverStage* TheStage(bool hardware) {
+HeadlessProgram* TheStage(bool hardware) {
     const int k = hardware ? 1 : 0;
     if (!gStages[k] && !gStageFailed[k]) {
         gStages[1 - k].reset();
@@ -62,9 +62,11 @@ testsupport::SaverStage* TheStage(bool hardware) {
             gStageFailed[k] = true;
             return nullptr;
         }
-        gStages[k] = std::make_unique<testsupport::SaverStage>();
+        gStages[k] = std::make_unique<HeadlessProgram>();
         const std::string package = platform::ExecutableDir() + "/../tksaver.dat";
-        if (!gStages[k]->Start(package, [hardware](wnd::HWND window) { return benchdevice::StartDevice(hardware, window); })) {
+        const auto makeDevice = [hardware](wnd::HWND window) { return benchdevice::StartDevice(hardware, window); };
+        if (!gStages[k]->Start(HeadlessProgram::SaverOptions(package, makeDevice, kDefaultSaverScene)) ||
+            !gStages[k]->RunSaverScene(kDefaultSaverScene)) {
             std::fprintf(stderr, "default scene: %s\n", gStages[k]->Error().c_str());
             gStages[k].reset();
             gStageFailed[k] = true;
@@ -75,7 +77,7 @@ testsupport::SaverStage* TheStage(bool hardware) {
 
 template <bool kHardware>
 void BM_DefaultSceneFrame(benchmark::State& state) {
-    testsupport::SaverStage* stage = TheStage(kHardware);
+    HeadlessProgram* stage = TheStage(kHardware);
     if (!stage || Views().empty()) {
         state.SkipWithError(kHardware ? "no scene on the hardware device (OpenGL 3.3 is needed)" : "no scene on the software device");
         return;
@@ -102,7 +104,6 @@ int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("TW_MESSAGE_BOX", "stderr", 0);
     res::InstallResourceTable(&TarnwickResources());
-    InstallAppHost();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -11,20 +11,16 @@
 #include "app/App.h"
 #include "app/AppSettings.h"
 #include "app/DataStore.h"
-#include "program/HeadlessApp.h"
 #include "app/Scene.h"
-#include "platform/profile/Profile.h"
 #include "platform/window/Display.h"
 #include "platform/window/Window.h"
-#include "program/LightmapProgressDlg.h"
-#include "program/ProgramAppHost.h"
-#include "program/ProgramHooks.h"
+#include "program/HeadlessProgram.h"
+#include "render/Device.h"
 #include "render/LightmapBuilder.h"
 #include "render/LightmapPasses.h"
 #include "render/ModelCache.h"
 #include "render/RenderResources.h"
 #include "render/ShadowGrid.h"
-#include "render/SwDevice.h"
 #include "terrain/Terrain.h"
 
 namespace {
@@ -67,39 +63,32 @@ std::vector<Vec3> GardenCasters() {
 // makes it (no window is shown).
 struct Rig {
     Rig() {
-        profile::SetProfilesForTesting(profile::CreateMemoryProfile(), profile::CreateMemoryProfile());
-        RegisterControlClasses();
-        gDataStore = &store;
-        InstallAppHost();
-        app = std::make_unique<App>(std::vector<std::string>{"/s"});
-        gApp = app.get();
-        gControlRegistry.InitAll();
-        SetLightmapProgressMaker(&LightmapProgressDlg::Make);
-        settings = std::make_unique<AppSettings>();
-        settings->shadowQuality = 2;
-        settings->timeOfDay = 1;
-        InstallSceneServices();
-        scene = static_cast<Scene*>(app->CreateObject(kClassScene));
-        if (scene) scene->New();
+        HeadlessOptions options;
+        options.store = &store;
+        options.saverHooks = true;
+        options.configureSettings = [](AppSettings& settings) {
+            settings.shadowQuality = 2;
+            settings.timeOfDay = 1;
+        };
+        options.scene = HeadlessOptions::SceneStart::kNew;
+        program.Start(std::move(options));
+        scene = program.GetScene();
+        settings = program.GetSettings();
         // The device comes after the scene, which then finds nothing to load for its sky.
         gSoftwareDevice = true;
         wnd::Init("null");
         window = wnd::CreateWindowEx(0, "", "", wnd::WS_POPUP, 0, 0, 64, 64, nullptr, 0);
-        device = std::make_unique<SwDevice>();
-        if (!window || !device->Init(window, nullptr)) device.reset();
+        if (window) device = StartHeadlessDevice(HeadlessDevice::kSoftware, window, nullptr, false);
     }
-    ~Rig() {
-        EndHeadlessApp(std::move(app), std::move(settings), std::move(device));
-        gDataStore = nullptr;
-    }
+    ~Rig() { program.End(std::move(device)); }
     bool Ready() const { return scene && scene->GetTerrain() && device; }
 
     DataStore store;
-    std::unique_ptr<App> app;
-    std::unique_ptr<AppSettings> settings;
+    HeadlessProgram program;
     Scene* scene = nullptr;
+    AppSettings* settings = nullptr;
     wnd::HWND window = nullptr;
-    std::unique_ptr<SwDevice> device;
+    std::unique_ptr<Device> device;
 };
 
 Rig& TheRig() {

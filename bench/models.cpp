@@ -19,14 +19,14 @@
 #include "app/math/Projection.h"
 #include "platform/image/Image.h"
 #include "platform/system/Paths.h"
+#include "program/HeadlessProgram.h"
+#include "render/Device.h"
 #include "render/Mesh.h"
 #include "render/Model.h"
 #include "render/ModelCache.h"
 #include "render/ModelNode.h"
-#include "render/OffscreenDevice.h"
 #include "render/RenderContext.h"
 #include "render/RenderResources.h"
-#include "render/SwDevice.h"
 
 namespace {
 
@@ -54,21 +54,18 @@ struct Rig {
         auto source = std::make_unique<MemorySource>();
         const std::vector<std::uint8_t> jpeg = img::EncodeJpeg(img::Image(8, 8, 0xFF808080u), 90);
         source->Add("data\\default\\default.jpg", std::string(jpeg.begin(), jpeg.end()));
-        store.AddSource(std::move(source));
-        gDataStore = &store;
-        SetDeviceHost(&host);
-        device = std::make_unique<OffscreenDevice>(64, 64);
+        HeadlessOptions options;
+        options.memoryProfiles = false;
+        options.source = std::move(source);
+        options.classes = HeadlessOptions::Classes::kKeep;
+        options.settings = false;
+        options.deviceHost = &host;
+        options.device = HeadlessDevice::kOffscreen;
+        options.width = options.height = 64;
+        program.Start(std::move(options));
     }
-    ~Rig() {
-        render::ReleaseModelCaches();
-        device.reset();
-        render::ReleaseResourceCaches();
-        SetDeviceHost(nullptr);
-        gDataStore = nullptr;
-    }
-    DataStore store;
     Host host;
-    std::unique_ptr<OffscreenDevice> device;
+    HeadlessProgram program;
 };
 
 Rig& TheRig() {
@@ -79,7 +76,7 @@ Rig& TheRig() {
 void BM_ReadModelFile(benchmark::State& state, const char* name) {
     Rig& rig = TheRig();
     const std::string bytes = ReadFile(name);
-    if (bytes.empty() || !rig.device->IsReady()) {
+    if (bytes.empty() || !rig.program.GetDevice()) {
         state.SkipWithError("generated model file or device missing");
         return;
     }
@@ -97,7 +94,7 @@ BENCHMARK_CAPTURE(BM_ReadModelFile, camera, "data\\ui\\camera.ism");
 void BM_MakeInstance(benchmark::State& state) {
     Rig& rig = TheRig();
     const std::string bytes = ReadFile("data\\test\\flapper.ism");
-    if (bytes.empty() || !rig.device->IsReady()) {
+    if (bytes.empty() || !rig.program.GetDevice()) {
         state.SkipWithError("generated model file or device missing");
         return;
     }
@@ -149,7 +146,7 @@ std::unique_ptr<Model> HundredNodes() {
 
 void BM_DrawHundredNodeModel(benchmark::State& state) {
     Rig& rig = TheRig();
-    if (!rig.device->IsReady()) {
+    if (!rig.program.GetDevice()) {
         state.SkipWithError("no device");
         return;
     }
@@ -159,7 +156,7 @@ void BM_DrawHundredNodeModel(benchmark::State& state) {
     // Each picture draws the model `frames` times, so the picture's own set-up is shared out.
     rig.host.frames = 20;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(rig.device->Device().RenderToBitmap(camera, model.get(), 16, 16, 0xFF000000u));
+        benchmark::DoNotOptimize(rig.program.GetDevice()->RenderToBitmap(camera, model.get(), 16, 16, 0xFF000000u));
     }
     rig.host.frames = 1;
     state.SetItemsProcessed(state.iterations() * 20);

@@ -20,12 +20,12 @@
 #include "platform/image/Image.h"
 #include "platform/window/Display.h"
 #include "platform/window/Window.h"
-#include "render/HwDevice.h"
+#include "program/HeadlessProgram.h"
 #include "render/RenderResources.h"
 #include "render/Shader.h"
 #include "render/SwDevice.h"
 #include "render/Texture.h"
-#include "tests/swraster/SwScenes.h"
+#include "render/sw/SwScenes.h"
 
 namespace {
 
@@ -330,14 +330,9 @@ void DeviceFrame(benchmark::State& state, int threads) {
     wnd::HWND window = wnd::CreateWindowEx(0, "", "bench", wnd::WS_POPUP | wnd::WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, 0);
     // Without a graphics driver the software device presents through the reference device,
     // as it does for the people it is made for.
-    if (software) gpu::testing::FailDeviceCreations(1);
-    std::unique_ptr<Device> device;
-    if (software) {
-        device = std::make_unique<SwDevice>();
-    } else {
-        device = std::make_unique<HwDevice>();
-    }
-    if (!device->Init(window, nullptr)) {
+    std::unique_ptr<Device> device =
+        StartHeadlessDevice(software ? HeadlessDevice::kExactSoftware : HeadlessDevice::kHardware, window, nullptr, false);
+    if (!device) {
         state.SkipWithError("the device could not be made");
     } else {
         const SceneCamera cam(kWidth, kHeight);

@@ -10,16 +10,13 @@
 #include <vector>
 
 #include "app/App.h"
-#include "app/AppSettings.h"
 #include "app/DataStream.h"
 #include "app/Scene.h"
 #include "app/SceneWriter.h"
-#include "platform/profile/Profile.h"
 #include "platform/window/MessageBox.h"
-#include "program/ProgramAppHost.h"
-#include "program/ProgramHooks.h"
+#include "program/HeadlessProgram.h"
 #include "terrain/Terrain.h"
-#include "tests/scene/StandIns.h"
+#include "app/SceneStandIns.h"
 
 namespace {
 
@@ -36,38 +33,28 @@ public:
 
 struct World {
     World() {
-        profile::SetProfilesForTesting(profile::CreateMemoryProfile(), profile::CreateMemoryProfile());
         wnd::SetMessageBoxHook([](const std::string&, const std::string&, unsigned) { return 1; });
         static const ControlClassOf<Scene> scene("Scene");
         static const ControlClassOf<FuzzTerrain> terrain("Terrain");
         static const ControlClassOf<scenetest::TestRegion> outline("Region");
         static const ControlClassOf<scenetest::TestGroup> group("Group");
-        gControlRegistry.Clear();
-        const ControlClass* classes[kClassCount] = {};
-        classes[kClassScene] = &scene;
-        classes[kClassTerrain] = &terrain;
-        classes[kClassRegion] = &outline;
-        classes[kClassGroup] = &group;
-        for (int key = 1; key < kClassCount; ++key) gControlRegistry.Register(classes[key]);
-        gControlRegistry.InitAll();
-        InstallAppHost();
-        app = std::make_unique<App>(std::vector<std::string>{"/s"});
-        gApp = app.get();
-        settings = std::make_unique<AppSettings>();
-        InstallSceneServices();
-        theScene = static_cast<Scene*>(app->CreateObject(kClassScene));
-        theScene->Init(true);
+        HeadlessOptions options;
+        options.classes = HeadlessOptions::Classes::kGiven;
+        options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &outline}, {kClassGroup, &group}};
+        options.scene = HeadlessOptions::SceneStart::kInit;
+        // A bad file's prompt is answered without drawing: most inputs are bad.
+        options.unseenPrompts = true;
+        program.Start(std::move(options));
+        theScene = program.GetScene();
     }
-    std::unique_ptr<App> app;
-    std::unique_ptr<AppSettings> settings;
+    HeadlessProgram program;
     Scene* theScene = nullptr;
 };
 
 }  // namespace
 
-// A failed open tells the user through the prompt dialog, whose font lookup initialises
-// fontconfig once; fontconfig keeps that configuration for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
+// SDL's start keeps its D-Bus connection for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static World world;
@@ -87,6 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // What the writer wrote must read back.
         if (!world.theScene->OpenStream(again, "again.tks")) __builtin_trap();
     }
-    world.app->FlushDeletes();
+    world.program.GetApp().FlushDeletes();
     return 0;
 }

@@ -22,6 +22,7 @@ namespace {
 class ProgramAppHost final : public AppHost {
 public:
     int Prompt(int stringId, const std::string& argument, unsigned style) override {
+        if (mPrompts == PromptDrawing::kUnseen) return AppHost::Prompt(stringId, argument, style);
         PromptDlg prompt(nullptr, stringId, argument, style);
         return prompt.Run();
     }
@@ -77,7 +78,10 @@ public:
         if (mSoundSystem) mSoundSystem->Init();
     }
 
+    void SetPromptDrawing(PromptDrawing prompts) { mPrompts = prompts; }
+
 private:
+    PromptDrawing mPrompts = PromptDrawing::kDialog;
     std::unique_ptr<SoundSystem> mSoundSystem;
     std::unique_ptr<TextRenderer> mTextRenderer;
 };
@@ -91,7 +95,10 @@ ProgramAppHost& TheHost() {
 
 }  // namespace
 
-void InstallAppHost() { SetAppHost(&TheHost()); }
+void InstallAppHost(PromptDrawing prompts) {
+    TheHost().SetPromptDrawing(prompts);
+    SetAppHost(&TheHost());
+}
 
 void MakeSoundSystem() { TheHost().MakeSoundSystem(); }
 

@@ -134,4 +134,22 @@ void InstallProgramHooks(StartStep step) {
     }
 }
 
+void RemoveProgramHooks(StartStep step) {
+    switch (step) {
+        case StartStep::kEntry:
+            break;
+        case StartStep::kSaver:
+            Scene::SetRealtimeHooks(SceneRealtimeHooks());
+            RealtimeTool::SetHooks(RealtimeToolHooks());
+            View::SetListenerHook(nullptr);
+            SetLightmapProgressMaker(nullptr);
+            break;
+        case StartStep::kMainFrame:
+            SetDeviceHost(nullptr);
+            SetImageStaticRenderer(nullptr);
+            AppSettings::SetFullScreenResRule(nullptr);
+            break;
+    }
+}
+
 DeviceHost& App::ProgramDeviceHost() { return gAppDeviceHost; }

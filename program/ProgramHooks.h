@@ -13,6 +13,11 @@ enum class StartStep {
 
 void InstallProgramHooks(StartStep step);
 
+// Takes out what InstallProgramHooks put in at `step` (the entry's handlers stay: they live as
+// long as the process), so that a headless run leaves the layers below as it found them. The
+// scene's services stay installed: they carry no state.
+void RemoveProgramHooks(StartStep step);
+
 // The scene's effects, drawing and walkthrough host (part of the saver step, before the scene is made). Whatever makes
 // scenes without the program's start-up (the bake, tests, benchmarks, fuzzing) calls it too,
 // so that its scenes are made and walked as the program's are.

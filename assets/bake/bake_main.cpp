@@ -19,25 +19,19 @@
 
 #include "app/App.h"
 #include "app/AppSettings.h"
-#include "app/Control.h"
 #include "app/DataStore.h"
 #include "app/DataStream.h"
 #include "app/FileHelpers.h"
 #include "app/FilePaths.h"
-#include "program/HeadlessApp.h"
 #include "app/LogFile.h"
 #include "app/Scene.h"
-#include "program/ProgramAppHost.h"
-#include "program/ProgramHooks.h"
+#include "program/HeadlessProgram.h"
 #include "program/resources/TarnwickResources.h"
-#include "platform/profile/Profile.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/Paths.h"
 #include "platform/window/Display.h"
 #include "platform/window/Window.h"
-#include "program/LightmapProgressDlg.h"
 #include "render/LightmapBuilder.h"
-#include "render/SwDevice.h"
 #include "terrain/Terrain.h"
 
 namespace fs = std::filesystem;
@@ -136,47 +130,36 @@ int main(int argc, char** argv) {
     }
 
     res::InstallResourceTable(&TarnwickResources());
-    // The user's settings play no part in what the build makes.
-    profile::SetProfilesForTesting(profile::CreateMemoryProfile(), profile::CreateMemoryProfile());
-    RegisterControlClasses();
-    DataStore store;
-    store.AddSource(std::make_unique<FolderSource>());
-    gDataStore = &store;
     gLog.Open((dataFolder.parent_path() / "bake-log.txt").string().c_str());
-    InstallAppHost();
-    auto app = std::make_unique<App>(std::vector<std::string>{"/s"});
-    gApp = app.get();
-    gControlRegistry.InitAll();
-    // The bake runs as the saver's does, progress window included (on a display nobody sees).
-    SetLightmapProgressMaker(&LightmapProgressDlg::Make);
     // Meshes and textures need a device; nothing is drawn, so the software device over a window
     // that never opens serves. Its graphics check needs no display server either.
     setenv("EGL_PLATFORM", "surfaceless", 0);
     gSoftwareDevice = true;
     wnd::Init("null");
-    const wnd::HWND window = wnd::CreateWindowEx(0, "", "", wnd::WS_POPUP, 0, 0, 64, 64, nullptr, 0);
-    auto device = std::make_unique<SwDevice>();
-    if (!window || !device->Init(window, nullptr)) {
-        std::fprintf(stderr, "tw_bake: no render device\n");
-        return 1;
-    }
-    auto settings = std::make_unique<AppSettings>();
-    InstallSceneServices();
-    auto* scene = static_cast<Scene*>(app->CreateObject(kClassScene));
+    HeadlessOptions options;
+    // The user's settings play no part in what the build makes (the profiles are in memory).
+    options.source = std::make_unique<FolderSource>();
+    // The bake runs as the saver's does, progress window included (on a display nobody sees).
+    options.saverHooks = true;
+    options.device = HeadlessDevice::kSoftware;
+    options.defaultStates = false;
+    options.windowVisible = false;
+    options.width = options.height = 64;
+    options.scene = HeadlessOptions::SceneStart::kNew;
+    HeadlessProgram program;
     int failures = 0;
-    if (scene) {
-        scene->New();
-        for (const std::string& name : names) {
-            if (!Bake(*scene, name)) ++failures;
-        }
-    } else {
-        std::fprintf(stderr, "tw_bake: this build has no scene document\n");
+    if (!program.Start(std::move(options))) {
+        std::fprintf(stderr, "tw_bake: %s\n",
+                     program.Error() == "no scene class" ? "this build has no scene document" : "no render device");
         failures = 1;
+    } else {
+        for (const std::string& name : names) {
+            if (!Bake(*program.GetScene(), name)) ++failures;
+        }
     }
     // The scene and its objects go before the settings they read, as at the program's end.
-    EndHeadlessApp(std::move(app), std::move(settings), std::move(device));
+    program.End();
     wnd::Shutdown();
     gLog.Close();
-    gDataStore = nullptr;
     return failures == 0 ? 0 : 1;
 }

@@ -31,8 +31,7 @@
 #include "objects/Accessory.h"
 #include "objects/RealtimeCamera.h"
 #include "platform/profile/Profile.h"
-#include "program/ProgramAppHost.h"
-#include "program/ProgramHooks.h"
+#include "program/HeadlessProgram.h"
 #include "terrain/Terrain.h"
 
 namespace gardenscenes {
@@ -204,19 +203,6 @@ inline const std::vector<int>& SceneClassKeys() {
     return keys;
 }
 
-// Fills the class registry with the program's descriptors of SceneClassKeys() at their keys.
-inline void RegisterSceneClasses() {
-    gControlRegistry.Clear();
-    RegisterControlClasses();
-    std::map<int, const ControlClass*> kept;
-    for (int key : SceneClassKeys()) kept[key] = gControlRegistry.FindByKey(key);
-    gControlRegistry.Clear();
-    for (int key = 1; key < kClassCount; ++key) {
-        const auto it = kept.find(key);
-        gControlRegistry.Register(it == kept.end() ? nullptr : it->second);
-    }
-}
-
 // Writes the design program's two view cameras (the scene has no view of its own here).
 class ViewSettingsWriter final : public Control {
 public:
@@ -305,35 +291,19 @@ inline std::string SceneTextOf(Scene& scene, const SceneSpec& spec) {
 class BuildingSession {
 public:
     BuildingSession() {
-        profile::SetProfilesForTesting(profile::CreateMemoryProfile(), profile::CreateMemoryProfile());
-        RegisterSceneClasses();
-        ClassDefaults::Clear();
-        gControlRegistry.InitAll();
-        InstallAppHost();
-        mApp = std::make_unique<App>(std::vector<std::string>{"/s"});
-        gApp = mApp.get();
-        mSettings = std::make_unique<AppSettings>();
-        InstallSceneServices();
-        mScene = static_cast<Scene*>(mApp->CreateObject(kClassScene));
-        mScene->Init(false);
-    }
-    ~BuildingSession() {
-        mApp.reset();
-        gApp = nullptr;
-        mSettings.reset();
-        gControlRegistry.Clear();
-        ClassDefaults::Clear();
-        profile::ResetProfiles();
+        HeadlessOptions options;
+        options.classKeys = SceneClassKeys();
+        options.freshClassDefaults = true;
+        options.scene = HeadlessOptions::SceneStart::kInitEmpty;
+        mProgram.Start(std::move(options));
     }
     BuildingSession(const BuildingSession&) = delete;
     BuildingSession& operator=(const BuildingSession&) = delete;
 
-    Scene& GetScene() { return *mScene; }
+    Scene& GetScene() { return *mProgram.GetScene(); }
 
 private:
-    std::unique_ptr<App> mApp;
-    std::unique_ptr<AppSettings> mSettings;
-    Scene* mScene = nullptr;
+    HeadlessProgram mProgram;
 };
 
 }  // namespace gardenscenes

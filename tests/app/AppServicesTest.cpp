@@ -3,6 +3,7 @@
 #include "app/LogFile.h"
 #include "platform/system/ScreenSaver.h"
 #include "platform/window/Cursor.h"
+#include "program/HeadlessProgram.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -32,8 +33,9 @@ TEST(DisplayTimeouts, NestedPairsHoldTheScreenSaverOffUntilTheLastRestore) {
 TEST(DisplayTimeouts, TheAppsRestoreEntryEndsOnePairAndNeverRunsAhead) {
     RestoreDisplayTimeouts();  // no App: nothing to do
     {
-        App app({"/s"});
-        gApp = &app;
+        HeadlessProgram program;
+        ASSERT_TRUE(program.Start(HeadlessProgram::AppOptions()));
+        App& app = program.GetApp();
         RestoreDisplayTimeouts();
         RestoreDisplayTimeouts();
         EXPECT_EQ(app.Timeouts().Count(), 0);
@@ -42,7 +44,6 @@ TEST(DisplayTimeouts, TheAppsRestoreEntryEndsOnePairAndNeverRunsAhead) {
         RestoreDisplayTimeouts();
         EXPECT_FALSE(platform::ScreenSaverInhibitWanted());
         EXPECT_EQ(app.Timeouts().Count(), 0);
-        gApp = nullptr;
     }
     ResetAppGlobals();
 }
@@ -52,8 +53,9 @@ TEST(CursorTable, AllThirtyThreeCursorsLoadWithoutALogLine) {
     testsupport::TempDir dir;
     ASSERT_TRUE(gLog.Open(dir.File("log.txt").c_str()));
     {
-        App app({"/s"});
-        gApp = &app;
+        HeadlessProgram program;
+        ASSERT_TRUE(program.Start(HeadlessProgram::AppOptions()));
+        App& app = program.GetApp();
         AppTestAccess::LoadCursors(app);
         for (int i = 0; i < 33; ++i) EXPECT_NE(app.GetCursor(i), nullptr) << "cursor " << i;
         EXPECT_EQ(app.GetCursor(33), nullptr);
@@ -62,7 +64,6 @@ TEST(CursorTable, AllThirtyThreeCursorsLoadWithoutALogLine) {
         EXPECT_EQ(w, 32);
         EXPECT_EQ(h, 32);
     }
-    gApp = nullptr;
     gLog.Close();
     EXPECT_EQ(testsupport::ReadWholeFile(dir.File("log.txt")), "");
 }

@@ -8,6 +8,7 @@
 #include "platform/window/MessageLoop.h"
 #include "platform/window/VirtualKeys.h"
 #include "platform/window/Window.h"
+#include "program/HeadlessProgram.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -47,18 +48,19 @@ protected:
         ResetAppGlobals();
         gFakeNs = 1000ull * 1000000ull;
         SetClockSource(&FakeClock);
-        app = std::make_unique<App>(std::vector<std::string>{"/s"});
-        gApp = app.get();
+        ASSERT_TRUE(program.Start(HeadlessProgram::AppOptions()));
+        app = &program.GetApp();
         app->SetFrameHost(&host);
     }
     void TearDown() override {
-        app.reset();
-        gApp = nullptr;
+        program.End();
+        app = nullptr;
         SetClockSource(nullptr);
         ResetAppGlobals();
     }
     FakeHost host;
-    std::unique_ptr<App> app;
+    HeadlessProgram program;
+    App* app = nullptr;
 };
 
 TEST_F(FrameTickTest, FirstTickLastsATenthAndLongStallsAreCapped) {

@@ -5,6 +5,7 @@
 #include "app/LogFile.h"
 #include "app/math/Clock.h"
 #include "platform/window/MessageBox.h"
+#include "program/HeadlessProgram.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -14,8 +15,8 @@ class LogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetAppGlobals();
-        app = std::make_unique<App>(std::vector<std::string>{"/s"});
-        gApp = app.get();
+        ASSERT_TRUE(program.Start(HeadlessProgram::AppOptions()));
+        app = &program.GetApp();
         ASSERT_TRUE(gLog.Open(dir.File("log.txt").c_str()));
         wnd::SetMessageBoxHook([this](const std::string& text, const std::string& caption,
                                       unsigned style) {
@@ -26,8 +27,8 @@ protected:
     void TearDown() override {
         wnd::SetMessageBoxHook(nullptr);
         gLog.Close();
-        app.reset();
-        gApp = nullptr;
+        program.End();
+        app = nullptr;
     }
     std::string Log() {
         gLog.Close();
@@ -35,7 +36,8 @@ protected:
     }
 
     testsupport::TempDir dir;
-    std::unique_ptr<App> app;
+    HeadlessProgram program;
+    App* app = nullptr;
     std::vector<std::string> boxes;
     int answer = 1;
 };

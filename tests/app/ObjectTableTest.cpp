@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/App.h"
+#include "program/HeadlessProgram.h"
 #include "tests/app/AppTestSupport.h"
 
 namespace {
@@ -26,18 +27,19 @@ protected:
         ResetAppGlobals();
         gControlRegistry.Clear();
         gControlRegistry.Register(&probe);
-        app = std::make_unique<App>(std::vector<std::string>{"/s"});
-        gApp = app.get();
+        ASSERT_TRUE(program.Start(HeadlessProgram::AppOptions()));
+        app = &program.GetApp();
     }
     void TearDown() override {
-        app.reset();
-        gApp = nullptr;
+        program.End();
+        app = nullptr;
         gControlRegistry.Clear();
     }
     Probe* Make() { return static_cast<Probe*>(app->CreateObject(1)); }
 
     ProbeClass probe{1, "Probe"};
-    std::unique_ptr<App> app;
+    HeadlessProgram program;
+    App* app = nullptr;
 };
 
 TEST_F(ObjectTableTest, FlushDeletesFromTheEndAndReusesTheLastFreedSlotWithANewMagic) {
@@ -185,8 +187,7 @@ TEST_F(ObjectTableTest, DestructorDeletesEveryRemainingControl) {
     static int destroyed;
     destroyed = 0;
     for (int i = 0; i < 4; ++i) Make()->onDestroy = [](Probe*) { ++destroyed; };
-    app.reset();
-    gApp = nullptr;
+    program.EndApp();
     EXPECT_EQ(destroyed, 4);
 }
 

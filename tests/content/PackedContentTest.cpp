@@ -24,6 +24,7 @@
 #include "app/PackageFile.h"
 #include "app/Scene.h"
 #include "platform/window/MessageBox.h"
+#include "program/HeadlessProgram.h"
 #include "render/Animation.h"
 #include "render/EffectLibrary.h"
 #include "render/EffectManager.h"
@@ -35,7 +36,6 @@
 #include "render/SoundSystem.h"
 #include "render/Texture.h"
 #include "tests/support/FrameCapture.h"
-#include "tests/support/SaverStage.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -139,10 +139,11 @@ protected:
     // Starts the saver on `scene` (a new stage each time); its lines are charged to `file`.
     bool StartScene(const std::string& scene, const std::string& file) {
         stage.reset();
-        stage = std::make_unique<testsupport::SaverStage>();
+        stage = std::make_unique<HeadlessProgram>();
         const DeviceKind kind = GetParam();
-        const bool started = stage->Start(
-            PackagePath(), [kind](wnd::HWND window) { return testsupport::StartDevice(kind, window, nullptr); }, scene);
+        const auto makeDevice = [kind](wnd::HWND window) { return testsupport::StartDevice(kind, window, nullptr); };
+        const bool started =
+            stage->Start(HeadlessProgram::SaverOptions(PackagePath(), makeDevice, scene)) && stage->RunSaverScene(scene);
         if (!started) Fault(file, "the saver did not start: " + stage->Error());
         Take(file);
         return started;
@@ -193,7 +194,7 @@ protected:
     testsupport::TempDir dir;
     std::vector<std::string> names;
     std::unique_ptr<SoundSystem> sound;
-    std::unique_ptr<testsupport::SaverStage> stage;
+    std::unique_ptr<HeadlessProgram> stage;
     std::vector<std::string> prompts;
     Faults faults;
     std::size_t logRead = 0;

@@ -137,8 +137,7 @@ TEST_F(EffectManagerTest, ClearHandsEveryEffectToDeferredDeletionUnlessTheApplic
         AppTestAccess::SetTerminating(*app, false);
     }
     // "c" is still in the object table: the application's teardown deletes it.
-    app.reset();
-    gApp = nullptr;
+    program.EndApp();
     EXPECT_EQ(Events(), (std::vector<std::string>{"delete c"}));
 }
 
@@ -150,8 +149,7 @@ TEST_F(EffectManagerTest, AListDestroyedBeforeItsEffectsLeavesThemUnattached) {
         AppTestAccess::SetTerminating(*app, true);
     }
     EXPECT_EQ(a->Manager(), nullptr);
-    app.reset();  // deletes "a", which must not reach for the list
-    gApp = nullptr;
+    program.EndApp();  // deletes "a", which must not reach for the list
     EXPECT_EQ(Events(), (std::vector<std::string>{"delete a"}));
 }
 

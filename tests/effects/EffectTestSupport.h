@@ -18,6 +18,7 @@
 #include "app/FileHelpers.h"
 #include "app/LogFile.h"
 #include "app/math/Vec3.h"
+#include "program/HeadlessProgram.h"
 #include "render/Effect.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -120,23 +121,22 @@ protected:
     void Start(bool withSound) {
         ResetAppGlobals();
         gEvents.clear();
-        gControlRegistry.Clear();
-        for (int key = 1; key < kClassCount; ++key) {
-            const ControlClass* d = nullptr;
-            if (key == kClassLightEffect) d = &mLight;
-            if (key == kClassParticleEmitter) d = &mParticles;
-            if (key == kClassSoundEffect && withSound) d = &mSound;
-            gControlRegistry.Register(d);
-        }
-        app = std::make_unique<App>(std::vector<std::string>{"/s"});
-        gApp = app.get();
+        HeadlessOptions options;
+        options.memoryProfiles = false;
+        options.classes = HeadlessOptions::Classes::kGiven;
+        options.classTable = {{kClassLightEffect, &mLight}, {kClassParticleEmitter, &mParticles}};
+        if (withSound) options.classTable[kClassSoundEffect] = &mSound;
+        options.initClasses = false;
+        options.settings = false;
+        ASSERT_TRUE(program.Start(std::move(options))) << program.Error();
+        app = &program.GetApp();
         gLog.Open(dir.File("log.txt").c_str());
     }
     void TearDown() override {
-        app.reset();
-        gApp = nullptr;
+        program.EndApp();
+        app = nullptr;
         gLog.Close();
-        gControlRegistry.Clear();
+        program.End();
     }
     // The log so far.
     std::string Log() {
@@ -145,7 +145,8 @@ protected:
     }
 
     testsupport::TempDir dir;
-    std::unique_ptr<App> app;
+    HeadlessProgram program;
+    App* app = nullptr;
 
 private:
     ControlClassOf<TestLight> mLight{"LightEffect"};

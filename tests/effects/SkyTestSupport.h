@@ -15,7 +15,7 @@
 
 #include "app/App.h"
 #include "app/AppSettings.h"
-#include "program/HeadlessApp.h"
+#include "program/HeadlessProgram.h"
 #include "app/Scene.h"
 #include "app/math/Projection.h"
 #include "assets/sky/SkyPainter.h"
@@ -109,27 +109,19 @@ protected:
     void SetUp() override {
         ResetAppGlobals();
         gWindowed = true;  // realtime stays in the window: no full-screen switch in tests
-        profile::SetProfilesForTesting(profile::CreateMemoryProfile(), profile::CreateMemoryProfile());
         wnd::Init();
-        SetDeviceHost(&host);
+        HeadlessOptions options;
+        options.classes = HeadlessOptions::Classes::kGiven;
+        options.classTable = {{kClassScene, &mSceneClass}, {kClassSkybox, &mSkyClass}};
+        options.deviceHost = &host;
+        options.configureSettings = [](AppSettings& s) { s.shadowQuality = 0; };
+        ASSERT_TRUE(program.Start(std::move(options))) << program.Error();
+        app = &program.GetApp();
+        settings = program.GetSettings();
         testsupport::CreateViewportWindows(kWidth, kHeight, frame, viewport);
         fullscreen = std::make_unique<hwtest::TestFullscreenWindow>();
         if (!MakeDevice()) GTEST_SKIP() << "this device cannot be made here";
-
         AddSkyFiles(*data.files, SkyModelBytes(dir.Path()));
-        gControlRegistry.Clear();
-        for (int key = 1; key < kClassCount; ++key) {
-            const ControlClass* d = nullptr;
-            if (key == kClassScene) d = &mSceneClass;
-            if (key == kClassSkybox) d = &mSkyClass;
-            gControlRegistry.Register(d);
-        }
-        gControlRegistry.InitAll();
-        app = std::make_unique<App>(std::vector<std::string>{"/s"});
-        gApp = app.get();
-        settings = std::make_unique<AppSettings>();
-        settings->shadowQuality = 0;
-        InstallSceneServices();
         scene = static_cast<Scene*>(app->CreateObject(kClassScene));
         scene->Init(true);
     }
@@ -141,14 +133,11 @@ protected:
     }
 
     void TearDown() override {
-        EndHeadlessApp(std::move(app), std::move(settings), std::move(device));
+        program.End(std::move(device));
         fullscreen.reset();
         testsupport::DestroyViewportWindows(frame, viewport);
-        SetDeviceHost(nullptr);
         gpu::testing::ClearTestOverrides();
-        gControlRegistry.Clear();
         AppSettings::SetSkyTimeHook(nullptr);
-        profile::ResetProfiles();
     }
 
     Skybox* Sky() const { return static_cast<Skybox*>(scene->GetSkybox()); }
@@ -191,8 +180,9 @@ protected:
     wnd::HWND viewport = nullptr;
     std::unique_ptr<hwtest::TestFullscreenWindow> fullscreen;
     std::unique_ptr<Device> device;
-    std::unique_ptr<App> app;
-    std::unique_ptr<AppSettings> settings;
+    HeadlessProgram program;
+    App* app = nullptr;
+    AppSettings* settings = nullptr;
     Scene* scene = nullptr;
 
 private:

@@ -54,7 +54,7 @@ protected:
     }
 
     void Run(const std::string& device) {
-        auto* settings = this->settings.get();
+        auto* settings = this->settings;
         Scene* scene = this->scene;
         const bool drawsCoronas = !this->device->IsSoftware();
         settings->coronas = true;

@@ -21,7 +21,7 @@
 
 #include "app/App.h"
 #include "app/AppSettings.h"
-#include "program/HeadlessApp.h"
+#include "program/HeadlessProgram.h"
 #include "app/DataStream.h"
 #include "app/KeyValueFile.h"
 #include "app/Scene.h"
@@ -43,7 +43,7 @@
 #include "render/View.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/render/HwTestSupport.h"
-#include "tests/scene/StandIns.h"
+#include "app/SceneStandIns.h"
 #include "tests/support/FrameCapture.h"
 #include "tests/support/TestSupport.h"
 
@@ -175,32 +175,27 @@ protected:
     void SetUp() override {
         ResetAppGlobals();
         gWindowed = true;
-        profile::SetProfilesForTesting(profile::CreateMemoryProfile(), profile::CreateMemoryProfile());
         wnd::Init();
-        SetDeviceHost(&host);
+        AddEffectFiles(*data.files);
+        HeadlessOptions options;
+        options.classes = HeadlessOptions::Classes::kGiven;
+        options.classTable = {{kClassScene, &mSceneClass},
+                              {kClassView, &mViewClass},
+                              {kClassLightEffect, &mLightClass},
+                              {kClassParticleEmitter, &mEmitterClass},
+                              {kClassRock, &mWallClass}};
+        options.deviceHost = &host;
+        options.configureSettings = [](AppSettings& s) {
+            s.shadowQuality = 0;
+            // Sunrise: the lamps are lit and show their coronas.
+            s.SetTimeOfDay(0);
+        };
+        ASSERT_TRUE(program.Start(std::move(options))) << program.Error();
+        app = &program.GetApp();
+        settings = program.GetSettings();
         testsupport::CreateViewportWindows(kWidth, kHeight, frame, viewport);
         fullscreen = std::make_unique<hwtest::TestFullscreenWindow>();
         if (!MakeDevice()) GTEST_SKIP() << "this device cannot be made here";
-        AddEffectFiles(*data.files);
-
-        gControlRegistry.Clear();
-        for (int key = 1; key < kClassCount; ++key) {
-            const ControlClass* d = nullptr;
-            if (key == kClassScene) d = &mSceneClass;
-            if (key == kClassView) d = &mViewClass;
-            if (key == kClassLightEffect) d = &mLightClass;
-            if (key == kClassParticleEmitter) d = &mEmitterClass;
-            if (key == kClassRock) d = &mWallClass;
-            gControlRegistry.Register(d);
-        }
-        gControlRegistry.InitAll();
-        app = std::make_unique<App>(std::vector<std::string>{"/s"});
-        gApp = app.get();
-        settings = std::make_unique<AppSettings>();
-        settings->shadowQuality = 0;
-        // Sunrise: the lamps are lit and show their coronas.
-        settings->SetTimeOfDay(0);
-        InstallSceneServices();
         scene = static_cast<Scene*>(app->CreateObject(kClassScene));
         scene->Init(true);
         view = static_cast<View*>(app->CreateObject(kClassView));
@@ -216,14 +211,10 @@ protected:
     }
 
     void TearDown() override {
-        if (scene && scene->IsRealtime()) scene->StopRealtime();
-        EndHeadlessApp(std::move(app), std::move(settings), std::move(device));
+        program.End(std::move(device));
         fullscreen.reset();
         testsupport::DestroyViewportWindows(frame, viewport);
-        SetDeviceHost(nullptr);
         gpu::testing::ClearTestOverrides();
-        gControlRegistry.Clear();
-        profile::ResetProfiles();
     }
 
     static constexpr float kFrameTime = 1.0f / 32.0f;  // exact in binary: no drift over many frames
@@ -305,8 +296,9 @@ protected:
     wnd::HWND viewport = nullptr;
     std::unique_ptr<hwtest::TestFullscreenWindow> fullscreen;
     std::unique_ptr<Device> device;
-    std::unique_ptr<App> app;
-    std::unique_ptr<AppSettings> settings;
+    HeadlessProgram program;
+    App* app = nullptr;
+    AppSettings* settings = nullptr;
     Scene* scene = nullptr;
     View* view = nullptr;
 

@@ -145,8 +145,6 @@ class LightmapFixture : public scenetest::SceneFixture {
 protected:
     void SetUp() override {
         wnd::Init();
-        SetDeviceHost(&deviceHost);
-        SetLightmapProgressMaker(&LightmapProgressDlg::Make);
         static const ControlClassOf<BakedModel> baked("Accessory");
         static const ControlClassOf<LightEffect> light("LightEffect");
         std::map<int, const ControlClass*> classes = scenetest::StandardClasses();
@@ -163,17 +161,20 @@ protected:
         scene->SetHiddenClasses({kClassTerrain});
     }
 
+    // The bake shows the program's progress window, as the saver's start installs it.
+    void Configure(HeadlessOptions& options) override {
+        options.deviceHost = &deviceHost;
+        options.saverHooks = true;
+    }
+
     void TearDown() override {
         DiscardDeferredItems();
         Device* owned = device.release();
-        app.reset();
-        gApp = nullptr;
+        program.EndApp();
         if (owned && gDevice == owned) delete owned;
         render::ReleaseResourceCaches();
         fullscreen.reset();
         testsupport::DestroyViewportWindows(frameWindow, viewport);
-        SetDeviceHost(nullptr);
-        SetLightmapProgressMaker(nullptr);
         gpu::testing::ClearTestOverrides();
         SceneFixture::TearDown();
     }

@@ -66,7 +66,6 @@ const std::map<int, const ControlClass*>& AccessoryClasses() {
 class AccessoryTest : public scenetest::SceneFixture {
 protected:
     void SetUp() override {
-        SetDeviceHost(&drawHost);
         device = std::make_unique<OffscreenDevice>();
         ASSERT_TRUE(device->IsReady());
         data.files->Add("data\\default\\default.ism", BoxModelFile(Vec3(-6, 0, -6), Vec3(6, 12, 6)));
@@ -85,8 +84,8 @@ protected:
         render::ReleaseModelCaches();
         device.reset();
         render::ReleaseResourceCaches();
-        SetDeviceHost(nullptr);
     }
+    void Configure(HeadlessOptions& options) override { options.deviceHost = &drawHost; }
 
     Accessory* AddAccessory(const std::string& model, const Vec3& position, const Vec3& anglesDeg = Vec3(),
                             float elevation = 0.0f, bool align = false) {

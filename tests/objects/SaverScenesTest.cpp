@@ -15,7 +15,8 @@ using RC = RealtimeCamera;
 
 // The program's descriptors of the classes the scenes are made of, at their keys.
 std::map<int, const ControlClass*> SceneClasses() {
-    gardenscenes::RegisterSceneClasses();
+    gControlRegistry.Clear();
+    RegisterControlClasses();
     std::map<int, const ControlClass*> classes;
     for (int key : gardenscenes::SceneClassKeys()) {
         if (const ControlClass* d = gControlRegistry.FindByKey(key)) classes[key] = d;

@@ -8,6 +8,7 @@
 #include "app/ImageFilters.h"
 #include "app/math/Matrix.h"
 #include "app/math/Projection.h"
+#include "program/HeadlessProgram.h"
 #include "render/RenderStateCache.h"
 #include "tests/render/HwTestSupport.h"
 
@@ -538,8 +539,9 @@ TEST_F(HwDeviceTest, OverlaysAndFrameRate) {
     std::vector<std::string>& texts = recorder.texts;
     // The texts go through the render context the frame ends with.
     RenderContext rc{Camera{}, Matrix::Identity()};
-    App app({"/s"});
-    gApp = &app;
+    HeadlessProgram program;
+    ASSERT_TRUE(program.Start(HeadlessProgram::AppOptions()));
+    App& app = program.GetApp();
     ASSERT_TRUE(device->BeginFrame());
     device->EndFrame(rc);
     EXPECT_EQ(texts.size(), 8u);  // no frames measured yet: no rate, and no division by zero
@@ -558,7 +560,7 @@ TEST_F(HwDeviceTest, OverlaysAndFrameRate) {
     device->CaptureBackground();
     EXPECT_EQ(texts, std::vector<std::string>{"overlay@1,2"});
     SetTextDrawing(nullptr);
-    gApp = nullptr;
+    program.End();
     gShowFps = false;
 }
 

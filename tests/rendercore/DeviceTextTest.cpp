@@ -14,6 +14,8 @@
 
 #include "app/App.h"
 #include "app/ImageFilters.h"
+#include "program/HeadlessProgram.h"
+#include "program/ProgramHooks.h"
 #include "render/Model.h"
 #include "render/ModelNode.h"
 #include "render/TextRenderer.h"
@@ -56,7 +58,8 @@ protected:
     void SetUp() override {
         if (!testsupport::CanStartDevice(GetParam().kind)) GTEST_SKIP() << "no OpenGL 3.3 context here";
         wnd::Init();
-        SetDeviceHost(&App::ProgramDeviceHost());
+        // The program's own device host, as its main frame installs it.
+        InstallProgramHooks(StartStep::kMainFrame);
         testsupport::CreateViewportWindows(kViewWidth, kViewHeight, frame, viewport);
         fullscreen = std::make_unique<TestFullscreenWindow>();
         device = testsupport::StartDevice(GetParam().kind, viewport, fullscreen.get());
@@ -70,7 +73,8 @@ protected:
         model.reset();
         testsupport::StopDevice(std::move(device), frame, viewport);
         fullscreen.reset();
-        if (gApp == app.get()) gApp = nullptr;
+        program.End();
+        RemoveProgramHooks(StartStep::kMainFrame);
     }
 
     // One frame that draws what `draw` draws, presented; what it shows.
@@ -103,7 +107,8 @@ protected:
     std::unique_ptr<Device> device;
     std::unique_ptr<TextRenderer> texts = std::make_unique<TextRenderer>();
     std::unique_ptr<Model> model;
-    std::unique_ptr<App> app;
+    HeadlessProgram program;
+    App* app = nullptr;
 };
 
 TEST_P(DevicePictureTest, OverlayTextAndLabelsShowAndTheTextIsGoneInTheNextFrame) {
@@ -141,8 +146,8 @@ TEST_P(DevicePictureTest, EdgeLengthsShowAsLabels) {
 }
 
 TEST_P(DevicePictureTest, RenderToBitmapDrawsTheModelItIsGivenAndEmptiesTheFrameCount) {
-    app = std::make_unique<App>(std::vector<std::string>{"/s"});
-    gApp = app.get();
+    ASSERT_TRUE(program.Start(HeadlessProgram::AppOptions()));
+    app = &program.GetApp();
     AppTestAccess::SetFrames(*app, 12);
     MakeBoxModel();
     constexpr std::uint32_t kBackground = 0xFF203040u;

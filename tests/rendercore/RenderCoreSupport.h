@@ -21,7 +21,7 @@
 #include "render/Texture.h"
 #include "tests/render/HwTestSupport.h"
 #include "tests/support/FrameCapture.h"
-#include "tests/swraster/SwTestSupport.h"
+#include "render/sw/SwCanvas.h"
 
 namespace rctest {
 

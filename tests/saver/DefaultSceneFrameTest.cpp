@@ -11,10 +11,12 @@
 #include <ostream>
 
 #include "platform/gpu/GpuTesting.h"
+#include "app/Scene.h"
+#include "program/HeadlessProgram.h"
+#include "program/SaverScenes.h"
 #include "terrain/Terrain.h"
 #include "tests/support/FrameCapture.h"
 #include "tests/support/ReferencePicture.h"
-#include "tests/support/SaverStage.h"
 #include "tests/support/TestSupport.h"
 
 namespace savertest {
@@ -40,13 +42,15 @@ protected:
     void SetUp() override {
         if (!testsupport::CanStartDevice(GetParam().kind)) GTEST_SKIP() << "no OpenGL 3.3 context here";
         const DeviceKind kind = GetParam().kind;
-        ASSERT_TRUE(stage.Start(testsupport::BinDir() + "/../tksaver.dat",
-                                [kind](wnd::HWND window) { return testsupport::StartDevice(kind, window, nullptr); }))
+        const auto makeDevice = [kind](wnd::HWND window) { return testsupport::StartDevice(kind, window, nullptr); };
+        ASSERT_TRUE(stage.Start(HeadlessProgram::SaverOptions(testsupport::BinDir() + "/../tksaver.dat", makeDevice,
+                                                              kDefaultSaverScene)) &&
+                    stage.RunSaverScene(kDefaultSaverScene))
             << stage.Error();
     }
 
     void TearDown() override {
-        stage.Stop();
+        stage.End();
         gpu::testing::ClearTestOverrides();
     }
 
@@ -55,7 +59,7 @@ protected:
         return testsupport::Opaque(testsupport::ReadBackBuffer(*stage.GetDevice()));
     }
 
-    testsupport::SaverStage stage;
+    HeadlessProgram stage;
 };
 
 float Brightness(std::uint32_t rgb) {
@@ -79,8 +83,8 @@ TEST_P(DefaultSceneFrameTest, TheStillFrameMatchesItsReference) {
     EXPECT_NE(stage.GetScene()->GetTerrain()->Lightmap(), nullptr);
 
     const img::Image picture = DrawFrame();
-    ASSERT_EQ(picture.width, testsupport::SaverStage::kWidth);
-    ASSERT_EQ(picture.height, testsupport::SaverStage::kHeight);
+    ASSERT_EQ(picture.width, 800);
+    ASSERT_EQ(picture.height, 600);
     // Whatever the reference says: a morning sky above, lit ground below, nothing left black.
     EXPECT_GT(MeanBrightness(picture, 0, 40), 60.0f) << "no sky at the top";
     EXPECT_GT(MeanBrightness(picture, 560, 600), 12.0f) << "black ground at the bottom";

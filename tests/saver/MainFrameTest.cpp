@@ -11,6 +11,7 @@
 #include "platform/window/Clipboard.h"
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
+#include "program/HeadlessProgram.h"
 #include "program/ProgramHooks.h"
 #include "render/RealtimeWin.h"
 #include "render/View.h"
@@ -58,49 +59,33 @@ protected:
         ResetAppGlobals();
         gFakeNs = 5000ull * 1000000ull;
         SetClockSource(&FakeClock);
-        profile::SetProfilesForTesting(profile::CreateMemoryProfile(), profile::CreateMemoryProfile());
         wnd::SetMessageBoxHook([](const std::string&, const std::string&, unsigned) { return IDOK; });
-        auto package = std::make_unique<PackageFile>();
-        ASSERT_TRUE(package->Load(testsupport::BinDir() + "/../tksaver.dat"));
-        store = std::make_unique<DataStore>();
-        store->AddSource(std::move(package));
-        gDataStore = store.get();
-        gControlRegistry.Clear();
-        RegisterControlClasses();
-        gControlRegistry.InitAll();
         gSoftwareDevice = true;
         gpu::testing::FailDeviceCreations(1);  // presenting without OpenGL
 
-        app = std::make_unique<App>(std::vector<std::string>{"/s"});
-        gApp = app.get();
-        gLog.Open(dir.File("log.txt").c_str());
-        app->CreateMainFrame();
+        HeadlessOptions options;
+        options.packagePath = testsupport::BinDir() + "/../tksaver.dat";
+        options.onApp = [this](App&) { gLog.Open(dir.File("log.txt").c_str()); };
+        options.device = HeadlessDevice::kMainFrame;
+        options.scene = HeadlessOptions::SceneStart::kNew;
+        ASSERT_TRUE(program.Start(std::move(options))) << program.Error();
+        app = &program.GetApp();
         ASSERT_NE(gAppWin, nullptr);
         ASSERT_NE(gView, nullptr);
         ASSERT_NE(gDevice, nullptr);
         frame = gAppWin->GetHwnd();
-        settings = std::make_unique<AppSettings>();
-        InstallSceneServices();
-        scene = static_cast<Scene*>(app->CreateObject(kClassScene));
-        scene->SetHost(gAppWin);
-        app->ActiveList().Append(scene);
-        scene->New();
+        settings = program.GetSettings();
+        scene = program.GetScene();
         settings->shadowQuality = 0;  // no lightmap build: these tests are about the frame
     }
     void TearDown() override {
-        app.reset();
-        gApp = nullptr;
+        program.EndApp();
+        app = nullptr;
         delete gDevice;
-        settings.reset();
-        render::ReleaseModelCaches();
-        render::ReleaseResourceCaches();
+        program.End();
         gLog.Close();
-        gDataStore = nullptr;
-        store.reset();
-        gControlRegistry.Clear();
         gpu::testing::ClearTestOverrides();
         wnd::SetMessageBoxHook(nullptr);
-        profile::ResetProfiles();
         SetClockSource(nullptr);
         ResetAppGlobals();
     }
@@ -124,9 +109,9 @@ protected:
     Viewport* ViewportOf() { return gView->GetViewport(); }
 
     testsupport::TempDir dir;
-    std::unique_ptr<DataStore> store;
-    std::unique_ptr<App> app;
-    std::unique_ptr<AppSettings> settings;
+    HeadlessProgram program;
+    App* app = nullptr;
+    AppSettings* settings = nullptr;
     Scene* scene = nullptr;
     wnd::HWND frame = nullptr;
     bool quit = false;

@@ -17,6 +17,7 @@
 #include "objects/RealtimeCamera.h"
 #include "platform/gpu/GpuTesting.h"
 #include "platform/window/Window.h"
+#include "program/HeadlessProgram.h"
 #include "render/EffectManager.h"
 #include "render/ModelCache.h"
 #include "render/RenderResources.h"
@@ -66,10 +67,10 @@ protected:
         store = std::make_unique<DataStore>();
         store->AddSource(std::move(package));
         gDataStore = store.get();
-        gpu::testing::FailDeviceCreations(1);  // the software device presents without OpenGL
         window = wnd::CreateWindowEx(0, "", "", wnd::WS_POPUP, 0, 0, 64, 64, nullptr, 0);
-        device = std::make_unique<SwDevice>();
-        ASSERT_TRUE(device->Init(window, nullptr));
+        // The software device presenting without OpenGL.
+        device = StartHeadlessDevice(HeadlessDevice::kExactSoftware, window, nullptr, false);
+        ASSERT_NE(device, nullptr);
         std::map<int, const ControlClass*> classes = scenetest::StandardClasses();
         static const ControlClassOf<RealtimeCamera> cameraClass("RealtimeCamera");
         classes[kClassRealtimeCamera] = &cameraClass;
@@ -102,7 +103,7 @@ protected:
 
     std::unique_ptr<DataStore> store;
     wnd::HWND window = nullptr;
-    std::unique_ptr<SwDevice> device;
+    std::unique_ptr<Device> device;
 };
 
 // A private base folder for the real program: its settings, its runtime folder and a data

@@ -25,10 +25,10 @@
 #include "app/Shape.h"
 #include "platform/profile/Profile.h"
 #include "platform/window/MessageBox.h"
-#include "program/ProgramHooks.h"
+#include "program/HeadlessProgram.h"
 #include "terrain/Terrain.h"
 #include "tests/app/AppTestSupport.h"
-#include "tests/scene/StandIns.h"
+#include "app/SceneStandIns.h"
 #include "tests/support/TestSupport.h"
 
 namespace scenetest {
@@ -142,38 +142,33 @@ protected:
     void SetUp() override { Start(StandardClasses()); }
     void Start(const std::map<int, const ControlClass*>& classes) {
         ResetAppGlobals();
-        profile::SetProfilesForTesting(profile::CreateMemoryProfile(), profile::CreateMemoryProfile());
         wnd::SetMessageBoxHook([this](const std::string& text, const std::string&, unsigned) {
             prompts.push_back(text);
             return IDOK;
         });
         gToolLog = ToolLog();
-        RegisterClasses(classes);
-        ClassDefaults::Clear();
-        gControlRegistry.InitAll();
-        app = std::make_unique<App>(std::vector<std::string>{"/s"});
-        gApp = app.get();
-        gLog.Open(dir.File(LogName()).c_str());
-        settings = std::make_unique<AppSettings>();
-        InstallSceneServices();
+        HeadlessOptions options;
+        options.classes = HeadlessOptions::Classes::kGiven;
+        options.classTable = classes;
+        options.freshClassDefaults = true;
+        options.onApp = [this](App&) { gLog.Open(dir.File(LogName()).c_str()); };
+        Configure(options);
+        ASSERT_TRUE(program.Start(std::move(options))) << program.Error();
+        app = &program.GetApp();
+        settings = program.GetSettings();
         scene = static_cast<Scene*>(app->CreateObject(kClassScene));
         scene->SetHost(&host);
         SetScreenProjection(&projection);
         scene->Init(true);
     }
+    // What a fixture adds to the start: a device host stand-in, the data, the saver's hooks.
+    virtual void Configure(HeadlessOptions& options) {}
     void TearDown() override {
         SetScreenProjection(nullptr);
         gUndoHistory.Clear();
-        app.reset();
-        gApp = nullptr;
-        settings.reset();
+        program.End();
         gLog.Close();
-        gControlRegistry.Clear();
-        // The class tables are static: the next test starts from the class defaults again.
-        ClassDefaults::RestoreAll();
-        ClassDefaults::Clear();
         wnd::SetMessageBoxHook(nullptr);
-        profile::ResetProfiles();
     }
 
     // The log since the last call.
@@ -211,8 +206,9 @@ protected:
     }
 
     testsupport::TempDir dir;
-    std::unique_ptr<App> app;
-    std::unique_ptr<AppSettings> settings;
+    HeadlessProgram program;
+    App* app = nullptr;
+    AppSettings* settings = nullptr;
     Scene* scene = nullptr;
     TestHost host;
     TopDownProjection projection;

@@ -184,10 +184,12 @@ void SoundFixture::SetUp() {
     (void)kBackendReady;
     ResetAppGlobals();
     snd::testing::ClearTestOverrides();
-    gControlRegistry.Clear();
-    RegisterControlClasses();
-    app = std::make_unique<App>(std::vector<std::string>{"/s"});
-    gApp = app.get();
+    HeadlessOptions options;
+    options.memoryProfiles = false;
+    options.initClasses = false;
+    options.settings = false;
+    ASSERT_TRUE(program.Start(std::move(options))) << program.Error();
+    app = &program.GetApp();
     log = std::make_unique<CapturedLog>();
     data = std::make_unique<MemoryData>();
     Add("data\\default\\default.wav", Wav16(Tone(0.5f, 330.0f)));
@@ -199,9 +201,9 @@ void SoundFixture::TearDown() {
     render::ReleaseSoundCache();
     data.reset();
     log.reset();
-    app.reset();
-    gApp = nullptr;
-    gControlRegistry.Clear();
+    program.EndApp();
+    app = nullptr;
+    program.End();
     snd::testing::ClearTestOverrides();
     EXPECT_EQ(snd::testing::LiveObjects(), 0);
 }

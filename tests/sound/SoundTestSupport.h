@@ -15,6 +15,7 @@
 #include "app/App.h"
 #include "app/DataStore.h"
 #include "app/math/Vec3.h"
+#include "program/HeadlessProgram.h"
 #include "tests/support/TestSupport.h"
 
 class SoundSystem;
@@ -95,7 +96,8 @@ protected:
     Recording Record(float seconds, const std::function<void()>& play);
     void Add(const std::string& name, const std::string& bytes) { data->files->Add(name, bytes); }
 
-    std::unique_ptr<App> app;
+    HeadlessProgram program;
+    App* app = nullptr;
     std::unique_ptr<CapturedLog> log;
     std::unique_ptr<MemoryData> data;
     std::unique_ptr<SoundSystem> sound;

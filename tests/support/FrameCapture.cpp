@@ -5,10 +5,8 @@
 #include <cstring>
 
 #include "platform/gpu/GpuTesting.h"
-#include "render/HwDevice.h"
 #include "render/RenderContext.h"
 #include "render/RenderResources.h"
-#include "render/SwDevice.h"
 
 namespace testsupport {
 
@@ -32,24 +30,12 @@ void StopDevice(std::unique_ptr<Device> device, wnd::HWND& frame, wnd::HWND& vie
     gpu::testing::ClearTestOverrides();
 }
 
-bool CanStartDevice(DeviceKind kind) { return kind != DeviceKind::kHardware || gpu::CheckOpenGl().supported; }
+bool CanStartDevice(DeviceKind kind) { return CanStartHeadlessDevice(kind); }
 
 std::unique_ptr<Device> StartDevice(DeviceKind kind, wnd::HWND viewport, FullscreenWindow* fullscreen) {
     if (!CanStartDevice(kind)) return nullptr;
-    std::unique_ptr<Device> device;
-    if (kind == DeviceKind::kHardware) {
-        device = std::make_unique<HwDevice>();
-    } else {
-        // The first presenter the software device tries is OpenGL's; failing it leaves the
-        // reference presenter, which shows the rasteriser's picture unchanged.
-        if (kind == DeviceKind::kExactSoftware) gpu::testing::FailDeviceCreations(1);
-        device = std::make_unique<SwDevice>();
-    }
-    if (!device->Init(viewport, fullscreen)) {
-        ADD_FAILURE() << "the device did not start";
-        return nullptr;
-    }
-    if (kind == DeviceKind::kHardware) device->SetDefaultStates();
+    std::unique_ptr<Device> device = StartHeadlessDevice(kind, viewport, fullscreen, kind == DeviceKind::kHardware);
+    if (!device) ADD_FAILURE() << "the device did not start";
     return device;
 }
 

@@ -15,15 +15,13 @@
 #include "platform/gpu/Gpu.h"
 #include "platform/image/Image.h"
 #include "platform/window/Window.h"
+#include "program/HeadlessProgram.h"
 #include "render/Device.h"
 
 namespace testsupport {
 
-enum class DeviceKind {
-    kSoftware,          // the software device as the program makes it
-    kExactSoftware,     // the software device presenting without OpenGL: exact pictures
-    kHardware,          // the OpenGL device with its default states
-};
+// kSoftware, kExactSoftware (exact pictures) or kHardware (with its default states).
+using DeviceKind = HeadlessDevice;
 
 // Whether a device of this kind can be made on this machine.
 bool CanStartDevice(DeviceKind kind);

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/image/Image.h"
-#include "tests/swraster/SwScenes.h"
+#include "render/sw/SwScenes.h"
 
 namespace swtest {
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "render/sw/SwLanes.h"
-#include "tests/swraster/SwScenes.h"
+#include "render/sw/SwScenes.h"
 
 namespace swtest {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/swraster/SwTestSupport.h"
+#include "render/sw/SwCanvas.h"
 
 namespace swtest {
 namespace {

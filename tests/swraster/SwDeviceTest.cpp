@@ -10,7 +10,7 @@
 #include "render/SwDevice.h"
 #include "tests/render/HwTestSupport.h"
 #include "tests/support/FrameCapture.h"
-#include "tests/swraster/SwTestSupport.h"
+#include "render/sw/SwCanvas.h"
 
 namespace swtest {
 namespace {

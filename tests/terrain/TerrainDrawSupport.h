@@ -25,7 +25,7 @@
 #include "tests/scene/SceneTestSupport.h"
 #include "tests/support/FrameCapture.h"
 #include "tests/support/ReferencePicture.h"
-#include "tests/swraster/SwTestSupport.h"
+#include "render/sw/SwCanvas.h"
 
 namespace terraintest {
 
@@ -114,7 +114,6 @@ protected:
 
     void SetUp() override {
         wnd::Init();
-        SetDeviceHost(&deviceHost);
         AddGroundTextures(*data.files);
         Start(ClassesWithLightmapObject());
         terrain = scene->GetTerrain();
@@ -128,17 +127,17 @@ protected:
         // The scene's objects let go of their textures and buffers before the device goes; the
         // application deletes the current device itself.
         Device* owned = device.release();
-        app.reset();
-        gApp = nullptr;
+        program.EndApp();
         if (owned && gDevice == owned) delete owned;
         render::ReleaseResourceCaches();
         render::ReleaseEffectPool();
         fullscreen.reset();
         testsupport::DestroyViewportWindows(frameWindow, viewport);
-        SetDeviceHost(nullptr);
         gpu::testing::ClearTestOverrides();
         SceneFixture::TearDown();
     }
+
+    void Configure(HeadlessOptions& options) override { options.deviceHost = &deviceHost; }
 
     // False (and the test skipped by the caller) when the machine has no OpenGL 3.3.
     bool MakeDevice(bool hardware) {

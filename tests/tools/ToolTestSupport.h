@@ -147,7 +147,6 @@ protected:
                                  RealtimeTool::kResumeImage}) {
             textures.Add(std::make_unique<Texture>(name));
         }
-        SetDeviceHost(&deviceHost);
         Start(ToolClasses());
         // After the terrain was made: with a device it would ask for its ground textures.
         recordingDevice = std::make_unique<RecordingDevice>();
@@ -159,11 +158,11 @@ protected:
         gTime = 10.0f;
         gFrameTime = 0.1f;
     }
+    void Configure(HeadlessOptions& options) override { options.deviceHost = &deviceHost; }
     void TearDown() override {
         ReleaseAllKeys();
         SceneFixture::TearDown();
         recordingDevice.reset();
-        SetDeviceHost(nullptr);
         render::SetResourceCaches(nullptr, nullptr, nullptr);
         wnd::Shutdown();
     }

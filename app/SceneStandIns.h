@@ -3,7 +3,7 @@
 // Stand-ins for the scene classes that are not built yet, under their real keys and names: a
 // placed plant with a property table, closed and open outlines, a group, a one-per-scene
 // object, the sky, wildlife and a terrain modifier. The scene tests and the scene-file fuzz
-// target share them.
+// target share them; header only, registered by neither program.
 
 #include <algorithm>
 #include <string>

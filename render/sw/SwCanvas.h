@@ -1,7 +1,8 @@
 #pragma once
 
-// Shared fixtures of the software rasteriser tests and benchmarks: a colour and depth target in
-// memory, textures and masks with their mip levels, vertex builders and matrices.
+// The software rasteriser without a device, for its tests and benchmarks (header only, built
+// into neither program): a colour and depth target in memory, textures and masks with their
+// mip levels, vertex builders and matrices.
 
 #include <algorithm>
 #include <cmath>

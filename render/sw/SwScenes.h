@@ -1,10 +1,10 @@
 #pragma once
 
 // Small fixed scenes for the golden pictures, the scalar/SSE2 comparison and the filler
-// benchmarks: a tiled ground running from behind the eye into the distance (near-plane
-// clipping, every mip level), a turned box (lighting, depth), an upright slab through the
-// right screen edge and the near plane, all drawn through the shader that selects the filler
-// under test. Everything is generated here; nothing depends on the program's assets.
+// benchmarks (header only, built into neither program): a tiled ground running from behind
+// the eye into the distance (near-plane clipping, every mip level), a turned box (lighting,
+// depth), an upright slab through the right screen edge and the near plane, all drawn through
+// the shader that selects the filler under test. Everything is generated here; nothing depends on the program's assets.
 
 #include <cmath>
 #include <cstdint>
@@ -13,7 +13,7 @@
 
 #include "app/math/Matrix.h"
 #include "render/ShaderTable.h"
-#include "tests/swraster/SwTestSupport.h"
+#include "render/sw/SwCanvas.h"
 
 namespace swtest {
 

@@ -1,0 +1,357 @@
+// The headless start follows App::InitInstance's order where the two share a step (classes,
+// the saver step's hooks, the text renderer, the main frame's hooks and the device, the
+// settings, the default textures, the scene) and leaves out what needs a person: the instance
+// lock, the log's file, the skin, the main frame's windows (unless asked for) and the saver's
+// run (RunSaverScene).
+
+#include "program/HeadlessProgram.h"
+
+#include <utility>
+
+#include "app/App.h"
+#include "app/AppSettings.h"
+#include "app/ClassDefaults.h"
+#include "app/Control.h"
+#include "app/DataStore.h"
+#include "app/DataStream.h"
+#include "app/PackageFile.h"
+#include "app/Scene.h"
+#include "app/math/Projection.h"
+#include "app/math/Random.h"
+#include "platform/gpu/Gpu.h"
+#include "platform/gpu/GpuTesting.h"
+#include "platform/profile/Profile.h"
+#include "platform/res/Resources.h"
+#include "program/AppWin.h"
+#include "program/ProgramAppHost.h"
+#include "program/ProgramHooks.h"
+#include "program/SaverScenes.h"
+#include "program/resources/TarnwickResources.h"
+#include "render/Camera.h"
+#include "render/Device.h"
+#include "render/HwDevice.h"
+#include "render/ModelCache.h"
+#include "render/OffscreenDevice.h"
+#include "render/RenderContext.h"
+#include "render/RenderResources.h"
+#include "render/Shader.h"
+#include "render/SwDevice.h"
+#include "render/View.h"
+
+bool CanStartHeadlessDevice(HeadlessDevice kind) {
+    return kind != HeadlessDevice::kHardware || gpu::CheckOpenGl().supported;
+}
+
+std::unique_ptr<Device> StartHeadlessDevice(HeadlessDevice kind, wnd::HWND window, FullscreenWindow* fullscreen,
+                                            bool defaultStates) {
+    if (!CanStartHeadlessDevice(kind)) return nullptr;
+    std::unique_ptr<Device> device;
+    switch (kind) {
+        case HeadlessDevice::kHardware:
+            device = std::make_unique<HwDevice>();
+            break;
+        case HeadlessDevice::kExactSoftware:
+            // The first presenter the software device tries is OpenGL's; failing it leaves the
+            // reference presenter, which shows the rasteriser's picture unchanged.
+            gpu::testing::FailDeviceCreations(1);
+            device = std::make_unique<SwDevice>();
+            break;
+        case HeadlessDevice::kSoftware:
+            device = std::make_unique<SwDevice>();
+            break;
+        case HeadlessDevice::kNone:
+        case HeadlessDevice::kMaker:
+        case HeadlessDevice::kOffscreen:
+        case HeadlessDevice::kMainFrame:
+            return nullptr;
+    }
+    if (!device->Init(window, fullscreen)) return nullptr;
+    if (defaultStates) device->SetDefaultStates();
+    return device;
+}
+
+HeadlessProgram::HeadlessProgram() = default;
+
+HeadlessProgram::~HeadlessProgram() { End(); }
+
+Device* HeadlessProgram::GetDevice() const {
+    if (mOffscreen) return mOffscreen->IsReady() ? &mOffscreen->Device() : nullptr;
+    return mDevice.get();
+}
+
+Scene* HeadlessProgram::GetScene() const { return gScene; }
+
+DataStore* HeadlessProgram::GetStore() const { return mDataSet ? gDataStore : nullptr; }
+
+bool HeadlessProgram::Fail(const std::string& error) {
+    mError = error;
+    return false;
+}
+
+bool HeadlessProgram::StartData(HeadlessOptions& options) {
+    if (options.packagePath.empty() && !options.source && !options.store) return true;
+    mDataSet = true;
+    mPreviousStore = gDataStore;
+    if (options.store) {
+        gDataStore = options.store;
+        return true;
+    }
+    mStore = std::make_unique<DataStore>();
+    if (!options.packagePath.empty()) {
+        auto package = std::make_unique<PackageFile>();
+        if (!package->Load(options.packagePath)) {
+            return Fail("cannot read " + options.packagePath + ": " + package->LastError());
+        }
+        mStore->AddSource(std::move(package));
+    } else {
+        mStore->AddSource(std::move(options.source));
+    }
+    gDataStore = mStore.get();
+    return true;
+}
+
+void HeadlessProgram::StartClasses(const HeadlessOptions& options) {
+    mClasses = options.classes;
+    switch (options.classes) {
+        case HeadlessOptions::Classes::kKeep:
+            return;
+        case HeadlessOptions::Classes::kProgram:
+            gControlRegistry.Clear();
+            RegisterControlClasses();
+            if (!options.classKeys.empty()) {
+                // Only the keys asked for keep their class; the rest of the table stays empty.
+                std::map<int, const ControlClass*> kept;
+                for (int key : options.classKeys) kept[key] = gControlRegistry.FindByKey(key);
+                gControlRegistry.Clear();
+                for (int key = 1; key < kClassCount; ++key) {
+                    const auto it = kept.find(key);
+                    gControlRegistry.Register(it == kept.end() ? nullptr : it->second);
+                }
+            }
+            break;
+        case HeadlessOptions::Classes::kGiven:
+            gControlRegistry.Clear();
+            for (int key = 1; key < kClassCount; ++key) {
+                const auto it = options.classTable.find(key);
+                gControlRegistry.Register(it == options.classTable.end() ? nullptr : it->second);
+            }
+            break;
+    }
+    if (options.freshClassDefaults) ClassDefaults::Clear();
+    mClassesInitialised = options.initClasses;
+    if (options.initClasses) gControlRegistry.InitAll();
+}
+
+bool HeadlessProgram::StartDevice(const HeadlessOptions& options) {
+    if (options.deviceHost) {
+        SetDeviceHost(options.deviceHost);
+        mDeviceHost = true;
+    }
+    if (options.device == HeadlessDevice::kNone) return true;
+    mMadeDevice = true;
+    if (options.device == HeadlessDevice::kMainFrame) {
+        // The frame installs its own hooks, as in the program.
+        mApp->CreateMainFrame();
+        if (!gAppWin || !gDevice) return Fail("no main frame");
+        return true;
+    }
+    if (!options.deviceHost) {
+        // As the main frame does just before it makes the device.
+        InstallProgramHooks(StartStep::kMainFrame);
+        mProgramDeviceHost = true;
+    }
+    if (options.device == HeadlessDevice::kOffscreen) {
+        mOffscreen = std::make_unique<OffscreenDevice>(options.width, options.height);
+        if (!mOffscreen->IsReady()) return Fail("no device");
+        return true;
+    }
+    if (options.makeWindow) {
+        const unsigned style = wnd::WS_POPUP | (options.windowVisible ? wnd::WS_VISIBLE : 0u);
+        mWindow = wnd::CreateWindowEx(0, "", "saver", style, 0, 0, options.width, options.height, nullptr, 0);
+        if (!mWindow) return Fail("no window");
+    }
+    if (options.device == HeadlessDevice::kMaker) {
+        if (options.makeDevice) mDevice = options.makeDevice(mWindow);
+    } else {
+        mDevice = StartHeadlessDevice(options.device, mWindow, nullptr, options.defaultStates);
+    }
+    if (!mDevice) return Fail("no device");
+    return true;
+}
+
+bool HeadlessProgram::Start(HeadlessOptions options) {
+    End();
+    mStarted = true;
+    mError.clear();
+    mWidth = options.width;
+    mHeight = options.height;
+    mMemoryProfiles = options.memoryProfiles;
+    if (options.memoryProfiles) {
+        profile::SetProfilesForTesting(profile::CreateMemoryProfile(), profile::CreateMemoryProfile());
+        for (const auto& [key, value] : options.userSettings) profile::UserProfile().WriteString("Settings", key, value);
+    }
+    if (options.windowed) {
+        mWasWindowed = gWindowed;
+        gWindowed = *options.windowed;
+    }
+    if (!StartData(options)) return false;
+    StartClasses(options);
+
+    // What the program's entry installs before its App, but the crash handler: a headless run's
+    // faults belong to its own runner.
+    res::InstallResourceTable(&TarnwickResources());
+    InstallAppHost(options.unseenPrompts ? PromptDrawing::kUnseen : PromptDrawing::kDialog);
+    mUnseenPrompts = options.unseenPrompts;
+    mSaverHooks = options.saverHooks;
+    if (options.saverHooks) {
+        InstallProgramHooks(StartStep::kSaver);
+    } else {
+        InstallSceneServices();
+    }
+    mApp = std::make_unique<App>(options.commandLine);
+    gApp = mApp.get();
+    if (options.onApp) options.onApp(*mApp);
+    if (options.textRenderer) mApp->CreateTextRenderer();
+
+    if (!StartDevice(options)) return false;
+
+    if (options.settings) {
+        mSettings = std::make_unique<AppSettings>();
+        if (options.configureSettings) options.configureSettings(*mSettings);
+    }
+    if (options.defaultTextures && GetDevice()) render::LoadDefaultTextures();
+
+    if (options.scene != HeadlessOptions::SceneStart::kNone) {
+        // As the start-up: a build without the scene's class has no document (making an object
+        // of a class not registered is fatal).
+        if (!gControlRegistry.FindByKey(kClassScene)) return Fail("no scene class");
+        auto* scene = static_cast<Scene*>(mApp->CreateObject(kClassScene));
+        if (!scene) return Fail("no scene class");
+        if (options.device == HeadlessDevice::kMainFrame) {
+            scene->SetHost(gAppWin);
+            mApp->ActiveList().Append(scene);
+        }
+        switch (options.scene) {
+            case HeadlessOptions::SceneStart::kNew:
+                scene->New();
+                break;
+            case HeadlessOptions::SceneStart::kInit:
+                scene->Init(true);
+                break;
+            case HeadlessOptions::SceneStart::kInitEmpty:
+                scene->Init(false);
+                break;
+            case HeadlessOptions::SceneStart::kNone:
+                break;
+        }
+    }
+    return true;
+}
+
+void HeadlessProgram::End() { End(nullptr); }
+
+void HeadlessProgram::End(std::unique_ptr<Device> callerDevice) {
+    if (!mStarted) return;
+    if (callerDevice) mMadeDevice = true;
+    mStarted = false;
+    if (mApp && gScene && gScene->IsRealtime()) gScene->StopRealtime();
+    // The scene and every object first (they read the settings and hold models), then the
+    // settings, the models (their meshes hold buffers of the device), the device, and last the
+    // texture and shader caches and the effect pool the device's resources came from.
+    // The caches are released only after a device this program made: a caller's own device
+    // outlives the program, and its caches are the caller's to release after it.
+    mApp.reset();
+    gApp = nullptr;
+    mSettings.reset();
+    if (mMadeDevice) render::ReleaseModelCaches();
+    mDevice.reset();
+    mOffscreen.reset();
+    callerDevice.reset();
+    if (mMadeDevice) {
+        render::ReleaseResourceCaches();
+        render::ReleaseEffectPool();
+    }
+    mMadeDevice = false;
+    if (mWindow) wnd::DestroyWindow(mWindow);
+    mWindow = nullptr;
+    if (mProgramDeviceHost) RemoveProgramHooks(StartStep::kMainFrame);
+    if (mDeviceHost) SetDeviceHost(nullptr);
+    if (mSaverHooks) RemoveProgramHooks(StartStep::kSaver);
+    mProgramDeviceHost = mDeviceHost = mSaverHooks = false;
+    if (mUnseenPrompts) InstallAppHost();
+    mUnseenPrompts = false;
+    if (mDataSet) gDataStore = mPreviousStore;
+    mDataSet = false;
+    mPreviousStore = nullptr;
+    mStore.reset();
+    if (mClasses != HeadlessOptions::Classes::kKeep) gControlRegistry.Clear();
+    if (mClasses != HeadlessOptions::Classes::kKeep && mClassesInitialised) {
+        // A scene file changes the classes' defaults, which are static: the next run starts
+        // from the tables as their classes made them.
+        ClassDefaults::RestoreAll();
+        ClassDefaults::Clear();
+    }
+    mClassesInitialised = false;
+    mClasses = HeadlessOptions::Classes::kKeep;
+    if (mMemoryProfiles) profile::ResetProfiles();
+    mMemoryProfiles = false;
+    if (mWasWindowed) gWindowed = *mWasWindowed;
+    mWasWindowed.reset();
+}
+
+HeadlessOptions HeadlessProgram::AppOptions(std::vector<std::string> commandLine) {
+    HeadlessOptions options;
+    options.commandLine = std::move(commandLine);
+    options.memoryProfiles = false;
+    options.classes = HeadlessOptions::Classes::kKeep;
+    options.settings = false;
+    return options;
+}
+
+HeadlessOptions HeadlessProgram::SaverOptions(const std::string& packagePath, HeadlessOptions::DeviceMaker makeDevice,
+                                              const std::string& sceneName) {
+    HeadlessOptions options;
+    options.userSettings["Scene"] = sceneName;
+    options.windowed = true;
+    options.packagePath = packagePath;
+    options.textRenderer = true;
+    options.device = HeadlessDevice::kMaker;
+    options.makeDevice = std::move(makeDevice);
+    options.defaultTextures = true;
+    options.scene = HeadlessOptions::SceneStart::kNew;
+    return options;
+}
+
+void HeadlessProgram::EndApp() {
+    mApp.reset();
+    gApp = nullptr;
+}
+
+bool HeadlessProgram::RunSaverScene(const std::string& expected) {
+    gTime = kSaverTime;
+    gFrameTime = kSaverFrameTime;
+    gFrameCount = 1;
+    SetRandomSeed(0);
+    std::string chosen;
+    if (!StartSaverScene(&chosen)) return Fail("the saver start failed for " + chosen);
+    if (chosen != expected) return Fail("the saver chose " + chosen);
+    return true;
+}
+
+void HeadlessProgram::DrawFrame(const Vec3& eye, const Vec3& target) {
+    Device* device = GetDevice();
+    if (!gScene || !device) return;
+    Camera camera;
+    camera.LookAt(eye, target, Vec3(0.0f, 1.0f, 0.0f));
+    Matrix projection;
+    MatrixPerspectiveFovLH(projection, ViewCamera().fov, static_cast<float>(mWidth) / static_cast<float>(mHeight),
+                           View::kNearPlane, View::kFarPlane);
+    if (!device->BeginFrame()) return;
+    RenderContext rc(camera, projection);
+    gScene->RenderScene(rc);
+    device->EndFrame(rc);
+}
+
+void HeadlessProgram::Present() {
+    if (Device* device = GetDevice()) device->Present();
+}

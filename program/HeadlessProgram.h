@@ -1,0 +1,206 @@
+#pragma once
+
+// The program started and ended without a screen for the tests, the benchmarks, the fuzz
+// targets and the build's own tools (the scene bake, the scene generator). It wires what
+// App::InitInstance wires, through the same functions (InstallProgramHooks and the program's
+// class table), in the same order, and takes it apart in the order the program's end keeps:
+// nothing here is a second copy of a host.
+//
+// One HeadlessProgram at a time: it sets the program's globals (gApp, gDataStore, gSettings,
+// gDevice, gScene through the objects it makes) and the profiles, and puts back what it found
+// when it ends. Not thread-safe, like the program's start-up.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/DataStore.h"
+#include "platform/window/Window.h"
+
+class App;
+class AppSettings;
+class ControlClass;
+class Device;
+class DeviceHost;
+class FullscreenWindow;
+class OffscreenDevice;
+class Scene;
+struct Vec3;
+
+// The render devices the headless program makes.
+enum class HeadlessDevice {
+    kSoftware,       // the software device as the program makes it
+    kExactSoftware,  // the software device presenting without OpenGL: exact pictures
+    kHardware,       // the OpenGL device
+    kNone,           // no device, no window
+    kMaker,          // the caller's maker (HeadlessOptions::makeDevice)
+    kOffscreen,      // the software device on hidden windows of its own (OffscreenDevice)
+    kMainFrame,      // the program's main frame (App::CreateMainFrame) makes its windows and device;
+                     // the device is the App's to end, and a scene joins the frame as at start-up
+};
+
+// Whether a device of this kind can be made on this machine (the hardware device needs an
+// OpenGL 3.3 context).
+bool CanStartHeadlessDevice(HeadlessDevice kind);
+
+// A device of `kind` (kSoftware, kExactSoftware or kHardware) on `window`; null when it cannot start. With
+// `defaultStates` the device's default render states are set as the viewport sets them.
+// kExactSoftware leaves a graphics test override behind (gpu::testing::ClearTestOverrides).
+std::unique_ptr<Device> StartHeadlessDevice(HeadlessDevice kind, wnd::HWND window, FullscreenWindow* fullscreen,
+                                            bool defaultStates);
+
+struct HeadlessOptions {
+    using DeviceMaker = std::function<std::unique_ptr<Device>(wnd::HWND window)>;
+    enum class Classes {
+        kProgram,  // the program's class table (only `classKeys` of it when that is not empty)
+        kGiven,    // `classTable`, every other key empty
+        kKeep,     // whatever the caller registered and initialised
+    };
+    enum class SceneStart {
+        kNone,       // no scene document
+        kNew,        // a new document, as the saver's start-up makes it
+        kInit,       // Scene::Init(true): the terrain and the sky made
+        kInitEmpty,  // Scene::Init(false)
+    };
+
+    // The App's command line words.
+    std::vector<std::string> commandLine = {"/s"};
+
+    // Fresh profiles in memory (reset at the end), with these "Settings" strings written first;
+    // false leaves the profiles as the caller set them.
+    bool memoryProfiles = true;
+    std::map<std::string, std::string> userSettings;
+    // gWindowed for the run, put back at the end; unset leaves it alone.
+    std::optional<bool> windowed;
+
+    // The data, first that is given: a package file, a source of the caller's (the store is the
+    // program's), or the caller's store. None leaves gDataStore as it is.
+    std::string packagePath;
+    std::unique_ptr<DataSource> source;
+    DataStore* store = nullptr;
+
+    Classes classes = Classes::kProgram;
+    std::vector<int> classKeys;
+    std::map<int, const ControlClass*> classTable;
+    // The classes' initialisations (their property tables and defaults), as the saver step
+    // runs them; without, the classes are only registered.
+    bool initClasses = true;
+    // Forget the class defaults recorded before (a fresh document's defaults are this run's).
+    bool freshClassDefaults = false;
+
+    // The saver step's hooks (sound, scene services, the lightmap's progress window); without,
+    // only the scene's services, which every scene needs.
+    bool saverHooks = false;
+
+    // Run right after the App is made and reachable (gApp), before the text renderer and the
+    // device: what the caller's run needs at that step (a log file, say).
+    std::function<void(App&)> onApp;
+
+    // Prompts answered without drawing them (see InstallAppHost); the dialog again at the end.
+    bool unseenPrompts = false;
+
+    // The text renderer, as the saver's start-up makes it before the device.
+    bool textRenderer = false;
+
+    HeadlessDevice device = HeadlessDevice::kNone;
+    DeviceMaker makeDevice;  // kMaker: given the program's window (null when makeWindow is false)
+    bool defaultStates = true;
+    // The device host: the program's own (installed as the main frame installs it) unless the
+    // caller brings a stand-in; installed only when a device is made or a stand-in is given.
+    DeviceHost* deviceHost = nullptr;
+    // The window a device draws into: a popup of width x height (the offscreen device makes
+    // its own of that size).
+    bool makeWindow = true;
+    bool windowVisible = true;
+    int width = 800;
+    int height = 600;
+
+    bool settings = true;
+    std::function<void(AppSettings&)> configureSettings;  // right after the settings are made
+    bool defaultTextures = false;                         // the program's default textures (needs a device)
+    SceneStart scene = SceneStart::kNone;
+};
+
+class HeadlessProgram {
+public:
+    HeadlessProgram();
+    HeadlessProgram(const HeadlessProgram&) = delete;
+    HeadlessProgram& operator=(const HeadlessProgram&) = delete;
+    ~HeadlessProgram();
+
+    // Starts the program as `options` say. False with Error() set when a step failed; End (or
+    // the destructor) tidies up either way.
+    bool Start(HeadlessOptions options);
+    // The scene (when running), the App, the settings, the models, the device and the caches
+    // (these two only for a device it made), the window, the hooks, the data, the classes and
+    // the profiles, in that order. Safe to call twice. `callerDevice`, a device the caller
+    // made for this run, ends at the device's place in that order, with the caches after it.
+    void End();
+    void End(std::unique_ptr<Device> callerDevice);
+
+    // Ends the App alone (and with it the scene and every object), the rest running on: for
+    // the checks of what the App's own end does. End then skips it.
+    void EndApp();
+
+    const std::string& Error() const { return mError; }
+    App& GetApp() const { return *mApp; }
+    AppSettings* GetSettings() const { return mSettings.get(); }
+    Device* GetDevice() const;
+    Scene* GetScene() const;
+    wnd::HWND GetWindow() const { return mWindow; }
+    DataStore* GetStore() const;
+
+    // The App alone with `commandLine`: the profiles, the data and the classes as the caller
+    // left them, no settings, no device.
+    static HeadlessOptions AppOptions(std::vector<std::string> commandLine = {"/s"});
+
+    // The saver's start on a scene of `packagePath` (the user's settings choosing
+    // `sceneName`, in an 800 x 600 window rather than full screen), the text renderer made, the
+    // program's default textures loaded and a new document, on the device `makeDevice` makes.
+    // RunSaverScene then runs the saver.
+    static HeadlessOptions SaverOptions(const std::string& packagePath, HeadlessOptions::DeviceMaker makeDevice,
+                                        const std::string& sceneName);
+
+    // The saver run from a fixed start (the frame clock at 100 s, 1/32 s a frame, the random
+    // sequence seeded 0), the scene chosen by the user's settings. False with Error() set when
+    // the start failed or chose another scene than `expected`.
+    static constexpr float kSaverTime = 100.0f;
+    static constexpr float kSaverFrameTime = 1.0f / 32.0f;
+    bool RunSaverScene(const std::string& expected);
+
+    // One frame from `eye` towards `target` with the walkthrough's view (its field of view and
+    // clip planes), left in the back buffer unpresented.
+    void DrawFrame(const Vec3& eye, const Vec3& target);
+    void Present();
+
+private:
+    bool Fail(const std::string& error);
+    bool StartData(HeadlessOptions& options);
+    void StartClasses(const HeadlessOptions& options);
+    bool StartDevice(const HeadlessOptions& options);
+
+    std::string mError;
+    int mWidth = 0;
+    int mHeight = 0;
+    bool mStarted = false;
+    HeadlessOptions::Classes mClasses = HeadlessOptions::Classes::kKeep;
+    bool mClassesInitialised = false;
+    bool mMemoryProfiles = false;
+    bool mSaverHooks = false;
+    bool mUnseenPrompts = false;
+    bool mMadeDevice = false;
+    bool mDeviceHost = false;
+    bool mProgramDeviceHost = false;
+    std::optional<bool> mWasWindowed;
+    bool mDataSet = false;
+    DataStore* mPreviousStore = nullptr;
+    std::unique_ptr<DataStore> mStore;
+    std::unique_ptr<App> mApp;
+    wnd::HWND mWindow = nullptr;
+    std::unique_ptr<Device> mDevice;
+    std::unique_ptr<OffscreenDevice> mOffscreen;
+    std::unique_ptr<AppSettings> mSettings;
+};
