@@ -37,10 +37,12 @@ test-sanitize: deps
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --test-dir $(ASAN) -j $(JOBS) --output-on-failure
 
+# The fuzz build keeps assertions (Debug) but is optimised: at -O0 each input costs several times
+# as much and the few seconds of a smoke run reach little.
 fuzz-smoke: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZBUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
 	  -DTW_FUZZ=ON -DTW_SANITIZE=ON -DTW_TESTS=OFF -DTW_BENCH=OFF -DTW_ASSETS=OFF \
-	  -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link
+	  "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -O1" "-DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -O1"
 	cmake --build $(FUZZBUILD) -j $(JOBS)
 	@bash scripts/fuzz-smoke.sh $(FUZZBUILD)/fuzz $(FUZZ_SECONDS)
 

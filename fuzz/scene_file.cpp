@@ -20,14 +20,14 @@
 
 namespace {
 
-// The terrain on a small lot: reading it is the same, its rebuild after each open is cheap.
+// The terrain on a small lot: reading it is the same, but the default lot's grid, made afresh
+// for every open, would be most of each run. (The table has no lightmap class to add.)
 class FuzzTerrain : public Terrain {
 public:
     using Terrain::Terrain;
-    void Load(Persist& p) override {
-        Terrain::Load(p);
+    void InitDefault() override {
+        if (gScene) gScene->SetGround(this);
         SetGridSize(192.0f, 192.0f);
-        InvalidateRect(nullptr);
     }
 };
 
