@@ -16,11 +16,9 @@
 #include <memory>
 #include <vector>
 
-#include "program/resources/TarnwickResources.h"
 #include "assets/scenes/GardenScenes.h"
 #include "bench/BenchDevice.h"
 #include "platform/gpu/Gpu.h"
-#include "platform/res/Resources.h"
 #include "platform/system/Paths.h"
 #include "platform/window/Display.h"
 #include "program/HeadlessProgram.h"
@@ -103,7 +101,6 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("TW_MESSAGE_BOX", "stderr", 0);
-    res::InstallResourceTable(&TarnwickResources());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

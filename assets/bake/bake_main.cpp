@@ -26,7 +26,6 @@
 #include "app/LogFile.h"
 #include "app/Scene.h"
 #include "program/HeadlessProgram.h"
-#include "program/resources/TarnwickResources.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/Paths.h"
 #include "platform/window/Display.h"
@@ -129,7 +128,6 @@ int main(int argc, char** argv) {
         std::sort(names.begin(), names.end());
     }
 
-    res::InstallResourceTable(&TarnwickResources());
     gLog.Open((dataFolder.parent_path() / "bake-log.txt").string().c_str());
     // Meshes and textures need a device; nothing is drawn, so the software device over a window
     // that never opens serves. Its graphics check needs no display server either.
