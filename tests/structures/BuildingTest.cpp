@@ -19,12 +19,49 @@
 
 namespace {
 
+// Hangs on a house as a door does: snaps to the nearest wall of its house whenever its
+// matrix is set, and re-places itself in its update when the house changed. It counts both.
+class HangingThing : public scenetest::FixedObject {
+public:
+    static constexpr int sClassKey = kClassDoor;
+    HangingThing(int index, std::uint32_t magic) : FixedObject(index, magic) {}
+    TW_OBJECT_CLASS(Object, "Door")
+    bool IsAttached() const override { return true; }
+    Object* GetHost() override { return static_cast<Object*>(host.Resolve()); }
+    void SetMatrix(const Matrix& m) override {
+        ++snaps;
+        matrix = m;
+        if (auto* b = static_cast<Building*>(GetHost())) {
+            WallSpot spot;
+            const Vec3 at = m.GetTranslation();
+            if (b->NearestWallPoint(at, at + Vec3(0, 1, 0), spot) < 9999999.0f) {
+                pointId = spot.pointId;
+                fraction = spot.fraction;
+                b->WallFrame(matrix, spot, 0.0f);
+            }
+        }
+    }
+    void Update() override {
+        auto* b = static_cast<Building*>(GetHost());
+        if (!b || !b->HasChanged()) return;
+        ++replacements;
+        WallSpot spot{b, pointId, fraction};
+        b->WallFrame(matrix, spot, 0.0f);
+    }
+    ObjectHandle host;
+    int pointId = 0;
+    float fraction = 0.0f;
+    int snaps = 0;
+    int replacements = 0;
+};
+
 const std::map<int, const ControlClass*>& BuildingClasses() {
     static const ControlClassOf<Scene> scene("Scene");
     static const ControlClassOf<Terrain> terrain("Terrain");
     static const ControlClassOf<Building> building("Building");
+    static const ControlClassOf<HangingThing> door("Door");
     static const std::map<int, const ControlClass*> classes = {
-        {kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassBuilding, &building}};
+        {kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassBuilding, &building}, {kClassDoor, &door}};
     return classes;
 }
 
@@ -74,6 +111,15 @@ protected:
                         Building::kDefaultWallTexture, Building::kDefaultTrimColor);
         scene->AddObject(b, true);
         return b;
+    }
+
+    // A thing hung on the house at a plan point, registered with it.
+    HangingThing* Hang(Building* b, const Vec3& at) {
+        auto* t = Add<HangingThing>();
+        t->host.Set(b);
+        t->SetMatrix(Matrix::Translation(at));
+        b->AttachWallObject(t);
+        return t;
     }
 
     static std::string Saved(Object* o) {
@@ -181,6 +227,68 @@ TEST_F(BuildingTest, ARaisedHouseGetsAFloorFacingDownAtItsBase) {
             EXPECT_FLOAT_EQ(v.normal.y, -1.0f);
         }
     }
+}
+
+TEST_F(BuildingTest, HungThingsGoWithTheHouseAndSnapAgainWhenPointsComeOrGo) {
+    Building* b = AddHouse(Square(100, 100, 100));
+    Building* other = AddHouse(Square(400, 100, 100));
+    HangingThing* front = Hang(b, Vec3(150, 0, 90));  // near the wall from point 0 to 1
+    HangingThing* side = Hang(b, Vec3(210, 0, 150));
+    HangingThing* elsewhere = Hang(other, Vec3(450, 0, 90));
+    b->AttachWallObject(front);  // once only
+    EXPECT_EQ(b->AttachedHandles().size(), 2u);
+    EXPECT_EQ(front->pointId, b->GetShape()->GetPointId(0));
+    EXPECT_NEAR(front->fraction, 0.5f, 1e-5f);
+    EXPECT_NEAR(front->matrix.GetTranslation().x, 150.0f, 1e-3f);
+    EXPECT_NEAR(front->matrix.GetTranslation().z, 100.0f, 1e-3f) << "on the wall line";
+
+    // The whole house takes its things along; one of its points takes nothing.
+    std::vector<Object*> dependents = {side};
+    b->CollectDependents(dependents, -1);
+    EXPECT_EQ(dependents, (std::vector<Object*>{side, front}));
+    std::vector<Object*> atPoint;
+    b->CollectDependents(atPoint, 0);
+    EXPECT_TRUE(atPoint.empty());
+    (void)elsewhere;
+
+    // Deleting a point snaps every thing of this house again; a rebuild re-places them in the
+    // same call.
+    const int frontSnaps = front->snaps;
+    EXPECT_TRUE(b->DeletePoint(3, true));
+    EXPECT_EQ(front->snaps, frontSnaps + 1);
+    EXPECT_EQ(elsewhere->snaps, 1);
+    const int replaced = side->replacements;
+    b->SetProperty(Building::kPropIdWallHeight, "96", nullptr);
+    EXPECT_EQ(side->replacements, replaced + 1);
+    EXPECT_FALSE(b->HasChanged()) << "cleared again after the things followed";
+
+    b->DetachWallObject(front);
+    EXPECT_EQ(b->AttachedHandles().size(), 1u);
+}
+
+TEST_F(BuildingTest, AnUnchangedGableValueDoesNotRebuild) {
+    Building* b = AddHouse(Square(100, 100, 100));
+    const ModelNode* root = b->GetModel()->GetRootNode();
+    b->SetProperty(Building::kPropIdGableRoof, "0", nullptr);
+    EXPECT_EQ(b->GetModel()->GetRootNode(), root);
+    b->SetProperty(Building::kPropIdGableRoof, "1", nullptr);
+    EXPECT_NE(b->GetModel()->GetRootNode(), root);
+    root = b->GetModel()->GetRootNode();
+    b->SetProperty(99, "1", nullptr);
+    EXPECT_EQ(b->GetModel()->GetRootNode(), root) << "an unknown row changes nothing";
+}
+
+TEST_F(BuildingTest, RaisedGroundUnderTheHouseRaisesItOnTheNextUpdate) {
+    Building* b = AddHouse(Square(300, 300, 100), 45.0f, 10.0f);
+    EXPECT_FLOAT_EQ(b->BaseHeight(), 10.0f);
+    Terrain* terrain = scene->GetTerrain();
+    ASSERT_NE(terrain, nullptr);
+    std::vector<std::int16_t>& base = terrain->BaseHeights();
+    std::fill(base.begin(), base.end(), HeightToRaw(24.0f));
+    terrain->InvalidateRect(nullptr);
+    scene->Update();
+    EXPECT_NEAR(b->BaseHeight(), 34.0f, 0.1f) << "the lowest ground under the outline plus the elevation";
+    for (const Vec3& p : b->OutlinePoints()) EXPECT_NEAR(p.y, b->BaseHeight(), 1e-3f) << "drawn at the foot";
 }
 
 TEST_F(BuildingTest, TooFewPointsAfterSimplificationLeaveAnEmptyModel) {
