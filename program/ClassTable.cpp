@@ -12,6 +12,7 @@
 #include "render/Skybox.h"
 #include "render/SoundEffect.h"
 #include "render/View.h"
+#include "structures/Building.h"
 #include "terrain/RenderTerrainLMap.h"
 #include "terrain/Terrain.h"
 #include "tools/RealtimeTool.h"
@@ -22,6 +23,7 @@ const ControlClassOf<Scene> kSceneClass("Scene");
 const ControlClassOf<Terrain> kTerrainClass("Terrain");
 const ControlClassOf<RenderTerrainLMap> kRenderTerrainLMapClass("RenderTerrainLMap");
 const ControlClassOf<Accessory> kAccessoryClass("Accessory");
+const ControlClassOf<Building> kBuildingClass("Building");
 const ControlClassOf<RealtimeCamera> kRealtimeCameraClass("RealtimeCamera");
 const ControlClassOf<View> kViewClass("View");
 const ControlClassOf<LightEffect> kLightEffectClass("LightEffect");
@@ -38,6 +40,7 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassTerrain: return &kTerrainClass;
         case kClassRenderTerrainLMap: return &kRenderTerrainLMapClass;
         case kClassAccessory: return &kAccessoryClass;
+        case kClassBuilding: return &kBuildingClass;
         case kClassRealtimeCamera: return &kRealtimeCameraClass;
         case kClassView: return &kViewClass;
         case kClassLightEffect: return &kLightEffectClass;
