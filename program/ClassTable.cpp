@@ -13,6 +13,9 @@
 #include "render/SoundEffect.h"
 #include "render/View.h"
 #include "structures/Building.h"
+#include "structures/BuildingLight.h"
+#include "structures/Door.h"
+#include "structures/Window.h"
 #include "terrain/RenderTerrainLMap.h"
 #include "terrain/Terrain.h"
 #include "tools/RealtimeTool.h"
@@ -24,6 +27,9 @@ const ControlClassOf<Terrain> kTerrainClass("Terrain");
 const ControlClassOf<RenderTerrainLMap> kRenderTerrainLMapClass("RenderTerrainLMap");
 const ControlClassOf<Accessory> kAccessoryClass("Accessory");
 const ControlClassOf<Building> kBuildingClass("Building");
+const ControlClassOf<BuildingLight> kBuildingLightClass("BuildingLight");
+const ControlClassOf<Door> kDoorClass("Door");
+const ControlClassOf<Window> kWindowClass("Window");
 const ControlClassOf<RealtimeCamera> kRealtimeCameraClass("RealtimeCamera");
 const ControlClassOf<View> kViewClass("View");
 const ControlClassOf<LightEffect> kLightEffectClass("LightEffect");
@@ -41,6 +47,9 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassRenderTerrainLMap: return &kRenderTerrainLMapClass;
         case kClassAccessory: return &kAccessoryClass;
         case kClassBuilding: return &kBuildingClass;
+        case kClassBuildingLight: return &kBuildingLightClass;
+        case kClassDoor: return &kDoorClass;
+        case kClassWindow: return &kWindowClass;
         case kClassRealtimeCamera: return &kRealtimeCameraClass;
         case kClassView: return &kViewClass;
         case kClassLightEffect: return &kLightEffectClass;

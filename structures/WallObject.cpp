@@ -204,8 +204,11 @@ bool WallObject::AttachTo(const EdgeAttachment& attachment) {
     WallSpot spot = SpotOf(attachment);
     Matrix frame;
     if (!building->WallFrame(frame, spot, GetMountHeight())) return false;
+    // The object's own attachment may be the one passed (re-attaching after an undo): kept
+    // before Detach clears it.
+    const EdgeAttachment taken = attachment;
     Detach();
-    mAttachment = attachment;
+    mAttachment = taken;
     building->AttachWallObject(this);
     SetModel(ModelName(), frame);
     return true;
