@@ -2,7 +2,8 @@
 // objects with their outlines and group references, hidden classes, default properties, view
 // cameras), then the scene writer over what was read, whose text must open again. The tests'
 // stand-in outline and group classes take the keys of Region and Group so that the outline and
-// handle readers are reached.
+// handle readers are reached; houses with their doors, windows and lights come as they are, so
+// that the wall objects' host handles are read and mapped too.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,10 @@
 #include "app/SceneWriter.h"
 #include "platform/window/MessageBox.h"
 #include "program/HeadlessProgram.h"
+#include "structures/Building.h"
+#include "structures/BuildingLight.h"
+#include "structures/Door.h"
+#include "structures/Window.h"
 #include "terrain/Terrain.h"
 #include "app/SceneStandIns.h"
 
@@ -38,9 +43,15 @@ struct World {
         static const ControlClassOf<FuzzTerrain> terrain("Terrain");
         static const ControlClassOf<scenetest::TestRegion> outline("Region");
         static const ControlClassOf<scenetest::TestGroup> group("Group");
+        static const ControlClassOf<Building> building("Building");
+        static const ControlClassOf<Door> door("Door");
+        static const ControlClassOf<Window> window("Window");
+        static const ControlClassOf<BuildingLight> light("BuildingLight");
         HeadlessOptions options;
         options.classes = HeadlessOptions::Classes::kGiven;
-        options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &outline}, {kClassGroup, &group}};
+        options.classTable = {{kClassScene, &scene},       {kClassTerrain, &terrain}, {kClassRegion, &outline},
+                              {kClassGroup, &group},       {kClassBuilding, &building}, {kClassDoor, &door},
+                              {kClassWindow, &window},     {kClassBuildingLight, &light}};
         options.scene = HeadlessOptions::SceneStart::kInit;
         // A bad file's prompt is answered without drawing: most inputs are bad.
         options.unseenPrompts = true;
@@ -63,6 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (world.theScene->OpenStream(stream, "fuzz.tks")) {
         // Every member a group read back names a live object of the table, or nothing.
         for (Object* o : world.theScene->GetObjectList().Objects()) {
+            // A wall object hangs on a live house of the scene, or on nothing.
+            if (WallObject* w = WallObject::From(o)) {
+                if (Building* host = w->HostBuilding(); host && !world.theScene->Contains(host)) __builtin_trap();
+            }
             if (o->GetClassKey() != kClassGroup) continue;
             for (const ObjectHandle& h : static_cast<scenetest::TestGroup*>(o)->members) {
                 if (!h.IsEmpty() && !h.Resolve()) __builtin_trap();
