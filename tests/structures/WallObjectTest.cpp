@@ -105,21 +105,6 @@ protected:
         scene->AddObject(o, true);
         return o;
     }
-    // The lines of the first record of that class, after "[Class]=".
-    static std::vector<std::string> EntryLines(const std::string& text, const std::string& className) {
-        std::vector<std::string> out;
-        size_t at = text.find("[Class]=" + className + "\n");
-        if (at == std::string::npos) return out;
-        at = text.find('\n', at) + 1;
-        while (at < text.size()) {
-            const size_t end = text.find('\n', at);
-            const std::string line = text.substr(at, end - at);
-            if (line.rfind("[Class]=", 0) == 0 || line.rfind("FilterCount=", 0) == 0) break;
-            out.push_back(line);
-            at = end + 1;
-        }
-        return out;
-    }
     static Texture* DiffuseOf(WallObject* o) {
         std::vector<Mesh*> meshes;
         o->GetModel()->GetMeshes(meshes);
@@ -151,13 +136,13 @@ TEST_F(WallObjectTest, AHouseWithItsWallObjectsWritesBackTheSameTextWithTheLight
     ASSERT_EQ(house->AttachedHandles().size(), 3u);
 
     const std::string text = SceneText(*scene);
-    const std::vector<std::string> lines = EntryLines(text, "BuildingLight");
+    const std::vector<std::string> lines = scenetest::EntryLines(text, "BuildingLight");
     ASSERT_GE(lines.size(), 5u);
     // The writer's own handle, then the light's colour before every key of its bases.
     EXPECT_EQ(lines[2], "LightColor=4294959280");
     EXPECT_EQ(lines[3], "Index=-1");
     EXPECT_EQ(lines[5], "Path=data\\building\\light\\House Light5.ism");
-    EXPECT_EQ(EntryLines(text, "Door")[4], "Path=data\\building\\door\\door1.ism");
+    EXPECT_EQ(scenetest::EntryLines(text, "Door")[4], "Path=data\\building\\door\\door1.ism");
 
     ASSERT_TRUE(OpenText(text));
     const std::vector<Building*> houses = All<Building>();
@@ -180,7 +165,7 @@ TEST_F(WallObjectTest, AWallObjectWhoseHouseIsNotInTheFileHangsOnTheNearestHouse
     EXPECT_EQ(door->HostBuilding(), nearHouse);
 
     std::string text = SceneText(*scene);
-    std::vector<std::string> lines = EntryLines(text, "Door");
+    std::vector<std::string> lines = scenetest::EntryLines(text, "Door");
     // The attachment's host handle: the last four lines are Index, Magic, ID, Dist.
     ASSERT_GE(lines.size(), 4u);
     const std::string stored = lines[lines.size() - 4] + "\n" + lines[lines.size() - 3] + "\n";
