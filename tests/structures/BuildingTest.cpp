@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/SceneWriter.h"
 #include "render/Mesh.h"
 #include "render/Model.h"
 #include "render/ModelCache.h"
@@ -190,6 +191,22 @@ TEST_F(BuildingTest, ARecordWrittenAndReadBackWritesTheSameText) {
     Building* bare = Loaded("Index=-1\nMagic=0\n");
     EXPECT_FLOAT_EQ(bare->WallHeight(), 0.0f);
     EXPECT_EQ(bare->RoofTextureName(), Building::kDefaultRoofTexture);
+}
+
+TEST_F(BuildingTest, ASceneWithAHouseOpensAndWritesBackTheSameText) {
+    Building* a = AddHouse(ElShape(300, 400), 30.0f);
+    std::vector<float> gables = {1, 0, 0, 0, 0, 0};
+    a->GetShape()->SetChannelInfo(Building::kGableChannel, 0.0f, 1.0f, &gables, true);
+    a->Rebuild();
+    scene->Update();
+    const std::string text = SceneText(*scene);
+    ASSERT_NE(text.find("[Class]=Building\n"), std::string::npos);
+    ASSERT_TRUE(OpenText(text));
+    const std::vector<Building*> houses = All<Building>();
+    ASSERT_EQ(houses.size(), 1u);
+    EXPECT_TRUE(houses[0]->LastBuildSucceeded());
+    EXPECT_TRUE(houses[0]->GetBounds().IsValid());
+    EXPECT_EQ(scenetest::CanonicalHandles(SceneText(*scene)), scenetest::CanonicalHandles(text));
 }
 
 TEST_F(BuildingTest, TwoHousesGetModelsOfTheirOwn) {
