@@ -35,6 +35,7 @@
 namespace {
 
 constexpr float kNoWall = 9999999.0f;
+constexpr std::uint32_t kSelectionColour = 0xFFFFFFFFu;
 
 enum : int {
     kStrEdit = 1618,
@@ -292,6 +293,10 @@ void Building::Render(RenderContext& rc) {
     if (model) {
         model->Use();
         model->Draw(rc);
+    }
+    // The outline at the foot of the walls, with its points while they are being edited.
+    if (IsSelected() && GroupHandle().IsEmpty()) {
+        mShape.Draw(rc, gScene && gScene->IsEditPoints(), true, kSelectionColour);
     }
 }
 

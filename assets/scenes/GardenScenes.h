@@ -32,6 +32,7 @@
 #include "objects/RealtimeCamera.h"
 #include "platform/profile/Profile.h"
 #include "program/HeadlessProgram.h"
+#include "structures/Building.h"
 #include "terrain/Terrain.h"
 
 namespace gardenscenes {
@@ -57,6 +58,27 @@ inline constexpr float kPondBenchHeading = 219.0f;
 inline constexpr float kCottageBench[2] = {1080.0f, 1620.0f};
 inline constexpr float kCottageBenchHeading = 0.0f;
 }  // namespace GardenPlan
+
+// The cottage at GardenPlan::kHouse: an L of a long main wing (east-west, gabled at both
+// ends) and a narrower wing reaching towards the garden (hipped). Plan offsets from the
+// house's point, walked once round; the gable flag of a point belongs to the wall from it to
+// the next point.
+struct CottageCorner {
+    float dx, dz;
+    bool gable;
+};
+inline constexpr CottageCorner kCottage[] = {
+    {-200.0f, 0.0f, false},    // front of the main wing, west of the wing
+    {40.0f, 0.0f, false},      // west side of the wing
+    {40.0f, -160.0f, false},   // the wing's end, hipped
+    {160.0f, -160.0f, false},  // east side of the wing
+    {160.0f, 0.0f, false},     // front of the main wing, east of the wing
+    {200.0f, 0.0f, true},      // east gable
+    {200.0f, 240.0f, false},   // back of the main wing
+    {-200.0f, 240.0f, true},   // west gable
+};
+inline constexpr float kCottageWallHeight = 108.0f;
+inline constexpr float kCottageRoofPitch = 40.0f;
 
 inline constexpr const char* kBridgeModel = "data\\accessory\\bridge1.ism";
 inline constexpr const char* kBenchModel = "data\\accessory\\bench1.ism";
@@ -199,8 +221,26 @@ inline const std::vector<SceneSpec>& SaverScenes() {
 // view).
 inline const std::vector<int>& SceneClassKeys() {
     static const std::vector<int> keys = {kClassScene,           kClassSkybox,    kClassTerrain,
-                                          kClassRenderTerrainLMap, kClassAccessory, kClassRealtimeCamera};
+                                          kClassRenderTerrainLMap, kClassAccessory, kClassRealtimeCamera,
+                                          kClassBuilding};
     return keys;
+}
+
+inline Building* AddCottage(Scene& scene) {
+    using namespace GardenPlan;
+    std::vector<Vec3> points;
+    std::vector<float> gables;
+    for (const CottageCorner& c : kCottage) {
+        points.emplace_back(kHouse[0] + c.dx, 0.0f, kHouse[1] + c.dz);
+        gables.push_back(c.gable ? 1.0f : 0.0f);
+    }
+    auto* house = static_cast<Building*>(gApp->CreateObject(kClassBuilding));
+    house->InitFromTool(points, kCottageWallHeight, 0.0f, kCottageRoofPitch, Building::kDefaultRoofTexture,
+                        Building::kDefaultWallTexture, Building::kDefaultTrimColor);
+    house->GetShape()->SetChannelInfo(Building::kGableChannel, 0.0f, 1.0f, &gables, true);
+    house->Rebuild();
+    scene.AddObject(house, true);
+    return house;
 }
 
 // Writes the design program's two view cameras (the scene has no view of its own here).
@@ -257,6 +297,7 @@ inline RealtimeCamera* BuildScene(Scene& scene, const SceneSpec& spec) {
     setChannel(RC::kChannelSpeed, speeds);
     camera->ApplyHeights();
     scene.AddObject(camera, true);
+    AddCottage(scene);
     for (const AccessorySpec& a : spec.accessories) {
         auto* accessory = static_cast<Accessory*>(gApp->CreateObject(kClassAccessory));
         accessory->Place(a.model, Vec3(a.x, 0.0f, a.z), Vec3(), Vec3(0.0f, a.headingDeg, 0.0f), 0.0f, false, true);

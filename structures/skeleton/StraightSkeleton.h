@@ -71,7 +71,9 @@ private:
     void ApplyEdgeEvent(const SkelEvent& e);
     void ApplySplitEvent(const SkelEvent& e);
     bool LinkFaces(const std::vector<SkelPoint>& outline);
-    int NextFaceLine(int current, bool atHigher);
+    // The line that continues the face walk from `current` at its higher (or lower) end, -1 for
+    // none; `enterHigher` tells which of its ends touches the node.
+    int NextFaceLine(int current, bool atHigher, bool& enterHigher) const;
     bool OverBound() const;
 
     std::vector<std::unique_ptr<SkelVertex>> storage_;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/SceneWriter.h"
 #include "render/Mesh.h"
 #include "render/Model.h"
 #include "render/ModelCache.h"
@@ -83,6 +84,16 @@ ModelNode* Child(Model* model, const std::string& name) {
         if (child->GetName() == name) return child.get();
     }
     return nullptr;
+}
+
+// Every vertex of a node's own meshes, in the node's space.
+std::vector<Vec3> Positions(const ModelNode* node) {
+    std::vector<Vec3> out;
+    if (!node) return out;
+    for (const auto& mesh : node->Meshes()) {
+        for (const MeshVertex& v : mesh->CopyVertices()) out.push_back(v.position);
+    }
+    return out;
 }
 
 // A scene with the real terrain and house classes, the default textures in a data store and
@@ -182,6 +193,22 @@ TEST_F(BuildingTest, ARecordWrittenAndReadBackWritesTheSameText) {
     EXPECT_EQ(bare->RoofTextureName(), Building::kDefaultRoofTexture);
 }
 
+TEST_F(BuildingTest, ASceneWithAHouseOpensAndWritesBackTheSameText) {
+    Building* a = AddHouse(ElShape(300, 400), 30.0f);
+    std::vector<float> gables = {1, 0, 0, 0, 0, 0};
+    a->GetShape()->SetChannelInfo(Building::kGableChannel, 0.0f, 1.0f, &gables, true);
+    a->Rebuild();
+    scene->Update();
+    const std::string text = SceneText(*scene);
+    ASSERT_NE(text.find("[Class]=Building\n"), std::string::npos);
+    ASSERT_TRUE(OpenText(text));
+    const std::vector<Building*> houses = All<Building>();
+    ASSERT_EQ(houses.size(), 1u);
+    EXPECT_TRUE(houses[0]->LastBuildSucceeded());
+    EXPECT_TRUE(houses[0]->GetBounds().IsValid());
+    EXPECT_EQ(scenetest::CanonicalHandles(SceneText(*scene)), scenetest::CanonicalHandles(text));
+}
+
 TEST_F(BuildingTest, TwoHousesGetModelsOfTheirOwn) {
     Building* a = AddHouse(Square(100, 100, 100));
     Building* b = AddHouse(Square(400, 100, 100));
@@ -208,6 +235,78 @@ TEST_F(BuildingTest, CornerBoardsStandOnlyAtConvexCorners) {
     for (const Case& c : cases) {
         Building* b = AddHouse(c.outline);
         EXPECT_EQ(TrimTriangles(b), c.boards * 8) << c.what;
+    }
+}
+
+TEST_F(BuildingTest, PitchesBelowTheThresholdGiveAFlatRoofOnTheWalls) {
+    struct Case {
+        float pitch;
+        bool flat;
+    };
+    for (const Case& c : {Case{0.0f, true}, Case{0.01f, true}, Case{0.02f, false}, Case{45.0f, false}}) {
+        Building* b = AddHouse(Square(100, 100, 100), c.pitch);
+        ModelNode* roof = Child(b->GetModel(), "Roof");
+        ASSERT_NE(roof, nullptr) << c.pitch;
+        const float wallTop = b->BaseHeight() + 120.0f;
+        const float y = roof->GetMatrix().GetTranslation().y;
+        if (c.flat) {
+            EXPECT_FLOAT_EQ(y, wallTop) << c.pitch;
+            EXPECT_EQ(roof->Meshes().size(), 1u) << "no fascia on a flat roof: " << c.pitch;
+            for (const Vec3& p : Positions(roof)) EXPECT_FLOAT_EQ(p.y, 0.0f) << c.pitch;
+        } else {
+            EXPECT_FLOAT_EQ(y, wallTop + Building::kFasciaWidth) << c.pitch;
+            EXPECT_EQ(roof->Meshes().size(), 2u) << "roof and edges: " << c.pitch;
+        }
+        EXPECT_TRUE(b->LastBuildSucceeded()) << c.pitch;
+    }
+}
+
+TEST_F(BuildingTest, TheEavesStandElevenPointNineOutsideTheWalls) {
+    Building* b = AddHouse(Square(100, 100, 100), 45.0f);
+    ASSERT_TRUE(b->LastBuildSucceeded());
+    const std::vector<Vec3> roof = Positions(Child(b->GetModel(), "Roof"));
+    ASSERT_FALSE(roof.empty());
+    BoundingBox box;
+    box.AddPoints(roof);
+    EXPECT_NEAR(box.min.x, 100.0f - 11.9f, 1e-3f);
+    EXPECT_NEAR(box.max.x, 200.0f + 11.9f, 1e-3f);
+    EXPECT_NEAR(box.min.z, 100.0f - 11.9f, 1e-3f);
+    EXPECT_NEAR(box.max.z, 200.0f + 11.9f, 1e-3f);
+}
+
+TEST_F(BuildingTest, GableEdgesRaiseWallsIntoTheRoof) {
+    // Walls node meshes that are not the trim: the lofted walls, then the gables when any.
+    const auto gableTop = [](Building* b) {
+        float top = -1.0f;
+        ModelNode* walls = Child(b->GetModel(), "Walls");
+        if (!walls) return top;
+        for (const auto& mesh : walls->Meshes()) {
+            if (mesh->GetMaterial().IsSolidColour()) continue;
+            for (const MeshVertex& v : mesh->CopyVertices()) top = std::max(top, v.position.y);
+        }
+        return top;
+    };
+    struct Case {
+        const char* what;
+        std::vector<float> gables;
+        float expectedTop;  // highest wall-material vertex
+    };
+    // A 200 x 100 box at 45 degrees: the ridge stands 50 above the walls. With every edge
+    // gabled the first (front) edge still slopes: one plane rises to the back wall, which is
+    // a gable of its full depth (less the lean of the near-vertical gable planes).
+    const Case cases[] = {
+        {"hipped", {0, 0, 0, 0}, 120.0f},
+        {"short ends gabled", {0, 1, 0, 1}, 170.0f},
+        {"every edge gabled: the first still slopes", {1, 1, 1, 1}, 219.1f},
+    };
+    for (const Case& c : cases) {
+        Building* b = AddHouse({Vec3(100, 0, 100), Vec3(300, 0, 100), Vec3(300, 0, 200), Vec3(100, 0, 200)});
+        std::vector<float> gables = c.gables;
+        b->GetShape()->SetChannelInfo(Building::kGableChannel, 0.0f, 1.0f, &gables, true);
+        b->Rebuild();
+        EXPECT_TRUE(b->LastBuildSucceeded()) << c.what;
+        EXPECT_NEAR(gableTop(b), c.expectedTop, 0.5f) << c.what;
+        EXPECT_FALSE(Child(b->GetModel(), "Roof")->Meshes().empty()) << c.what;
     }
 }
 
