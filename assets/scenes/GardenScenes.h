@@ -28,6 +28,7 @@
 #include "app/SceneHost.h"
 #include "app/SceneWriter.h"
 #include "app/math/Scalar.h"
+#include "assets/scenes/CottageFixtures.h"
 #include "objects/Accessory.h"
 #include "objects/RealtimeCamera.h"
 #include "platform/profile/Profile.h"
@@ -163,7 +164,8 @@ inline const std::vector<SceneSpec>& SaverScenes() {
         sunrise.perspectiveAt = Vec3(kCentre, 0.0f, kCentre);
         out.push_back(sunrise);
 
-        // Evening: the pond by moonlight, frogs and no wildlife, a close loop round the water.
+        // Evening: the pond by moonlight, frogs and no wildlife, a close loop round the water that
+        // ends before the cottage, its lanterns lit.
         SceneSpec evening;
         evening.name = "Evening Koi Pond";
         evening.timeOfDay = 5;
@@ -178,6 +180,8 @@ inline const std::vector<SceneSpec>& SaverScenes() {
             {1400.0f, 2000.0f, 72.0f, 0.0f, 3.2f, kPond[0], kPond[1], 0.0f},
             {1050.0f, 1600.0f, 66.0f, 0.0f, 3.0f, kPond[0], kPond[1], 0.0f},
             {1000.0f, 1300.0f, 62.0f, 0.0f, 3.0f, kHouse[0], kHouse[1], 60.0f},
+            // The end: a hold before the cottage's front door, its lanterns lit either side.
+            {kHouse[0] - 70.0f, kHouse[1] - 250.0f, 60.0f, 8.0f, 2.6f, kHouse[0] - 80.0f, kHouse[1], 56.0f},
         };
         evening.accessories = {
             {kBenchModel, kPondBench[0], kPondBench[1], kPondBenchHeading},
@@ -222,7 +226,7 @@ inline const std::vector<SceneSpec>& SaverScenes() {
 inline const std::vector<int>& SceneClassKeys() {
     static const std::vector<int> keys = {kClassScene,           kClassSkybox,    kClassTerrain,
                                           kClassRenderTerrainLMap, kClassAccessory, kClassRealtimeCamera,
-                                          kClassBuilding};
+                                          kClassBuilding, kClassDoor, kClassWindow, kClassBuildingLight};
     return keys;
 }
 
@@ -298,6 +302,7 @@ inline RealtimeCamera* BuildScene(Scene& scene, const SceneSpec& spec) {
     camera->ApplyHeights();
     scene.AddObject(camera, true);
     AddCottage(scene);
+    AddCottageFixtures(scene, GardenPlan::kHouse[0], GardenPlan::kHouse[1]);
     for (const AccessorySpec& a : spec.accessories) {
         auto* accessory = static_cast<Accessory*>(gApp->CreateObject(kClassAccessory));
         accessory->Place(a.model, Vec3(a.x, 0.0f, a.z), Vec3(), Vec3(0.0f, a.headingDeg, 0.0f), 0.0f, false, true);
