@@ -8,7 +8,6 @@
 #include "app/Persist.h"
 #include "platform/res/Resources.h"
 #include "render/LightSources.h"
-#include "render/LightmapBuilder.h"
 #include "render/Model.h"
 
 namespace {
@@ -65,7 +64,7 @@ void BuildingLight::StartRealtime() { SetModel(ModelName(), *GetMatrix()); }
 
 void BuildingLight::AddToLightmap(LightmapContext& context) {
     WallObject::AddToLightmap(context);
-    if (context.pass == kLightingPass && LightmapBuilder::From(context)) TintLightModel(GetModel(), mLightColor);
+    if (context.pass == kLightingPass) TintLightModel(GetModel(), mLightColor);
 }
 
 void BuildingLight::Load(Persist& persist) {

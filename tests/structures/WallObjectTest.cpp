@@ -10,6 +10,9 @@
 
 #include "app/SceneWriter.h"
 #include "platform/image/Image.h"
+#include "render/EffectManager.h"
+#include "render/LightEffect.h"
+#include "render/LightSources.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
 #include "render/Model.h"
@@ -48,9 +51,10 @@ const std::map<int, const ControlClass*>& WallClasses() {
     static const ControlClassOf<Door> door("Door");
     static const ControlClassOf<Window> window("Window");
     static const ControlClassOf<BuildingLight> light("BuildingLight");
+    static const ControlClassOf<LightEffect> lightEffect("LightEffect");
     static const std::map<int, const ControlClass*> classes = {
-        {kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassBuilding, &building},
-        {kClassDoor, &door},   {kClassWindow, &window},   {kClassBuildingLight, &light}};
+        {kClassScene, &scene},   {kClassTerrain, &terrain},      {kClassBuilding, &building},      {kClassDoor, &door},
+        {kClassWindow, &window}, {kClassBuildingLight, &light}, {kClassLightEffect, &lightEffect}};
     return classes;
 }
 
@@ -71,6 +75,8 @@ protected:
         img::Image bands(4, 4);
         bands.texels = Rows(kBandRow);
         data.files->Add(kDoorTexture, Bytes(img::EncodeTga32(bands)));
+        data.files->Add("data\\effect\\light_house_spot.txt",
+                        testsupport::ReadWholeFile(std::string(TW_SOURCE_DIR) + "/assets/data/effect/light_house_spot.txt"));
         Start(WallClasses());
         ASSERT_NE(scene->GetTerrain(), nullptr);
         scene->Update();
@@ -318,6 +324,70 @@ TEST_F(WallObjectTest, TheLightColourTextIsAWhole32BitValue) {
         light->GetProperty(BuildingLight::kPropIdColor, back, nullptr);
         EXPECT_EQ(back, std::to_string(row.expected));
     }
+}
+
+TEST_F(WallObjectTest, InTheWalkthroughAtNightAHouseLightShinesInItsColourFromItsLantern) {
+    struct Row {
+        const char* what;
+        int preset;
+        int lights;
+    };
+    const Row rows[] = {
+        {"sunrise: the lamps are lit", 0, 1},
+        {"noon: no light", 2, 0},
+    };
+    settings->shadowQuality = 0;
+    AddHouse(400, 400, 240, 160);
+    BuildingLight* light = AddOnWall<BuildingLight>(Vec3(470, 0, 395));
+    light->SetProperty(BuildingLight::kPropIdColor, "4294959280", nullptr);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        settings->SetTimeOfDay(row.preset);
+        ASSERT_TRUE(scene->StartRealtime());
+        std::vector<LightEffect*> lights;
+        for (Effect* e : scene->Effects().Manager().Effects()) {
+            if (e->IsKindOf(kClassLightEffect)) lights.push_back(static_cast<LightEffect*>(e));
+        }
+        ASSERT_EQ(static_cast<int>(lights.size()), row.lights);
+        // The marker is never drawn, by day or by night.
+        EXPECT_EQ(light->GetModel()->FindNode("light_house_spot"), nullptr);
+        if (row.lights == 1) {
+            const LightEffect* l = lights[0];
+            EXPECT_EQ(l->ExcludedObject(), ObjectHandle(light));
+            EXPECT_NEAR(l->Colour().x, 1.0f, 1e-5f);
+            EXPECT_NEAR(l->Colour().z, 0xB0 / 255.0f, 1e-5f);
+            // Out of the wall (z = 400) at the lantern, shining out of the house and down.
+            EXPECT_LT(l->Position().z, 400.0f);
+            EXPECT_NEAR(l->Position().x, Origin(light).x, 1e-3f);
+            EXPECT_GT(l->Position().y, Origin(light).y);
+            EXPECT_LT(l->Direction().z, 0.0f);
+            EXPECT_LT(l->Direction().y, 0.0f);
+        }
+        ASSERT_TRUE(scene->StopRealtime());
+    }
+}
+
+TEST_F(WallObjectTest, InTheLightingPassAtNightTheLanternsGlassTakesHalfItsColourAndTheRestAQuarter) {
+    AddHouse(400, 400, 240, 160);
+    BuildingLight* light = AddOnWall<BuildingLight>(Vec3(470, 0, 395));
+    light->SetProperty(BuildingLight::kPropIdColor, "4294959280", nullptr);
+    settings->SetTimeOfDay(5);
+    LightmapContext lighting(3);
+    light->AddToLightmap(lighting);
+    int glass = 0, other = 0;
+    std::vector<NodeMatch> nodes;
+    light->GetModel()->FindNodesByPrefix("", nodes);
+    for (const NodeMatch& n : nodes) {
+        const bool isGlass = n.node->GetName().find("glass") != std::string::npos;
+        for (const auto& mesh : n.node->Meshes()) {
+            const std::vector<std::uint32_t> colours = mesh->CopyColours();
+            ASSERT_EQ(static_cast<int>(colours.size()), mesh->GetVertexCount()) << n.node->GetName();
+            EXPECT_EQ(colours.front(), LampNodeColour(0xFFFFE0B0u, isGlass)) << n.node->GetName();
+            ++(isGlass ? glass : other);
+        }
+    }
+    EXPECT_GT(glass, 0);
+    EXPECT_GT(other, 0);
 }
 
 }  // namespace
