@@ -17,6 +17,7 @@
 #include "program/HeadlessProgram.h"
 #include "terrain/Terrain.h"
 #include "app/SceneStandIns.h"
+#include "structures/Building.h"
 
 namespace {
 
@@ -38,9 +39,13 @@ struct World {
         static const ControlClassOf<FuzzTerrain> terrain("Terrain");
         static const ControlClassOf<scenetest::TestRegion> outline("Region");
         static const ControlClassOf<scenetest::TestGroup> group("Group");
+        static const ControlClassOf<Building> building("Building");
         HeadlessOptions options;
         options.classes = HeadlessOptions::Classes::kGiven;
-        options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &outline}, {kClassGroup, &group}};
+        options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &outline},
+                              {kClassGroup, &group}};
+        // The house's keys and outline (without a device it keeps no geometry).
+        options.classTable[kClassBuilding] = &building;
         options.scene = HeadlessOptions::SceneStart::kInit;
         // A bad file's prompt is answered without drawing: most inputs are bad.
         options.unseenPrompts = true;
