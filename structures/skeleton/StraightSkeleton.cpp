@@ -234,7 +234,8 @@ bool StraightSkeleton::OverBound() const {
 
 void StraightSkeleton::Compute(const std::vector<SkelInputPoint>& polygon) { Propagate(polygon); }
 
-void StraightSkeleton::Propagate(std::vector<SkelInputPoint> polygon) {
+void StraightSkeleton::Begin(const std::vector<SkelInputPoint>& input) {
+    std::vector<SkelInputPoint> polygon = input;
     for (size_t i = 1; i < polygon.size();) {
         const SkelPoint a{polygon[i - 1].x, 0.0, polygon[i - 1].z};
         const SkelPoint b{polygon[i].x, 0.0, polygon[i].z};
@@ -274,6 +275,12 @@ void StraightSkeleton::Propagate(std::vector<SkelInputPoint> polygon) {
         pool_[i]->prev = pool_[(i + n - 1) % n];
         pool_[i]->next = pool_[(i + 1) % n];
     }
+}
+
+void StraightSkeleton::Propagate(const std::vector<SkelInputPoint>& polygon) {
+    Begin(polygon);
+    const size_t n = static_cast<size_t>(outlineCount_);
+    if (n <= 2) return;
     for (size_t i = 0; i < n; ++i) PushEventOf(pool_[i]);
 
     size_t events = 0;

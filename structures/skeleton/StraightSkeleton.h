@@ -48,7 +48,12 @@ public:
     // Compute stopped at its bound on the pool, line or event counts.
     bool GaveUp() const { return gaveUp_; }
 
-    // The solver's steps, exposed for the tests.
+    // The solver's steps, exposed for the tests. Begin makes the outline's vertices, edge lines
+    // and ring without queueing any event, so that the steps below can be tried on the outline.
+    void Begin(const std::vector<SkelInputPoint>& polygon);
+    void PushEvent(const SkelEvent& e);
+    SkelEvent PopEvent();
+    bool QueueEmpty() const { return queue_.empty(); }
     SkelEvent ComputeEvent(SkelVertex* v);
     // Split point on the nearest edge for v: point (none when there is none), its distance, and
     // the edge's two vertices.
@@ -61,9 +66,7 @@ public:
     const std::vector<SkelLine>& Lines() const { return lines_; }
 
 private:
-    void Propagate(std::vector<SkelInputPoint> polygon);
-    void PushEvent(const SkelEvent& e);
-    SkelEvent PopEvent();
+    void Propagate(const std::vector<SkelInputPoint>& polygon);
     SkelVertex* AddVertex(std::unique_ptr<SkelVertex> v);
     void AddLine(SkelVertex* lower, SkelVertex* higher);
     void PushEventOf(SkelVertex* v);
