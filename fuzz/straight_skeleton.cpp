@@ -139,8 +139,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++gStats.noRoof;
         return 0;
     }
-    for (const RoofFace& f : faces)
+    for (const RoofFace& f : faces) {
+        if (std::getenv("TW_SKELETON_PRINT")) {
+            for (const Vec3& p : f.points) std::fprintf(stderr, " (%g %g %g)", p.x, p.y, p.z);
+            std::fprintf(stderr, "\n");
+        }
         for (const Vec3& p : f.points)
             if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) std::abort();
+    }
     return 0;
 }

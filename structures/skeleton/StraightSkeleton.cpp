@@ -1,5 +1,6 @@
 #include "structures/skeleton/StraightSkeleton.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -427,7 +428,44 @@ void StraightSkeleton::Collect(std::vector<SkelLine>& out, const std::vector<Ske
     std::vector<SkelPoint> outline;
     outline.reserve(polygon.size());
     for (const SkelInputPoint& p : polygon) outline.push_back({p.x, p.height, p.z});
-    if (LinkFaces(outline)) out = lines_;
+    if (!LinkFaces(outline)) return;
+    // A skeleton corner within the tolerance of an edge's end can close that edge's walk early;
+    // the list is handed out only when every face reads back closed.
+    std::vector<SkelPoint> face;
+    for (size_t a = 0; a < outline.size(); ++a)
+        if (!WalkFace(lines_, outline[a], outline[(a + 1) % outline.size()], face)) return;
+    out = lines_;
+}
+
+bool StraightSkeleton::WalkFace(const std::vector<SkelLine>& lines, const SkelPoint& from,
+                                const SkelPoint& to, std::vector<SkelPoint>& points) {
+    points.clear();
+    int first = -1;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (SkelPointsEqual(lines[i].lowerPoint, from) && SkelPointsEqual(lines[i].higherPoint, to)) {
+            first = static_cast<int>(i);
+            break;
+        }
+    }
+    if (first < 0) return false;
+    const int count = static_cast<int>(lines.size());
+    int current = first;
+    bool lowerEnd = true;
+    // A closed face passes each line at most once each way; a longer walk is a broken link ring.
+    for (int steps = 0;; ++steps) {
+        if (steps > 2 * count) return false;
+        const SkelLine& line = lines[static_cast<size_t>(current)];
+        const SkelPoint& p = lowerEnd ? line.lowerPoint : line.higherPoint;
+        points.push_back(p);
+        const int next = lowerEnd ? line.lowerRight : line.higherLeft;
+        if (next < 0 || next >= count) return false;
+        if (next == first) break;
+        lowerEnd = SkelPointsEqual(p, lines[static_cast<size_t>(next)].higherPoint);
+        current = next;
+    }
+    std::reverse(points.begin(), points.end());
+    std::rotate(points.begin(), points.end() - 1, points.end());
+    return true;
 }
 
 int StraightSkeleton::NextFaceLine(int current, bool atHigher, bool& enterHigher) const {

@@ -45,6 +45,13 @@ public:
     // edge; empty when they cannot be linked or when Compute gave up.
     void Collect(std::vector<SkelLine>& out, const std::vector<SkelInputPoint>& polygon);
 
+    // Reads the face of the outline edge from -> to back from collected lines, along the
+    // lowerRight and higherLeft links: points starts with from, to and runs on round the face.
+    // False when the walk dead-ends, leaves the list or does not come back within two passes
+    // over every line.
+    static bool WalkFace(const std::vector<SkelLine>& lines, const SkelPoint& from, const SkelPoint& to,
+                         std::vector<SkelPoint>& points);
+
     // Compute stopped at its bound on the pool, line or event counts.
     bool GaveUp() const { return gaveUp_; }
 

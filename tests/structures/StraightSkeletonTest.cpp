@@ -74,6 +74,19 @@ const std::vector<SkelInputPoint> kEndlessOutline = {
     {0, 0, 0.715584993317675}, {0, 0, 0.3490658503988659},
 };
 
+// A skeleton corner lands within the tolerance of the end of the hair-thin edge (16.8246,
+// 10.8144)-(16.8250, 10.8128): the face walk must not stop there before it is closed.
+const std::vector<SkelInputPoint> kCornerAtEdgeEndOutline = {
+    {16.8250751, 0, -10.812809, 0.017453292519943295}, {31.2783127, 0, -68.4899292, 0.017453292519943295},
+    {-2.84629083, 0, -19.7964306, 0.017453292519943295}, {-13.0972109, 0, -15.114995, 0.017453292519943295},
+    {-19.1898594, 0, -5.63465118, 0.017453292519943295}, {-19.1898613, 0, 5.63464737, 0.017453292519943295},
+    {-13.0972176, 0, 15.1149893, 0.017453292519943295}, {-3.34955931, 0, 23.2890968, 0.017453292519943295},
+    {-3.34858441, 0, 23.2899151, 0.15707963267948966}, {12.2165308, 0, 26.7535381, 1.2217304763960306},
+    {12.2180872, 0, 26.7538853, 0.69813170079773179}, {16.8246078, 0, 10.8144112, 0.68067840827778847},
+    {16.8250694, 0, 10.8128166, 0.99483767363676778}, {23.5287399, 0, 0.00108128169, 1.3613568165555769},
+    {23.5294113, 0, 0, 0.83775804095727813},
+};
+
 }  // namespace
 
 // Equal heights leave in heap order: the hole takes the right child on a tie.
@@ -171,8 +184,8 @@ TEST(StraightSkeleton, EachRingOfACombFinishesOnItsOwn) {
     ExpectRoofIsSound(BuildTestRoof(comb, std::vector<double>(comb.size(), Radians(40))));
 }
 
-TEST(StraightSkeleton, OutlinesThatUsedToLoopEndWithClosedFacesOrNone) {
-    for (const auto* polygon : {&kMissingVertexOutline, &kEndlessOutline}) {
+TEST(StraightSkeleton, FuzzedOutlinesEndWithReadableFacesOrNone) {
+    for (const auto* polygon : {&kMissingVertexOutline, &kEndlessOutline, &kCornerAtEdgeEndOutline}) {
         StraightSkeleton solver;
         solver.Compute(*polygon);
         std::vector<SkelLine> lines;
