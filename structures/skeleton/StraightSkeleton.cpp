@@ -30,9 +30,7 @@ StraightSkeleton::~StraightSkeleton() = default;
 
 // ---- The event queue: a binary heap on the event height --------------------------------------
 
-void StraightSkeleton::PushEvent(const SkelEvent& e) {
-    size_t hole = queue_.size();
-    queue_.push_back(e);
+void StraightSkeleton::SiftUp(size_t hole, const SkelEvent& e) {
     while (hole > 0) {
         const size_t parent = (hole - 1) / 2;
         if (!SkelGreater(queue_[parent].height, e.height)) break;
@@ -40,6 +38,11 @@ void StraightSkeleton::PushEvent(const SkelEvent& e) {
         hole = parent;
     }
     queue_[hole] = e;
+}
+
+void StraightSkeleton::PushEvent(const SkelEvent& e) {
+    queue_.push_back(e);
+    SiftUp(queue_.size() - 1, e);
 }
 
 SkelEvent StraightSkeleton::PopEvent() {
@@ -60,13 +63,7 @@ SkelEvent StraightSkeleton::PopEvent() {
         queue_[hole] = queue_[child];
         hole = child;
     }
-    while (hole > 0) {
-        const size_t parent = (hole - 1) / 2;
-        if (!SkelGreater(queue_[parent].height, last.height)) break;
-        queue_[hole] = queue_[parent];
-        hole = parent;
-    }
-    queue_[hole] = last;
+    SiftUp(hole, last);
     return top;
 }
 
@@ -212,14 +209,22 @@ SkelVertex* StraightSkeleton::AddVertex(std::unique_ptr<SkelVertex> v) {
     return raw;
 }
 
-void StraightSkeleton::AddLine(SkelVertex* lower, SkelVertex* higher) {
+namespace {
+
+SkelLine LineBetween(const SkelVertex* lower, const SkelVertex* higher, int id) {
     SkelLine line;
     line.lower = lower->id;
     line.higher = higher->id;
     line.lowerPoint = lower->position;
     line.higherPoint = higher->position;
-    line.id = static_cast<int>(lines_.size());
-    lines_.push_back(line);
+    line.id = id;
+    return line;
+}
+
+}  // namespace
+
+void StraightSkeleton::AddLine(SkelVertex* lower, SkelVertex* higher) {
+    lines_.push_back(LineBetween(lower, higher, static_cast<int>(lines_.size())));
 }
 
 void StraightSkeleton::PushEventOf(SkelVertex* v) {
@@ -252,23 +257,9 @@ void StraightSkeleton::Begin(const std::vector<SkelInputPoint>& input) {
         SkelVertex* v = AddVertex(std::make_unique<SkelVertex>(before, polygon[i], after,
                                                                static_cast<int>(pool_.size())));
         outline_.push_back(v->position);
-        if (i > 0) {
-            SkelLine line;
-            line.lower = pool_[i - 1]->id;
-            line.higher = v->id;
-            line.lowerPoint = pool_[i - 1]->position;
-            line.higherPoint = v->position;
-            outlineLines_.push_back(line);
-        }
+        if (i > 0) outlineLines_.push_back(LineBetween(pool_[i - 1], v, -1));
     }
-    if (n > 0) {
-        SkelLine line;
-        line.lower = pool_[n - 1]->id;
-        line.higher = pool_[0]->id;
-        line.lowerPoint = pool_[n - 1]->position;
-        line.higherPoint = pool_[0]->position;
-        outlineLines_.push_back(line);
-    }
+    if (n > 0) outlineLines_.push_back(LineBetween(pool_[n - 1], pool_[0], -1));
     outlineCount_ = static_cast<int>(n);
     if (n <= 2) return;
 

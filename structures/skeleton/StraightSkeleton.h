@@ -74,6 +74,8 @@ public:
 
 private:
     void Propagate(const std::vector<SkelInputPoint>& polygon);
+    // Places e at hole or above it, moving higher parents down.
+    void SiftUp(size_t hole, const SkelEvent& e);
     SkelVertex* AddVertex(std::unique_ptr<SkelVertex> v);
     void AddLine(SkelVertex* lower, SkelVertex* higher);
     void PushEventOf(SkelVertex* v);
