@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "assets/scenes/GardenScenes.h"
+#include "platform/system/Paths.h"
+#include "program/HeadlessProgram.h"
+#include "structures/Building.h"
 #include "structures/skeleton/StraightSkeleton.h"
 
 namespace {
@@ -82,8 +86,30 @@ void Sizes(benchmark::internal::Benchmark* b) {
     b->RangeMultiplier(2)->Range(8, 512)->Complexity()->Unit(benchmark::kMicrosecond);
 }
 
+// The saver's cottage rebuilt whole (outline draped, walls, trim, roof and its edges into new
+// meshes), as every step of a drag of its outline or its placement does, on the offscreen
+// software device with this build's textures.
+void BM_CottageRebuild(benchmark::State& state) {
+    HeadlessProgram program;
+    HeadlessOptions options;
+    options.packagePath = platform::ExecutableDir() + "/../tksaver.dat";
+    options.classKeys = gardenscenes::SceneClassKeys();
+    options.freshClassDefaults = true;
+    options.device = HeadlessDevice::kOffscreen;
+    options.scene = HeadlessOptions::SceneStart::kInit;
+    if (!program.Start(std::move(options))) {
+        state.SkipWithError(program.Error().c_str());
+        return;
+    }
+    Building* house = gardenscenes::AddCottage(*program.GetScene());
+    program.GetScene()->Update();
+    for (auto _ : state) house->Rebuild();
+    state.counters["built"] = house->LastBuildSucceeded() ? 1.0 : 0.0;
+}
+
 }  // namespace
 
+BENCHMARK(BM_CottageRebuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Skeleton<Convex, false>)->Name("Compute/convex")->Apply(Sizes);
 BENCHMARK(BM_Skeleton<Star, false>)->Name("Compute/star")->Apply(Sizes);
 BENCHMARK(BM_Skeleton<Comb, false>)->Name("Compute/comb")->Apply(Sizes);

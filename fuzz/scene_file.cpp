@@ -49,9 +49,14 @@ struct World {
         static const ControlClassOf<BuildingLight> light("BuildingLight");
         HeadlessOptions options;
         options.classes = HeadlessOptions::Classes::kGiven;
-        options.classTable = {{kClassScene, &scene},       {kClassTerrain, &terrain}, {kClassRegion, &outline},
-                              {kClassGroup, &group},       {kClassBuilding, &building}, {kClassDoor, &door},
-                              {kClassWindow, &window},     {kClassBuildingLight, &light}};
+        options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &outline},
+                              {kClassGroup, &group}};
+        // The house's keys and outline (without a device it keeps no geometry), and the objects
+        // hung on its walls.
+        options.classTable[kClassBuilding] = &building;
+        options.classTable[kClassDoor] = &door;
+        options.classTable[kClassWindow] = &window;
+        options.classTable[kClassBuildingLight] = &light;
         options.scene = HeadlessOptions::SceneStart::kInit;
         // A bad file's prompt is answered without drawing: most inputs are bad.
         options.unseenPrompts = true;

@@ -2,7 +2,8 @@
 // points and tiny edges, each edge with its own pitch or a gable) go through the skeleton solver
 // and the roof builder: no crash, no hang, and whenever the solver hands out lines, the face of
 // every outline edge can be walked round and closed. TW_SKELETON_STATS=1 prints at exit how many
-// outlines ended without a roof.
+// outlines ended without a roof; TW_SKELETON_PRINT=1 prints each outline (x, z, slope) to replay a
+// finding in a test.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -116,6 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<SkelInputPoint> polygon;
     for (size_t i = 0; i < points.size(); ++i) polygon.push_back({points[i].x, 0.0, points[i].z, slopes[i]});
+    if (std::getenv("TW_SKELETON_PRINT")) {
+        for (const SkelInputPoint& p : polygon) std::fprintf(stderr, "{%.9g, %.9g, %.17g},\n", p.x, p.z, p.slope);
+        std::fprintf(stderr, "\n");
+    }
     std::vector<SkelLine> lines;
     {
         StraightSkeleton skeleton;
@@ -134,8 +139,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++gStats.noRoof;
         return 0;
     }
-    for (const RoofFace& f : faces)
+    for (const RoofFace& f : faces) {
+        if (std::getenv("TW_SKELETON_PRINT")) {
+            for (const Vec3& p : f.points) std::fprintf(stderr, " (%g %g %g)", p.x, p.y, p.z);
+            std::fprintf(stderr, "\n");
+        }
         for (const Vec3& p : f.points)
             if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) std::abort();
+    }
     return 0;
 }

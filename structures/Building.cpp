@@ -14,6 +14,7 @@
 #include "app/App.h"
 #include "app/AppSettings.h"
 #include "app/ClassDefaults.h"
+#include "app/FilePaths.h"
 #include "app/Persist.h"
 #include "app/Scene.h"
 #include "app/SceneQueries.h"
@@ -85,6 +86,14 @@ bool ParseColour(const std::string& text, std::uint32_t& out) {
     if (value < static_cast<long long>(INT32_MIN) || value > static_cast<long long>(UINT32_MAX)) return false;
     out = static_cast<std::uint32_t>(value);
     return true;
+}
+
+// A texture name read from a scene file that would reach outside the data folder is none of
+// ours: the default of that slot stands in.
+std::string SafeTextureName(const std::string& name, const char* fallback) {
+    if (name.empty() || IsSafeDataName(MakeRelativePath(name))) return name;
+    App::Log("Building: ignoring the texture %s", name.c_str());
+    return fallback;
 }
 
 // Textures come from the renderer's cache only where a device can hold them; the scene
@@ -351,7 +360,7 @@ void Building::BeginEdit(int kind) {
 
 void Building::EndEdit() {
     Object::EndEdit();
-    if (mEditKind != 0 && mEditKind != -1) Rebuild();
+    if (mEditKind != 0) Rebuild();
     mEditKind = -1;
 }
 
@@ -413,8 +422,8 @@ void Building::Load(Persist& persist) {
     mElevation = std::isfinite(elevation) ? elevation : 0.0f;
     mRoofPitch = std::isfinite(pitch) ? pitch : 0.0f;
     mTrimColor = trim;
-    SetRoofTexture(roof);
-    SetWallTexture(wall);
+    SetRoofTexture(SafeTextureName(roof, kDefaultRoofTexture));
+    SetWallTexture(SafeTextureName(wall, kDefaultWallTexture));
     mShape.Load(persist);
     mShape.SetClosed(true);
     if (mShape.GetChannelCount() < 1) mShape.SetChannelCount(1);

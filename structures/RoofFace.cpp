@@ -13,10 +13,6 @@ constexpr float kRoofTextureScale = 0.02f;
 // Faces meet along an edge when its ends agree this closely in every coordinate (inches).
 constexpr float kSharedEdgeTolerance = 0.5f;
 
-bool SameGroundPoint(const SkelPoint& a, const Vec3& b) {
-    return SkelPointsEqual(a, {b.x, 0.0, b.z});
-}
-
 bool NearlyEqual(const Vec3& a, const Vec3& b) {
     return std::fabs(a.x - b.x) <= kSharedEdgeTolerance && std::fabs(a.y - b.y) <= kSharedEdgeTolerance &&
            std::fabs(a.z - b.z) <= kSharedEdgeTolerance;
@@ -63,33 +59,13 @@ bool Fail() {
 
 bool TraceRoofFace(const std::vector<SkelLine>& lines, const Vec3& edgeStart, const Vec3& edgeEnd,
                    std::vector<Vec3>& points) {
+    std::vector<SkelPoint> walked;
+    const bool closed = StraightSkeleton::WalkFace(lines, {edgeStart.x, 0.0, edgeStart.z},
+                                                   {edgeEnd.x, 0.0, edgeEnd.z}, walked);
     points.clear();
-    int first = -1;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (SameGroundPoint(lines[i].lowerPoint, edgeStart) && SameGroundPoint(lines[i].higherPoint, edgeEnd)) {
-            first = static_cast<int>(i);
-            break;
-        }
-    }
-    if (first < 0) return false;
-    const int count = static_cast<int>(lines.size());
-    int current = first;
-    bool lowerEnd = true;
-    // A closed face passes each line at most once each way; a longer walk is a broken link ring.
-    for (int steps = 0;; ++steps) {
-        if (steps > 2 * count) return false;
-        const SkelLine& line = lines[static_cast<size_t>(current)];
-        const SkelPoint& p = lowerEnd ? line.lowerPoint : line.higherPoint;
+    for (const SkelPoint& p : walked)
         points.emplace_back(static_cast<float>(p.x), static_cast<float>(p.height), static_cast<float>(p.z));
-        const int next = lowerEnd ? line.lowerRight : line.higherLeft;
-        if (next < 0 || next >= count) return false;
-        if (next == first) break;
-        lowerEnd = SkelPointsEqual(p, lines[static_cast<size_t>(next)].higherPoint);
-        current = next;
-    }
-    std::reverse(points.begin(), points.end());
-    std::rotate(points.begin(), points.end() - 1, points.end());
-    return true;
+    return closed;
 }
 
 bool BuildRoof(std::vector<RoofFace>& faces, const std::vector<Vec3>& outline,

@@ -124,7 +124,9 @@ SkelRay WeightedBisector(const SkelPoint& p, const SkelPoint& a, double sA, cons
     SkelRay axis;
     axis.origin = p;
     axis.bisector = true;
-    axis.slope = std::atan(std::tan(sA) * std::sin(phi));
+    // The height grows along the axis whichever side of the left edge phi falls: at a reflex
+    // corner phi is negative, and a falling axis would put every split beyond its edge.
+    axis.slope = std::atan(std::tan(sA) * std::fabs(std::sin(phi)));
     double angle = NormalizeAngle(thetaA + phi);
     const double thetaA2 = thetaA > thetaB ? thetaA - 2.0 * kSkelPi : thetaA;
     if (SkelGreater(angle, thetaB)) angle -= 2.0 * kSkelPi;

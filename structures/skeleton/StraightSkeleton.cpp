@@ -1,5 +1,6 @@
 #include "structures/skeleton/StraightSkeleton.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -29,9 +30,7 @@ StraightSkeleton::~StraightSkeleton() = default;
 
 // ---- The event queue: a binary heap on the event height --------------------------------------
 
-void StraightSkeleton::PushEvent(const SkelEvent& e) {
-    size_t hole = queue_.size();
-    queue_.push_back(e);
+void StraightSkeleton::SiftUp(size_t hole, const SkelEvent& e) {
     while (hole > 0) {
         const size_t parent = (hole - 1) / 2;
         if (!SkelGreater(queue_[parent].height, e.height)) break;
@@ -39,6 +38,11 @@ void StraightSkeleton::PushEvent(const SkelEvent& e) {
         hole = parent;
     }
     queue_[hole] = e;
+}
+
+void StraightSkeleton::PushEvent(const SkelEvent& e) {
+    queue_.push_back(e);
+    SiftUp(queue_.size() - 1, e);
 }
 
 SkelEvent StraightSkeleton::PopEvent() {
@@ -59,13 +63,7 @@ SkelEvent StraightSkeleton::PopEvent() {
         queue_[hole] = queue_[child];
         hole = child;
     }
-    while (hole > 0) {
-        const size_t parent = (hole - 1) / 2;
-        if (!SkelGreater(queue_[parent].height, last.height)) break;
-        queue_[hole] = queue_[parent];
-        hole = parent;
-    }
-    queue_[hole] = last;
+    SiftUp(hole, last);
     return top;
 }
 
@@ -211,14 +209,22 @@ SkelVertex* StraightSkeleton::AddVertex(std::unique_ptr<SkelVertex> v) {
     return raw;
 }
 
-void StraightSkeleton::AddLine(SkelVertex* lower, SkelVertex* higher) {
+namespace {
+
+SkelLine LineBetween(const SkelVertex* lower, const SkelVertex* higher, int id) {
     SkelLine line;
     line.lower = lower->id;
     line.higher = higher->id;
     line.lowerPoint = lower->position;
     line.higherPoint = higher->position;
-    line.id = static_cast<int>(lines_.size());
-    lines_.push_back(line);
+    line.id = id;
+    return line;
+}
+
+}  // namespace
+
+void StraightSkeleton::AddLine(SkelVertex* lower, SkelVertex* higher) {
+    lines_.push_back(LineBetween(lower, higher, static_cast<int>(lines_.size())));
 }
 
 void StraightSkeleton::PushEventOf(SkelVertex* v) {
@@ -234,7 +240,8 @@ bool StraightSkeleton::OverBound() const {
 
 void StraightSkeleton::Compute(const std::vector<SkelInputPoint>& polygon) { Propagate(polygon); }
 
-void StraightSkeleton::Propagate(std::vector<SkelInputPoint> polygon) {
+void StraightSkeleton::Begin(const std::vector<SkelInputPoint>& input) {
+    std::vector<SkelInputPoint> polygon = input;
     for (size_t i = 1; i < polygon.size();) {
         const SkelPoint a{polygon[i - 1].x, 0.0, polygon[i - 1].z};
         const SkelPoint b{polygon[i].x, 0.0, polygon[i].z};
@@ -250,23 +257,9 @@ void StraightSkeleton::Propagate(std::vector<SkelInputPoint> polygon) {
         SkelVertex* v = AddVertex(std::make_unique<SkelVertex>(before, polygon[i], after,
                                                                static_cast<int>(pool_.size())));
         outline_.push_back(v->position);
-        if (i > 0) {
-            SkelLine line;
-            line.lower = pool_[i - 1]->id;
-            line.higher = v->id;
-            line.lowerPoint = pool_[i - 1]->position;
-            line.higherPoint = v->position;
-            outlineLines_.push_back(line);
-        }
+        if (i > 0) outlineLines_.push_back(LineBetween(pool_[i - 1], v, -1));
     }
-    if (n > 0) {
-        SkelLine line;
-        line.lower = pool_[n - 1]->id;
-        line.higher = pool_[0]->id;
-        line.lowerPoint = pool_[n - 1]->position;
-        line.higherPoint = pool_[0]->position;
-        outlineLines_.push_back(line);
-    }
+    if (n > 0) outlineLines_.push_back(LineBetween(pool_[n - 1], pool_[0], -1));
     outlineCount_ = static_cast<int>(n);
     if (n <= 2) return;
 
@@ -274,6 +267,12 @@ void StraightSkeleton::Propagate(std::vector<SkelInputPoint> polygon) {
         pool_[i]->prev = pool_[(i + n - 1) % n];
         pool_[i]->next = pool_[(i + 1) % n];
     }
+}
+
+void StraightSkeleton::Propagate(const std::vector<SkelInputPoint>& polygon) {
+    Begin(polygon);
+    const size_t n = static_cast<size_t>(outlineCount_);
+    if (n <= 2) return;
     for (size_t i = 0; i < n; ++i) PushEventOf(pool_[i]);
 
     size_t events = 0;
@@ -420,7 +419,44 @@ void StraightSkeleton::Collect(std::vector<SkelLine>& out, const std::vector<Ske
     std::vector<SkelPoint> outline;
     outline.reserve(polygon.size());
     for (const SkelInputPoint& p : polygon) outline.push_back({p.x, p.height, p.z});
-    if (LinkFaces(outline)) out = lines_;
+    if (!LinkFaces(outline)) return;
+    // A skeleton corner within the tolerance of an edge's end can close that edge's walk early;
+    // the list is handed out only when every face reads back closed.
+    std::vector<SkelPoint> face;
+    for (size_t a = 0; a < outline.size(); ++a)
+        if (!WalkFace(lines_, outline[a], outline[(a + 1) % outline.size()], face)) return;
+    out = lines_;
+}
+
+bool StraightSkeleton::WalkFace(const std::vector<SkelLine>& lines, const SkelPoint& from,
+                                const SkelPoint& to, std::vector<SkelPoint>& points) {
+    points.clear();
+    int first = -1;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (SkelPointsEqual(lines[i].lowerPoint, from) && SkelPointsEqual(lines[i].higherPoint, to)) {
+            first = static_cast<int>(i);
+            break;
+        }
+    }
+    if (first < 0) return false;
+    const int count = static_cast<int>(lines.size());
+    int current = first;
+    bool lowerEnd = true;
+    // A closed face passes each line at most once each way; a longer walk is a broken link ring.
+    for (int steps = 0;; ++steps) {
+        if (steps > 2 * count) return false;
+        const SkelLine& line = lines[static_cast<size_t>(current)];
+        const SkelPoint& p = lowerEnd ? line.lowerPoint : line.higherPoint;
+        points.push_back(p);
+        const int next = lowerEnd ? line.lowerRight : line.higherLeft;
+        if (next < 0 || next >= count) return false;
+        if (next == first) break;
+        lowerEnd = SkelPointsEqual(p, lines[static_cast<size_t>(next)].higherPoint);
+        current = next;
+    }
+    std::reverse(points.begin(), points.end());
+    std::rotate(points.begin(), points.end() - 1, points.end());
+    return true;
 }
 
 int StraightSkeleton::NextFaceLine(int current, bool atHigher, bool& enterHigher) const {

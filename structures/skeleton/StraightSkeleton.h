@@ -45,10 +45,22 @@ public:
     // edge; empty when they cannot be linked or when Compute gave up.
     void Collect(std::vector<SkelLine>& out, const std::vector<SkelInputPoint>& polygon);
 
+    // Reads the face of the outline edge from -> to back from collected lines, along the
+    // lowerRight and higherLeft links: points starts with from, to and runs on round the face.
+    // False when the walk dead-ends, leaves the list or does not come back within two passes
+    // over every line.
+    static bool WalkFace(const std::vector<SkelLine>& lines, const SkelPoint& from, const SkelPoint& to,
+                         std::vector<SkelPoint>& points);
+
     // Compute stopped at its bound on the pool, line or event counts.
     bool GaveUp() const { return gaveUp_; }
 
-    // The solver's steps, exposed for the tests.
+    // The solver's steps, exposed for the tests. Begin makes the outline's vertices, edge lines
+    // and ring without queueing any event, so that the steps below can be tried on the outline.
+    void Begin(const std::vector<SkelInputPoint>& polygon);
+    void PushEvent(const SkelEvent& e);
+    SkelEvent PopEvent();
+    bool QueueEmpty() const { return queue_.empty(); }
     SkelEvent ComputeEvent(SkelVertex* v);
     // Split point on the nearest edge for v: point (none when there is none), its distance, and
     // the edge's two vertices.
@@ -61,9 +73,9 @@ public:
     const std::vector<SkelLine>& Lines() const { return lines_; }
 
 private:
-    void Propagate(std::vector<SkelInputPoint> polygon);
-    void PushEvent(const SkelEvent& e);
-    SkelEvent PopEvent();
+    void Propagate(const std::vector<SkelInputPoint>& polygon);
+    // Places e at hole or above it, moving higher parents down.
+    void SiftUp(size_t hole, const SkelEvent& e);
     SkelVertex* AddVertex(std::unique_ptr<SkelVertex> v);
     void AddLine(SkelVertex* lower, SkelVertex* higher);
     void PushEventOf(SkelVertex* v);

@@ -191,6 +191,11 @@ TEST_F(BuildingTest, ARecordWrittenAndReadBackWritesTheSameText) {
     Building* bare = Loaded("Index=-1\nMagic=0\n");
     EXPECT_FLOAT_EQ(bare->WallHeight(), 0.0f);
     EXPECT_EQ(bare->RoofTextureName(), Building::kDefaultRoofTexture);
+
+    // Texture names that climb out of the data folder are refused for the defaults.
+    Building* climbing = Loaded("Index=-1\nMagic=0\nRoofTexture=..\\..\\etc\\passwd\nWallTexture=/etc/shadow\n");
+    EXPECT_EQ(climbing->RoofTextureName(), Building::kDefaultRoofTexture);
+    EXPECT_EQ(climbing->WallTextureName(), Building::kDefaultWallTexture);
 }
 
 TEST_F(BuildingTest, ASceneWithAHouseOpensAndWritesBackTheSameText) {

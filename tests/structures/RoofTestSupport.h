@@ -1,5 +1,8 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -59,6 +62,33 @@ inline double GroundArea(const std::vector<Vec3>& points) {
         twice += double(a.x) * b.z - double(b.x) * a.z;
     }
     return std::fabs(twice) * 0.5;
+}
+
+// Every roof point lies on its face's plane (tan(slope) x distance to the edge line) and the
+// faces tile the outline.
+inline void ExpectRoofIsSound(const Roof& roof) {
+    ASSERT_TRUE(roof.built);
+    const size_t n = roof.outline.size();
+    ASSERT_EQ(roof.faces.size(), n);
+    double area = 0.0;
+    for (size_t k = 0; k < n; ++k) {
+        const RoofFace& face = roof.faces[k];
+        SCOPED_TRACE("face " + std::to_string(k));
+        ASSERT_GE(face.points.size(), 3u);
+        const Vec3& a = roof.outline[k];
+        const Vec3& b = roof.outline[(k + 1) % n];
+        EXPECT_EQ(face.points[0], a);
+        EXPECT_EQ(face.points[1], b);
+        const double rise = std::tan(roof.slopes[k]);
+        for (const Vec3& p : face.points) {
+            const double expected = rise * DistanceToEdgeLine(p, a, b);
+            // A nearly vertical face turns the float rounding of x and z into height.
+            EXPECT_NEAR(p.y, expected, 1e-3 * std::max(1.0, rise)) << p.x << ", " << p.z;
+        }
+        EXPECT_GT(face.normal.y, 0.0f);
+        area += GroundArea(face.points);
+    }
+    EXPECT_NEAR(area, GroundArea(roof.outline), 1e-3 * GroundArea(roof.outline));
 }
 
 }  // namespace rooftest
