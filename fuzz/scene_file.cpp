@@ -77,12 +77,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MemoryStream stream;
     stream.SetData(data, size);
     if (world.theScene->OpenStream(stream, "fuzz.tks")) {
-        // Every member a group read back names a live object of the table, or nothing.
         for (Object* o : world.theScene->GetObjectList().Objects()) {
             // A wall object hangs on a live house of the scene, or on nothing.
             if (WallObject* w = WallObject::From(o)) {
                 if (Building* host = w->HostBuilding(); host && !world.theScene->Contains(host)) __builtin_trap();
             }
+            // Every member a group read back names a live object of the table, or nothing.
             if (o->GetClassKey() != kClassGroup) continue;
             for (const ObjectHandle& h : static_cast<scenetest::TestGroup*>(o)->members) {
                 if (!h.IsEmpty() && !h.Resolve()) __builtin_trap();
