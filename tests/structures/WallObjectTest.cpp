@@ -224,6 +224,48 @@ TEST_F(WallObjectTest, AWallObjectWhoseHouseIsGoneDeletesItselfWithALogLine) {
     EXPECT_EQ(scene->PendingDeletes()[0], door);
 }
 
+TEST_F(WallObjectTest, EachKindsTableStartsWithItsOwnTitleAndCarriesItsModelFolderAndHeight) {
+    struct Row {
+        const PropList* table;
+        std::vector<int> ids;
+        const char* title;
+        const char* model;
+        const char* folder;
+        const char* elevation;
+    };
+    const Row rows[] = {
+        {&Door::PropertyTable(), {6, 3, 4, 5}, "Add Door", "data\\building\\door\\door1.ism", "data\\building\\door\\",
+         "0.000000"},
+        {&Window::PropertyTable(), {6, 3, 4, 5}, "Add Window", "data\\building\\window\\window1.ism",
+         "data\\building\\window\\", "36.000000"},
+        {&BuildingLight::PropertyTable(), {6, 3, 4, 5, 7}, "Add House Light", "data\\building\\light\\House Light5.ism",
+         "data\\building\\light\\", "70.000000"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.title);
+        std::vector<int> ids;
+        for (const PropEntry& e : row.table->Entries()) ids.push_back(e.id);
+        EXPECT_EQ(ids, row.ids);
+        const PropList& t = *row.table;
+        EXPECT_EQ(t[0].value, row.title);
+        EXPECT_EQ(t[2].value, row.model);
+        EXPECT_EQ(t[2].extra, row.folder);
+        EXPECT_EQ(t[3].value, row.elevation);
+    }
+    EXPECT_EQ(BuildingLight::PropertyTable()[4].value, "4294967295");
+
+    // An object's rows: "Edit", its own model, its mounting height.
+    AddHouse(400, 400, 240, 160);
+    Window* window = AddOnWall<Window>(Vec3(650, 0, 390), 200.0f);
+    PropList props;
+    window->GetProps(props);
+    ASSERT_EQ(props.Size(), 4);
+    EXPECT_EQ(props[0].id, 6);
+    EXPECT_EQ(props[0].value, "Edit Window");
+    EXPECT_EQ(props[2].extra, "data\\building\\window\\");
+    EXPECT_EQ(props[3].value, "68.000000");
+}
+
 TEST(WallObjectTint, EachAlphaBandChangesAsTheDeviceShowsIt) {
     struct Row {
         std::uint32_t texel;
