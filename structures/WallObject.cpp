@@ -19,9 +19,9 @@
 #include "platform/res/Resources.h"
 #include "platform/gpu/TextureLoad.h"
 #include "render/Device.h"
-#include "render/LightmapBuilder.h"
 #include "render/Mesh.h"
 #include "render/Model.h"
+#include "render/ModelLighting.h"
 #include "render/ModelCache.h"
 #include "render/ModelNode.h"
 #include "render/RenderContext.h"
@@ -399,34 +399,13 @@ const BoundingBox& WallObject::GetBounds() {
 // ---------------------------------------------------------------------------------------------
 // Lightmaps
 
-void WallObject::AddToLightmap(LightmapContext& context) {
-    Model* model = GetModel();
-    LightmapBuilder* builder = LightmapBuilder::From(context);
-    if (!model || !builder) return;
-    model->Use();
-    model->LightmapPass(*builder);
-}
+void WallObject::AddToLightmap(LightmapContext& context) { modellighting::AddToLightmap(GetModel(), context); }
 
-void WallObject::ClearLightmap() {
-    if (Model* model = GetModel()) {
-        model->Use();
-        model->ClearLightmaps();
-    }
-}
+void WallObject::ClearLightmap() { modellighting::ClearLightmap(GetModel()); }
 
-void WallObject::SaveLightmap(DataStream& stream) {
-    if (Model* model = GetModel()) {
-        model->Use();
-        model->WriteLighting(stream);
-    }
-}
+void WallObject::SaveLightmap(DataStream& stream) { modellighting::SaveLightmap(GetModel(), stream); }
 
-bool WallObject::LoadLightmap(DataStream& stream) {
-    Model* model = GetModel();
-    if (!model) return true;
-    model->Use();
-    return model->ReadLighting(stream);
-}
+bool WallObject::LoadLightmap(DataStream& stream) { return modellighting::LoadLightmap(GetModel(), stream); }
 
 // ---------------------------------------------------------------------------------------------
 // Persistence
