@@ -212,6 +212,27 @@ TEST_F(WallObjectTest, DeletingTheHouseTakesItsWallObjectsAlongAndUndoHangsThemB
     EXPECT_TRUE(scene->PendingDeletes().empty());
 }
 
+TEST_F(WallObjectTest, TheAddToolsPreviewHangsOnTheWallOutsideTheSceneAndIsNoDependentOfTheHouse) {
+    Building* house = AddHouse(400, 400, 240, 160);
+    Door* door = AddOnWall<Door>(Vec3(520, 0, 390));
+    // The preview: placed and hung as the tool does, never added to the scene.
+    auto* preview = Make<Window>();
+    preview->PlaceOnWall(Window::kDefaultModel, Vec3(600, 0, 380), 36.0f);
+    preview->AttachToNearestWall(Vec3(600, 0, 380));
+    EXPECT_TRUE(preview->HasHost());
+    EXPECT_NEAR(Origin(preview).z, 400.0f, 1e-3f);
+    EXPECT_EQ(preview->ModelName(), Window::kDefaultModel);
+    std::vector<Object*> dependents;
+    house->CollectDependents(dependents, -1);
+    EXPECT_EQ(dependents, std::vector<Object*>{door});
+    // Moved along, it snaps to the wall again.
+    preview->SetMatrix(Matrix::Translation(Vec3(450, 0, 370)));
+    EXPECT_NEAR(Origin(preview).x, 450.0f, 1e-3f);
+    EXPECT_NEAR(Origin(preview).z, 400.0f, 1e-3f);
+    app->DeleteNow(preview);
+    EXPECT_EQ(house->AttachedHandles().size(), 1u);
+}
+
 TEST_F(WallObjectTest, AWallObjectWhoseHouseIsGoneDeletesItselfWithALogLine) {
     Building* house = AddHouse(400, 400, 240, 160);
     Door* door = AddOnWall<Door>(Vec3(520, 0, 390));
