@@ -1,8 +1,9 @@
 // The scene-file reader against arbitrary text: a whole Scene::Open over the bytes (settings,
 // objects with their outlines and group references, hidden classes, default properties, view
-// cameras), then the scene writer over what was read, whose text must open again. The tests'
-// stand-in outline and group classes take the keys of Region and Group so that the outline and
-// handle readers are reached.
+// cameras), then the scene writer over what was read, whose text must open again. Regions and
+// paths are the real classes (outlines, widths, priorities, masks and offset grids are made
+// from what was read); the tests' stand-in group takes the key of Group so that the handle
+// reader is reached.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,8 @@
 #include "app/SceneWriter.h"
 #include "platform/window/MessageBox.h"
 #include "program/HeadlessProgram.h"
+#include "terrain/Path.h"
+#include "terrain/Region.h"
 #include "terrain/Terrain.h"
 #include "app/SceneStandIns.h"
 
@@ -36,11 +39,13 @@ struct World {
         wnd::SetMessageBoxHook([](const std::string&, const std::string&, unsigned) { return 1; });
         static const ControlClassOf<Scene> scene("Scene");
         static const ControlClassOf<FuzzTerrain> terrain("Terrain");
-        static const ControlClassOf<scenetest::TestRegion> outline("Region");
+        static const ControlClassOf<Region> region("Region");
+        static const ControlClassOf<Path> path("Path");
         static const ControlClassOf<scenetest::TestGroup> group("Group");
         HeadlessOptions options;
         options.classes = HeadlessOptions::Classes::kGiven;
-        options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &outline}, {kClassGroup, &group}};
+        options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &region}, {kClassPath, &path},
+                              {kClassGroup, &group}};
         options.scene = HeadlessOptions::SceneStart::kInit;
         // A bad file's prompt is answered without drawing: most inputs are bad.
         options.unseenPrompts = true;

@@ -12,6 +12,8 @@
 #include "render/Skybox.h"
 #include "render/SoundEffect.h"
 #include "render/View.h"
+#include "terrain/Path.h"
+#include "terrain/Region.h"
 #include "terrain/RenderTerrainLMap.h"
 #include "terrain/Terrain.h"
 #include "tools/RealtimeTool.h"
@@ -23,6 +25,8 @@ const ControlClassOf<Terrain> kTerrainClass("Terrain");
 const ControlClassOf<RenderTerrainLMap> kRenderTerrainLMapClass("RenderTerrainLMap");
 const ControlClassOf<Accessory> kAccessoryClass("Accessory");
 const ControlClassOf<RealtimeCamera> kRealtimeCameraClass("RealtimeCamera");
+const ControlClassOf<Path> kPathClass("Path");
+const ControlClassOf<Region> kRegionClass("Region");
 const ControlClassOf<View> kViewClass("View");
 const ControlClassOf<LightEffect> kLightEffectClass("LightEffect");
 const ControlClassOf<ParticleEmitter> kParticleEmitterClass("ParticleEmitter");
@@ -38,7 +42,9 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassTerrain: return &kTerrainClass;
         case kClassRenderTerrainLMap: return &kRenderTerrainLMapClass;
         case kClassAccessory: return &kAccessoryClass;
+        case kClassPath: return &kPathClass;
         case kClassRealtimeCamera: return &kRealtimeCameraClass;
+        case kClassRegion: return &kRegionClass;
         case kClassView: return &kViewClass;
         case kClassLightEffect: return &kLightEffectClass;
         case kClassParticleEmitter: return &kParticleEmitterClass;
