@@ -19,6 +19,7 @@
 
 class Object;
 class Persist;
+class RenderContext;
 struct HitQuery;
 
 // One value per point. With the segment flag the value of point i belongs to the segment from
@@ -78,6 +79,7 @@ public:
     std::vector<Vec3> WorldPoints() const;
     const std::vector<float>& Sharpness() const { return mSharpness; }
     const std::vector<Vec3>& Curve() const { return mCurve.Points(); }
+    const Polyline& CurvePolyline() const { return mCurve; }
     int NextId() const { return mNextId; }
 
     // Point operations; an index outside the points is ignored (false, -1 or zero answers).
@@ -109,6 +111,16 @@ public:
     void PickCurve(HitQuery& query, Object* owner) const;
     void PickSegment(HitQuery& query, Object* owner) const;
     void PickPoint(HitQuery& query, Object* owner) const;
+
+    // Drawing (defined by the renderer, render/ShapeDraw.cpp). Draw queues the shape as a
+    // deferred item, or draws it at once while the deferred items are being drawn; the shape
+    // must outlive the frame's flush. Edge lengths show only with the "AutoDim" setting on and
+    // the scene in edit-points mode.
+    void Draw(RenderContext& rc, bool drawPoints, bool showLengths, std::uint32_t colour) const;
+    // The curve as a line strip, then the points, then the length of every edge, when asked.
+    void DrawNow(RenderContext& rc, bool drawPoints, std::uint32_t colour, bool showLengths) const;
+    // Every point as an 8 x 8 pixel marker: the selected-point marker for selected points.
+    void DrawPoints(RenderContext& rc) const;
 
     // Sharpness of the affected points (all, or the selected ones in edit-points mode) as a
     // percentage. Get answers 9999999 when they differ, -9999999 when none is affected.

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "app/Polyline.h"
+#include "app/Shape.h"
 #include "render/PolylineDraw.h"
 #include "render/ShaderTable.h"
 #include "tests/rendercore/RenderCoreSupport.h"
@@ -166,6 +167,28 @@ TEST_F(RenderContextTest, LongLineStripsStayJoinedAcrossBatches) {
     const std::vector<std::uint32_t> image = BackBuffer();
     EXPECT_EQ(Rgb(PixelAt(image, 30, 20)), 0xFFFF00u);
     EXPECT_EQ(Rgb(PixelAt(image, 55, 30)), 0xFFFF00u);
+}
+
+// An outline waits for the flush unless the flush is running; then its curve is drawn.
+TEST_F(RenderContextTest, ShapesDrawTheirCurveWithTheDeferredItems) {
+    Shape shape;
+    shape.Set(Matrix(), {{10, 10, 0.5f}, {50, 10, 0.5f}, {50, 40, 0.5f}}, {1.0f, 1.0f, 1.0f}, false, nullptr);
+    shape.RebuildCurve();
+    ASSERT_TRUE(device->BeginFrame());
+    PixelContext rc;
+    shape.Draw(rc, false, true, 0xFFFF0000u);
+    EXPECT_EQ(gDeferredItems.size(), 1u);
+    rc.FlushDeferred();
+    EXPECT_TRUE(gDeferredItems.empty());
+    gFlushingDeferred = 1;
+    shape.Draw(rc, false, false, 0xFF0000FFu);  // drawn at once, over the red
+    gFlushingDeferred = 0;
+    EXPECT_TRUE(gDeferredItems.empty());
+    device->EndFrame(rc);
+    const std::vector<std::uint32_t> image = BackBuffer();
+    EXPECT_EQ(Rgb(PixelAt(image, 30, 10)), 0x0000FFu);
+    EXPECT_EQ(Rgb(PixelAt(image, 50, 25)), 0x0000FFu);
+    EXPECT_EQ(Rgb(PixelAt(image, 30, 25)), 0u);
 }
 
 // A closed polyline adds the segment from its last point back to its first; an open one does
