@@ -20,10 +20,10 @@
 #include "app/math/Plane.h"
 #include "platform/res/Resources.h"
 #include "render/Device.h"
-#include "render/PolylineDraw.h"
 #include "render/RenderContext.h"
 #include "render/RenderResources.h"
 #include "render/Texture.h"
+#include "terrain/HeightGridTools.h"
 #include "terrain/Terrain.h"
 
 namespace {
@@ -40,7 +40,7 @@ enum : int {
 };
 
 constexpr std::uint32_t kOutlineColour = 0xFFFFFFFFu;
-constexpr std::uint32_t kSelectionColour = 0xFFFFFF00u;
+constexpr std::uint32_t kSelectionColour = 0xFFFFFFFFu;
 constexpr std::uint32_t kBoundsColour = 0xFF00FFFFu;
 // The first settings flag word's switch that shows every region's bounds.
 constexpr std::uint32_t kShowRegionBounds = 0x4;
@@ -213,10 +213,8 @@ void Region::EndEdit() {
 std::int16_t Region::ProfileOffset(float d, float dmax, float height) {
     if (!(d > 0.0f) || !(dmax > 0.0f) || !std::isfinite(d) || !std::isfinite(dmax) || !std::isfinite(height)) return 0;
     const float t = std::clamp(1.0f - d / dmax, 0.0f, 1.0f);
-    const float raw = (1.0f - std::pow(t, kProfileExponent)) * height * 16.0f;
-    if (!std::isfinite(raw)) return 0;
-    // Truncated toward zero, then held to 16 bits instead of wrapping.
-    return static_cast<std::int16_t>(std::clamp(std::trunc(raw), -32768.0f, 32767.0f));
+    // Truncated toward zero and held to 16 bits instead of wrapping.
+    return HeightToOffset16((1.0f - std::pow(t, kProfileExponent)) * height);
 }
 
 const std::int16_t* Region::GetTerrainDelta() {
@@ -256,6 +254,7 @@ void Region::BuildTerrainDelta() {
     if (dmax < 1e-6f) dmax = 1.0f;
     mOffsets.resize(distance.size());
     for (size_t k = 0; k < distance.size(); ++k) mOffsets[k] = ProfileOffset(distance[k], dmax, mTopologyHeight);
+    SmoothHeightGrid(mOffsets.data(), width, height, IsEditing() ? kEditSmoothing : kFinalSmoothing);
     mOffsetWidth = width;
     mOffsetHeight = height;
 }
@@ -374,18 +373,9 @@ void Region::GetProperty(int id, std::string& text, PropRawValues* raw) { GetReg
 
 void Region::Render(RenderContext& rc) { RenderGround(rc); }
 
-void Region::DrawOutline(RenderContext& rc, bool points, bool lengths, std::uint32_t colour) {
-    std::vector<Vec3> curve = mShape.Curve();
-    if (curve.size() < 2) return;
-    if (mShape.IsClosed()) curve.push_back(curve.front());
-    rc.DrawLineStrip(curve, colour);
-    if (lengths) rc.DrawEdgeLengths(mShape.LocalPoints(), mShape.Placement(), mShape.IsClosed(), false);
-    (void)points;
-}
-
 bool Region::RenderGround(RenderContext& rc) {
     if (gSettings && gSettings->SimplifiedDrawing() && !IsSelected()) {
-        DrawOutline(rc, false, false, kOutlineColour);
+        mShape.Draw(rc, false, false, kOutlineColour);
         return false;
     }
     BoundingBox box = mBounds;
@@ -397,7 +387,7 @@ bool Region::RenderGround(RenderContext& rc) {
         FetchGroundTexture();
         terrain->DrawMasked(rc, mBounds, mGroundTexture.As<Texture>(), mMask.GetTexture(), mGroundUV, mMaskUV);
     }
-    if (IsSelected() && GroupHandle().IsEmpty()) DrawOutline(rc, SceneEditPointsMode(), true, kSelectionColour);
+    if (IsSelected() && GroupHandle().IsEmpty()) mShape.Draw(rc, SceneEditPointsMode(), true, kSelectionColour);
     if (gSettings && (gSettings->displayFlags & kShowRegionBounds)) rc.DrawBox(mBounds, kBoundsColour);
     return true;
 }

@@ -145,8 +145,6 @@ protected:
     // Applies ids 4, 5 and 7; false for other ids.
     bool SetRegionProperty(int id, const std::string& text, const PropRawValues* raw);
     bool GetRegionProperty(int id, std::string& text, PropRawValues* raw);
-    // The outline, its points in edit-points mode and its edge lengths, in `colour`.
-    void DrawOutline(RenderContext& rc, bool points, bool lengths, std::uint32_t colour);
     void InvalidateTerrainIfRaised();
     bool IsRaised() const;
     // Right after the outline was read from a file, before the rebuild: a region's outline is

@@ -198,8 +198,8 @@ inline const std::vector<SceneSpec>& SaverScenes() {
 // other key is left empty, so that the scenes need nothing but their objects (no tools, no
 // view).
 inline const std::vector<int>& SceneClassKeys() {
-    static const std::vector<int> keys = {kClassScene,           kClassSkybox,    kClassTerrain,
-                                          kClassRenderTerrainLMap, kClassAccessory, kClassRealtimeCamera};
+    static const std::vector<int> keys = {kClassScene,     kClassSkybox,         kClassTerrain, kClassRenderTerrainLMap,
+                                          kClassAccessory, kClassRealtimeCamera, kClassPath,    kClassRegion};
     return keys;
 }
 

@@ -158,10 +158,14 @@ TEST_F(RegionFixture, ARaisedRegionShapesTheGroundAndGivesItBackAtHeightZero) {
     const float middle = GroundAt(720, 720);
     EXPECT_GT(middle, 6.0f);
     EXPECT_LE(middle, 12.0f);
-    EXPECT_FLOAT_EQ(GroundAt(600, 720), 0.0f);  // on the outline: the dead band
-    EXPECT_FLOAT_EQ(GroundAt(560, 720), 0.0f);  // outside
-    // The outline is draped on the ground it raised: its points stay on the rim's height.
-    EXPECT_FLOAT_EQ(r->GetShape()->GetPoint(0).y, 0.0f);
+    // On the outline the dead band leaves only what the smoothing spreads out to it; beyond
+    // the footprint's zeroed border nothing changes.
+    EXPECT_LT(GroundAt(600, 720), 1.0f);
+    EXPECT_FLOAT_EQ(GroundAt(594, 720), 0.0f);
+    EXPECT_FLOAT_EQ(GroundAt(560, 720), 0.0f);
+    // The outline is draped on the ground it raised, once the terrain's change reached it.
+    scene->Update();
+    EXPECT_FLOAT_EQ(r->GetShape()->GetPoint(0).y, GroundAt(600, 600));
 
     ASSERT_NE(r->GetTerrainDelta(), nullptr);
     r->SetProperty(Region::kPropIdHeight, "0.000000", nullptr);
