@@ -15,7 +15,6 @@ enum : int {
     kStrAdd = 1619,
     kStrPath = 1615,
     kStrWidth = 1650,
-    kStrMaterial = 1773,
 };
 
 constexpr std::uint32_t kRibbonColour = 0xFFFFFFFFu;
@@ -27,19 +26,6 @@ PropEntry WidthRow(float value) {
                                 Path::kMinWidth, 120.0f);
 }
 
-PropEntry TextureRow(const std::string& name) {
-    return PropEntry(Region::kPropIdTexture, name, kPropTexture, res::ResString(kStrMaterial), "data\\region\\");
-}
-
-// Region's rows as a path shows them: no height row, the path's own material row.
-void AdaptRegionRows(PropList& list, int first, const std::string& texture) {
-    for (int i = list.Size() - 1; i >= first; --i) {
-        if (list[i].id == Region::kPropIdHeight) list.Erase(i);
-    }
-    for (int i = first; i < list.Size(); ++i) {
-        if (list[i].id == Region::kPropIdTexture) list[i] = TextureRow(texture);
-    }
-}
 
 // The selected ribbon, drawn after the frame's opaque objects so that it stays on top of the
 // ground it outlines.
@@ -130,6 +116,15 @@ bool Path::RenderGround(RenderContext& rc) {
 PropList& Path::PropertyTable() {
     static PropList table;
     return table;
+}
+
+void Path::AdaptRegionRows(PropList& list, int first, const std::string& texture) {
+    for (int i = list.Size() - 1; i >= first; --i) {
+        if (list[i].id == kPropIdHeight) list.Erase(i);
+    }
+    for (int i = first; i < list.Size(); ++i) {
+        if (list[i].id == kPropIdTexture) list[i] = TextureRow(texture);
+    }
 }
 
 void Path::InitClass() {

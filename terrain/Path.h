@@ -51,6 +51,9 @@ protected:
     void AfterShapeLoad() override;
 
 private:
+    // Region's rows from `first` on as a path shows them: no height row, the path's own
+    // material row.
+    static void AdaptRegionRows(PropList& list, int first, const std::string& texture);
     // One width channel with its range; widths that are missing, no number or out of range
     // are brought into it.
     void SetupWidthChannel();

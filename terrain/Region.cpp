@@ -58,10 +58,6 @@ PropEntry SharpnessRow(float value) {
                                 100.0f);
 }
 
-PropEntry TextureRow(const std::string& name) {
-    return PropEntry(Region::kPropIdTexture, name, kPropTexture, res::ResString(kStrMaterial), "data\\region\\");
-}
-
 bool MatricesDifferOnlyInTranslation(const Matrix& a, const Matrix& b) {
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
@@ -295,6 +291,10 @@ void Region::Load(Persist& persist) {
 PropList& Region::PropertyTable() {
     static PropList table;
     return table;
+}
+
+PropEntry Region::TextureRow(const std::string& name) {
+    return PropEntry(kPropIdTexture, name, kPropTexture, res::ResString(kStrMaterial), "data\\region\\");
 }
 
 void Region::AppendRegionRows(PropList& list) {

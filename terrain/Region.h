@@ -140,6 +140,8 @@ public:
     static void FillPropertyTable();
 
 protected:
+    // The material row (id 4) with a texture name.
+    static PropEntry TextureRow(const std::string& name);
     // Region's rows after a title (ids 3 to 7), with the current values.
     void AppendRegionRows(PropList& list);
     // Applies ids 4, 5 and 7; false for other ids.

@@ -13,35 +13,15 @@
 #include <vector>
 
 #include "assets/kit/AssetKit.h"
+#include "assets/kit/GroundPaint.h"
 
 using namespace assetkit;
+using namespace groundpaint;
 
 namespace {
 
 constexpr int kSize = 256;
 constexpr std::uint32_t kSeed = 0x2E610Bu;
-
-struct Colour {
-    float r, g, b;
-};
-
-Colour Mix(const Colour& a, const Colour& b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
-
-Colour Scale(const Colour& c, float k) { return {c.r * k, c.g * k, c.b * k}; }
-
-std::uint32_t ToArgb(const Colour& c) {
-    return Argb(255, static_cast<int>(std::lround(c.r)), static_cast<int>(std::lround(c.g)), static_cast<int>(std::lround(c.b)));
-}
-
-float Hash01(std::uint32_t x, std::uint32_t y, std::uint32_t seed) {
-    std::uint32_t h = x * 0x8DA6B343u ^ y * 0xD8163841u ^ seed * 0xCB1AB31Fu;
-    h ^= h >> 13;
-    h *= 0x5BD1E995u;
-    h ^= h >> 15;
-    return static_cast<float>(h & 0xFFFFFFu) / static_cast<float>(0x1000000);
-}
 
 // Tileable cells: one jittered point per cell of a `cells` x `cells` lattice over the period.
 // Answers the nearest and second-nearest distances (in cells) and the nearest point's cell id.
