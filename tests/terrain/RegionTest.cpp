@@ -207,6 +207,35 @@ TEST_F(RegionFixture, AFlatRegionLeavesTheTerrainAloneWhenMovedOrAddedButDragsBr
     EXPECT_EQ(terrain->DirtyRect(), terrain->BoundsRect());
 }
 
+TEST_F(RegionFixture, ADragSmoothsTheCutInOnceAndTheEndOfTheEditRestoresFullQuality) {
+    Region* r = AddRegion(Rectangle(600, 600, 840, 840), 12.0f);
+    ASSERT_NE(r->GetTerrainDelta(), nullptr);
+    const std::vector<std::int16_t> full = r->OffsetGrid();
+    r->BeginEdit(2);
+    r->OnShapeChanged();
+    ASSERT_NE(r->GetTerrainDelta(), nullptr);
+    const std::vector<std::int16_t> dragged = r->OffsetGrid();
+    ASSERT_EQ(dragged.size(), full.size());
+    EXPECT_NE(dragged, full);
+    // Fewer passes leave the steep rise from the rim steeper: the peak stays at least as high.
+    EXPECT_GE(*std::max_element(dragged.begin(), dragged.end()), *std::max_element(full.begin(), full.end()));
+    r->EndEdit();
+    ASSERT_NE(r->GetTerrainDelta(), nullptr);
+    EXPECT_EQ(r->OffsetGrid(), full);
+}
+
+TEST_F(RegionFixture, RemovingARaisedRegionGivesTheGroundBack) {
+    Region* r = AddRegion(Rectangle(600, 600, 840, 840), 12.0f);
+    scene->Update();
+    ASSERT_GT(GroundAt(720, 720), 6.0f);
+    scene->RemoveObject(r, true);
+    scene->Update();
+    EXPECT_FLOAT_EQ(GroundAt(720, 720), 0.0f);
+    scene->AddObject(r, true);
+    scene->Update();
+    EXPECT_GT(GroundAt(720, 720), 6.0f);
+}
+
 TEST_F(RegionFixture, AMoveKeepsTheOffsetGridAndATurnRebuildsIt) {
     Region* r = AddRegion(Rectangle(600, 600, 840, 840), 12.0f);
     const std::int16_t* before = r->GetTerrainDelta();
