@@ -235,12 +235,23 @@ void Region::BuildTerrainDelta() {
     const int width = fp.Width(), height = fp.Height();
     const Polyline outline = GetOutline();
     const KdTree2D tree(outline.Points());
+    // Which grid vertices lie inside, by the mask's even-odd scan fill: vertex (i, j) sits on
+    // the sample centre (i + 0.5, j + 0.5), so a row costs its edge crossings, not a polygon
+    // test per vertex.
+    std::vector<Vec3> gridOutline;
+    gridOutline.reserve(outline.Points().size());
+    for (const Vec3& p : outline.Points()) {
+        const Vec3 g = WorldToGrid(p);
+        gridOutline.emplace_back(g.x - static_cast<float>(fp.left) + 0.5f, 0.0f, g.z - static_cast<float>(fp.top) + 0.5f);
+    }
+    std::vector<std::uint16_t> inside;
+    RegionMask::Fill(inside, width, height, gridOutline);
     std::vector<float> distance(static_cast<size_t>(width) * static_cast<size_t>(height), 0.0f);
     float dmax = 0.0f;
     for (int j = 0; j < height; ++j) {
         for (int i = 0; i < width; ++i) {
+            if (!inside[static_cast<size_t>(j) * static_cast<size_t>(width) + static_cast<size_t>(i)]) continue;
             const Vec3 p = GridToWorld(Vec3(static_cast<float>(fp.left + i), 0.0f, static_cast<float>(fp.top + j)));
-            if (!outline.Contains(p)) continue;
             float d = tree.FindNearest(p.x, p.z);
             if (d < kDeadBand) d = 0.0f;
             dmax = std::max(dmax, d);
