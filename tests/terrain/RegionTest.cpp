@@ -428,10 +428,24 @@ TEST_F(RegionFixture, PropertyTablesOfRegionAndPath) {
     EXPECT_EQ(list.GetString(4, ""), "data\\region\\patio3.jpg");
     EXPECT_EQ(list.GetString(9, ""), "");  // the points' widths differ
 
-    // A changed class default (as a scene's "[DefaultProps]" leaves it) is what new ones take.
+    // A scene's "[DefaultProps]" replaces the class defaults: new regions and paths take its
+    // materials, until a new document restores the defaults.
     Region::PropertyTable().FindEntry(4)->value = "data\\region\\mulch1.jpg";
-    EXPECT_EQ(Make<Region>()->GroundTextureName(), "data\\region\\mulch1.jpg");
+    Path::PropertyTable().FindEntry(4)->value = "data\\region\\gravel1.jpg";
+    // The section as the scene writer writes it: every class table's values in order.
+    std::string props = "[DefaultProps]=" + std::to_string(gClassDefaults.size()) + "\nVersion=" +
+                        std::to_string(ObjectList::kDefaultPropsVersion) + "\n";
+    for (const ClassDefaults& entry : gClassDefaults) {
+        props += "Count=" + std::to_string(entry.table->Size()) + "\n";
+        for (const PropEntry& e : entry.table->Entries()) props += "ID" + std::to_string(e.id) + "=" + e.value + "\n";
+    }
     ClassDefaults::RestoreAll();
+    EXPECT_EQ(Make<Region>()->GroundTextureName(), "data\\region\\grass13.jpg");
+    ASSERT_TRUE(OpenText(std::string(kFileStart) + props));
+    EXPECT_TRUE(scene->HadDefaultProps());
+    EXPECT_EQ(Make<Region>()->GroundTextureName(), "data\\region\\mulch1.jpg");
+    EXPECT_EQ(Make<Path>()->GroundTextureName(), "data\\region\\gravel1.jpg");
+    scene->New();
     EXPECT_EQ(Make<Region>()->GroundTextureName(), "data\\region\\grass13.jpg");
 }
 
