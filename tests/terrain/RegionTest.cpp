@@ -380,6 +380,32 @@ TEST_F(RegionFixture, APathIsARibbonOfItsWidthsAroundAnOpenCentreLine) {
     EXPECT_EQ(dot->GetTerrainDelta(), nullptr);
 }
 
+TEST_F(RegionFixture, AWidthEditOfSelectedPointsChangesTheRibbonOnlyNearThem) {
+    std::vector<Vec3> centre;
+    for (int i = 0; i < 6; ++i) centre.emplace_back(200.0f + 200.0f * static_cast<float>(i), 0.0f, 800.0f);
+    Path* p = AddPath(centre, std::vector<float>(6, 36.0f));
+    const std::vector<Vec3> before = p->Ribbon();
+    scene->SetEditPoints(true);
+    p->SetSelected(true);
+    p->SetPointSelected(4, true);
+    p->SetPointSelected(5, true);
+    p->SetProperty(Path::kPropIdWidth, "48", nullptr);
+    std::string text;
+    p->GetProperty(Path::kPropIdWidth, text, nullptr);
+    EXPECT_EQ(text, "48.000000");
+    EXPECT_EQ(p->GetShape()->GetChannel(0).values, (std::vector<float>{36, 36, 36, 36, 48, 48}));
+    const std::vector<Vec3> after = p->Ribbon();
+    ASSERT_EQ(after.size(), before.size());
+    int movedNear = 0, movedFar = 0;
+    for (size_t k = 0; k < after.size(); ++k) {
+        if (after[k].NearlyEqual(before[k], 1e-3f)) continue;
+        // Near: within the curve segments that the two points shape (the spline's reach).
+        (before[k].x >= 600.0f ? movedNear : movedFar) += 1;
+    }
+    EXPECT_GT(movedNear, 0);
+    EXPECT_EQ(movedFar, 0);
+}
+
 TEST_F(RegionFixture, APathLoadedRaisedShapesTheGroundInsideItsRibbon) {
     const std::string text = std::string(kFileStart) + "[Class]=Path\nIndex=21\nMagic=22\nIndex=-1\nMagic=0\nGroundTexture=data\\region\\stone14.jpg\n"
                              "GrassTexture=data\\region\\grass_shell.tga\nTopologyHeight=6.000000\nRenderPriority=58720257\n"
