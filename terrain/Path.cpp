@@ -55,7 +55,7 @@ void Path::InitFromTool(const std::vector<Vec3>& points, const std::vector<float
     std::vector<float> values = widths;
     mShape.SetChannelCount(1, static_cast<int>(points.size()));
     values.resize(points.size(), kDefaultWidth);
-    mShape.SetChannelInfo(kWidthChannel, kMinWidth, kMaxWidth, &values, false);
+    mShape.SetChannelInfo(kWidthChannel, mMinWidth, mMaxWidth, &values, false);
     SetupWidthChannel();
     TakeTopPriority();
     Rebuild(kRebuildFull);
@@ -66,9 +66,9 @@ void Path::SetupWidthChannel() {
     std::vector<float> widths;
     if (mShape.GetChannelCount() > kWidthChannel) widths = mShape.GetChannel(kWidthChannel).values;
     widths.resize(static_cast<size_t>(points), kDefaultWidth);
-    for (float& w : widths) w = std::isfinite(w) ? std::clamp(w, kMinWidth, kMaxWidth) : kDefaultWidth;
+    for (float& w : widths) w = std::isfinite(w) ? std::clamp(w, mMinWidth, mMaxWidth) : kDefaultWidth;
     if (mShape.GetChannelCount() < 1) mShape.SetChannelCount(1, points);
-    mShape.SetChannelInfo(kWidthChannel, kMinWidth, kMaxWidth, &widths, false);
+    mShape.SetChannelInfo(kWidthChannel, mMinWidth, mMaxWidth, &widths, false);
 }
 
 void Path::AfterShapeLoad() {

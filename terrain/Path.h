@@ -50,6 +50,11 @@ public:
 protected:
     void AfterShapeLoad() override;
 
+    // The width channel's range: the path's 12..360; a subclass (a stream) sets its own in its
+    // constructor.
+    float mMinWidth = kMinWidth;
+    float mMaxWidth = kMaxWidth;
+
 private:
     // Region's rows from `first` on as a path shows them: no height row, the path's own
     // material row.
