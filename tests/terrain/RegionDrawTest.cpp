@@ -89,6 +89,42 @@ TEST_P(RegionDrawTest, RegionsPaintTheGroundThroughTheirMasksInPriorityOrder) {
     EXPECT_LT(Redness(overlap.back()), 0) << "the earlier region drew over the later one";
 }
 
+// What a path's drawing queues: nothing of its own when not selected; its outline and its
+// ribbon line when selected; only the outline in a drag's simplified drawing; nothing out of view.
+TEST_F(RegionDrawTest, APathQueuesItsOutlineAndRibbonOnlyWhenSelectedOrSimplified) {
+    ASSERT_TRUE(MakeDevice(false));
+    auto* p = static_cast<Path*>(app->CreateObject(kClassPath));
+    p->InitFromTool({Vec3(500, 0, 600), Vec3(700, 0, 600)}, {0.0f, 0.0f}, {36.0f, 36.0f});
+    scene->AddObject(p, true);
+    DiscardDeferredItems();
+    const Camera camera = GroundCamera(Vec3(600.0f, 330.0f, 440.0f), Vec3(600.0f, 0.0f, 610.0f));
+    RenderContext rc(camera, GroundProjection());
+    struct Case {
+        const char* what;
+        bool selected;
+        std::uint32_t drawFlags;
+        bool drew;
+        size_t queued;
+    } cases[] = {
+        {"plain", false, 0, true, 0},
+        {"selected: outline and ribbon", true, 0, true, 2},
+        {"simplified: the outline alone", false, AppSettings::kSimplifiedDrawing, false, 1},
+        {"selected while simplified", true, AppSettings::kSimplifiedDrawing, true, 2},
+    };
+    for (const Case& c : cases) {
+        p->SetSelected(c.selected);
+        settings->drawFlags = c.drawFlags;
+        EXPECT_EQ(p->RenderGround(rc), c.drew) << c.what;
+        EXPECT_EQ(gDeferredItems.size(), c.queued) << c.what;
+        DiscardDeferredItems();
+    }
+    settings->drawFlags = 0;
+    const Camera away = GroundCamera(Vec3(600.0f, 100.0f, 440.0f), Vec3(600.0f, 100.0f, 0.0f));
+    RenderContext behind(away, GroundProjection());
+    EXPECT_FALSE(p->RenderGround(behind));
+    DiscardDeferredItems();
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, RegionDrawTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Hardware" : "Software"; });
 
