@@ -1,9 +1,10 @@
 // The scene-file reader against arbitrary text: a whole Scene::Open over the bytes (settings,
 // objects with their outlines and group references, hidden classes, default properties, view
-// cameras), then the scene writer over what was read, whose text must open again. The tests'
-// stand-in outline and group classes take the keys of Region and Group so that the outline and
-// handle readers are reached; houses with their doors, windows and lights come as they are, so
-// that the wall objects' host handles are read and mapped too.
+// cameras), then the scene writer over what was read, whose text must open again. Regions and
+// paths are the real classes (outlines, widths, priorities, masks and offset grids are made
+// from what was read); the tests' stand-in group takes the key of Group so that the handle
+// reader is reached; houses with their doors, windows and lights come as they are, so that
+// the wall objects' host handles are read and mapped too.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,8 @@
 #include "structures/BuildingLight.h"
 #include "structures/Door.h"
 #include "structures/Window.h"
+#include "terrain/Path.h"
+#include "terrain/Region.h"
 #include "terrain/Terrain.h"
 #include "app/SceneStandIns.h"
 
@@ -41,7 +44,8 @@ struct World {
         wnd::SetMessageBoxHook([](const std::string&, const std::string&, unsigned) { return 1; });
         static const ControlClassOf<Scene> scene("Scene");
         static const ControlClassOf<FuzzTerrain> terrain("Terrain");
-        static const ControlClassOf<scenetest::TestRegion> outline("Region");
+        static const ControlClassOf<Region> region("Region");
+        static const ControlClassOf<Path> path("Path");
         static const ControlClassOf<scenetest::TestGroup> group("Group");
         static const ControlClassOf<Building> building("Building");
         static const ControlClassOf<Door> door("Door");
@@ -49,7 +53,7 @@ struct World {
         static const ControlClassOf<BuildingLight> light("BuildingLight");
         HeadlessOptions options;
         options.classes = HeadlessOptions::Classes::kGiven;
-        options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &outline},
+        options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &region}, {kClassPath, &path},
                               {kClassGroup, &group}};
         // The house's keys and outline (without a device it keeps no geometry), and the objects
         // hung on its walls.

@@ -16,6 +16,8 @@
 #include "structures/BuildingLight.h"
 #include "structures/Door.h"
 #include "structures/Window.h"
+#include "terrain/Path.h"
+#include "terrain/Region.h"
 #include "terrain/RenderTerrainLMap.h"
 #include "terrain/Terrain.h"
 #include "tools/RealtimeTool.h"
@@ -31,6 +33,8 @@ const ControlClassOf<BuildingLight> kBuildingLightClass("BuildingLight");
 const ControlClassOf<Door> kDoorClass("Door");
 const ControlClassOf<Window> kWindowClass("Window");
 const ControlClassOf<RealtimeCamera> kRealtimeCameraClass("RealtimeCamera");
+const ControlClassOf<Path> kPathClass("Path");
+const ControlClassOf<Region> kRegionClass("Region");
 const ControlClassOf<View> kViewClass("View");
 const ControlClassOf<LightEffect> kLightEffectClass("LightEffect");
 const ControlClassOf<ParticleEmitter> kParticleEmitterClass("ParticleEmitter");
@@ -50,7 +54,9 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassBuildingLight: return &kBuildingLightClass;
         case kClassDoor: return &kDoorClass;
         case kClassWindow: return &kWindowClass;
+        case kClassPath: return &kPathClass;
         case kClassRealtimeCamera: return &kRealtimeCameraClass;
+        case kClassRegion: return &kRegionClass;
         case kClassView: return &kViewClass;
         case kClassLightEffect: return &kLightEffectClass;
         case kClassParticleEmitter: return &kParticleEmitterClass;

@@ -224,9 +224,9 @@ inline const std::vector<SceneSpec>& SaverScenes() {
 // other key is left empty, so that the scenes need nothing but their objects (no tools, no
 // view).
 inline const std::vector<int>& SceneClassKeys() {
-    static const std::vector<int> keys = {kClassScene,           kClassSkybox,    kClassTerrain,
-                                          kClassRenderTerrainLMap, kClassAccessory, kClassRealtimeCamera,
-                                          kClassBuilding, kClassDoor, kClassWindow, kClassBuildingLight};
+    static const std::vector<int> keys = {kClassScene,     kClassSkybox,         kClassTerrain, kClassRenderTerrainLMap,
+                                          kClassAccessory, kClassRealtimeCamera, kClassPath,    kClassRegion,
+                                          kClassBuilding,  kClassDoor,           kClassWindow,  kClassBuildingLight};
     return keys;
 }
 
