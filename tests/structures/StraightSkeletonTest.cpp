@@ -198,3 +198,24 @@ TEST(StraightSkeleton, FuzzedOutlinesEndWithReadableFacesOrNone) {
         }
     }
 }
+
+// House plans with several reflex corners, whose wavefronts split and finish ring by ring.
+TEST(StraightSkeleton, HousePlansGetSoundRoofs) {
+    struct Plan { const char* name; std::vector<Vec3> outline; };
+    const Plan plans[] = {
+        {"T", Outline({{0, 0}, {300, 0}, {300, 80}, {190, 80}, {190, 250}, {110, 250}, {110, 80}, {0, 80}})},
+        {"U", Outline({{0, 0}, {300, 0}, {300, 250}, {220, 250}, {220, 80}, {80, 80}, {80, 250}, {0, 250}})},
+        {"H", Outline({{0, 0}, {80, 0}, {80, 100}, {220, 100}, {220, 0}, {300, 0}, {300, 300}, {220, 300},
+                       {220, 180}, {80, 180}, {80, 300}, {0, 300}})},
+        {"cross", Outline({{100, 0}, {200, 0}, {200, 100}, {300, 100}, {300, 200}, {200, 200}, {200, 300},
+                           {100, 300}, {100, 200}, {0, 200}, {0, 100}, {100, 100}})},
+        {"Z", Outline({{0, 0}, {200, 0}, {200, 100}, {300, 100}, {300, 200}, {100, 200}, {100, 100}, {0, 100}})},
+        {"steps", Outline({{0, 0}, {100, 0}, {100, 60}, {70, 60}, {70, 90}, {30, 90}, {30, 40}, {0, 40}})},
+    };
+    for (const Plan& plan : plans) {
+        for (double pitch : {20.0, 45.0}) {
+            SCOPED_TRACE(testing::Message() << plan.name << " at " << pitch);
+            ExpectRoofIsSound(BuildTestRoof(plan.outline, std::vector<double>(plan.outline.size(), Radians(pitch))));
+        }
+    }
+}
