@@ -111,7 +111,8 @@ TEST(StraightSkeleton, RepeatedNeighboursMakeOneVertex) {
     StraightSkeleton solver;
     solver.Begin({{0, 0, 0, 0.5}, {0, 0, 0, 0.6}, {100, 0, 0, 0.5}, {100, 0, 100, 0.5}, {0, 0, 100, 0.5}});
     ASSERT_EQ(solver.Pool().size(), 4u);
-    // The first of the two stays, with its slope for the edge that leaves it.
+    // The first of the two stays with its own slope, which now rises from the edge to (100, 0);
+    // the roof builder drops such repeats beforehand and keeps the real edge's slope.
     EXPECT_EQ(solver.Pool()[0]->rightEdge.slope, 0.5);
     EXPECT_EQ(solver.Pool()[0]->next, solver.Pool()[1]);
     EXPECT_EQ(solver.Pool()[3]->next, solver.Pool()[0]);
