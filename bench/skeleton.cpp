@@ -25,11 +25,13 @@ constexpr double kPitch = 30.0 * kPi / 180.0;
 double Step(int i, int n) { return (i + 0.3 * std::sin(1.7 * i)) * 2.0 * kPi / n; }
 
 // The outlines run with the interior on the left seen from above (angles decreasing in x, z).
+// They grow with n, so that their edges keep a house's lengths (tens of inches): the solver's
+// tolerance is absolute.
 std::vector<SkelInputPoint> Convex(int n) {
     std::vector<SkelInputPoint> points;
     for (int i = 0; i < n; ++i) {
         const double a = -Step(i, n);
-        points.push_back({400.0 * std::cos(a), 0.0, 250.0 * std::sin(a), kPitch});
+        points.push_back({8.0 * n * std::cos(a), 0.0, 5.0 * n * std::sin(a), kPitch});
     }
     return points;
 }
@@ -38,7 +40,7 @@ std::vector<SkelInputPoint> Star(int n) {
     std::vector<SkelInputPoint> points;
     for (int i = 0; i < n; ++i) {
         const double a = -Step(i, n);
-        const double r = (i % 2 ? 300.0 : 400.0) + 7.0 * std::sin(2.3 * i);
+        const double r = (i % 2 ? 6.0 : 8.0) * n + 7.0 * std::sin(2.3 * i);
         points.push_back({r * std::cos(a), 0.0, r * std::sin(a), kPitch});
     }
     return points;

@@ -96,13 +96,33 @@ void MakeOutline(Bytes& in, std::vector<Vec3>& points, std::vector<double>& slop
     }
 }
 
+// Counted by the outline's kind byte: bit 0 rectilinear (else star-shaped), then collinear runs,
+// repeated points, tiny edges, gables.
 struct Stats {
-    long outlines = 0;
-    long noRoof = 0;
+    long outlines[32] = {};
+    long noRoof[32] = {};
     ~Stats() {
-        if (std::getenv("TW_SKELETON_STATS") && outlines > 0)
-            std::fprintf(stderr, "straight_skeleton: %ld outlines, %ld without a roof (%.1f%%)\n", outlines,
-                         noRoof, 100.0 * noRoof / outlines);
+        if (!std::getenv("TW_SKELETON_STATS")) return;
+        long all = 0, none = 0;
+        for (int k = 0; k < 32; ++k) {
+            all += outlines[k];
+            none += noRoof[k];
+        }
+        if (all == 0) return;
+        std::fprintf(stderr, "straight_skeleton: %ld outlines, %ld without a roof (%.1f%%)\n", all, none,
+                     100.0 * none / all);
+        const char* names[] = {"rectilinear", "collinear runs", "repeated points", "tiny edges", "gables"};
+        for (int bit = 0; bit < 5; ++bit) {
+            long with[2] = {}, without[2] = {};
+            for (int k = 0; k < 32; ++k) {
+                long* into = (k >> bit) & 1 ? with : without;
+                into[0] += outlines[k];
+                into[1] += noRoof[k];
+            }
+            std::fprintf(stderr, "  %-16s with: %.1f%% of %ld, without: %.1f%% of %ld\n", names[bit],
+                         with[0] ? 100.0 * with[1] / with[0] : 0.0, with[0],
+                         without[0] ? 100.0 * without[1] / without[0] : 0.0, without[0]);
+        }
     }
 };
 Stats gStats;
@@ -134,9 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     std::vector<RoofFace> faces;
-    ++gStats.outlines;
+    const int kind = size > 0 ? data[0] & 31 : 0;
+    ++gStats.outlines[kind];
     if (!BuildRoof(faces, points, slopes)) {
-        ++gStats.noRoof;
+        ++gStats.noRoof[kind];
         return 0;
     }
     for (const RoofFace& f : faces) {

@@ -1,6 +1,5 @@
 #include "structures/RoofFace.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "app/App.h"

@@ -28,9 +28,12 @@ struct RoofFace {
 };
 
 // The roof faces over `outline` (y ignored), whose edge i (point i -> i + 1) rises at
-// slopes[i] radians. The outline must run with the interior on the left of each edge seen from
-// above (the y of its Newell normal not negative). On failure logs
-// "Invalid shape -- cannot build roof" and answers false; `faces` is then unspecified.
+// slopes[i] radians: one face per outline point, in outline order. The outline must run with the
+// interior on the left of each edge seen from above (the y of its Newell normal not negative).
+// A point equal to its neighbour (the last counting as the first's) makes an edge of no length
+// and is dropped with that edge's slope, so such an outline gets one face fewer per repeat. On
+// failure logs "Invalid shape -- cannot build roof" and answers false; `faces` is then
+// unspecified.
 bool BuildRoof(std::vector<RoofFace>& faces, const std::vector<Vec3>& outline,
                const std::vector<double>& slopes);
 

@@ -256,7 +256,6 @@ void StraightSkeleton::Begin(const std::vector<SkelInputPoint>& input) {
         const SkelInputPoint& after = polygon[(i + 1) % n];
         SkelVertex* v = AddVertex(std::make_unique<SkelVertex>(before, polygon[i], after,
                                                                static_cast<int>(pool_.size())));
-        outline_.push_back(v->position);
         if (i > 0) outlineLines_.push_back(LineBetween(pool_[i - 1], v, -1));
     }
     if (n > 0) outlineLines_.push_back(LineBetween(pool_[n - 1], pool_[0], -1));

@@ -93,7 +93,6 @@ private:
     std::vector<SkelEvent> queue_;
     std::vector<SkelLine> lines_;
     std::vector<SkelLine> outlineLines_;
-    std::vector<SkelPoint> outline_;
     int outlineCount_ = 0;
     bool gaveUp_ = false;
 };

@@ -111,7 +111,8 @@ TEST(StraightSkeleton, RepeatedNeighboursMakeOneVertex) {
     StraightSkeleton solver;
     solver.Begin({{0, 0, 0, 0.5}, {0, 0, 0, 0.6}, {100, 0, 0, 0.5}, {100, 0, 100, 0.5}, {0, 0, 100, 0.5}});
     ASSERT_EQ(solver.Pool().size(), 4u);
-    // The first of the two stays, with its slope for the edge that leaves it.
+    // The first of the two stays with its own slope, which now rises from the edge to (100, 0);
+    // the roof builder drops such repeats beforehand and keeps the real edge's slope.
     EXPECT_EQ(solver.Pool()[0]->rightEdge.slope, 0.5);
     EXPECT_EQ(solver.Pool()[0]->next, solver.Pool()[1]);
     EXPECT_EQ(solver.Pool()[3]->next, solver.Pool()[0]);
@@ -195,6 +196,27 @@ TEST(StraightSkeleton, FuzzedOutlinesEndWithReadableFacesOrNone) {
             const SkelInputPoint& a = (*polygon)[k];
             const SkelInputPoint& b = (*polygon)[(k + 1) % polygon->size()];
             EXPECT_TRUE(TraceRoofFace(lines, Vec3(float(a.x), 0, float(a.z)), Vec3(float(b.x), 0, float(b.z)), face));
+        }
+    }
+}
+
+// House plans with several reflex corners, whose wavefronts split and finish ring by ring.
+TEST(StraightSkeleton, HousePlansGetSoundRoofs) {
+    struct Plan { const char* name; std::vector<Vec3> outline; };
+    const Plan plans[] = {
+        {"T", Outline({{0, 0}, {300, 0}, {300, 80}, {190, 80}, {190, 250}, {110, 250}, {110, 80}, {0, 80}})},
+        {"U", Outline({{0, 0}, {300, 0}, {300, 250}, {220, 250}, {220, 80}, {80, 80}, {80, 250}, {0, 250}})},
+        {"H", Outline({{0, 0}, {80, 0}, {80, 100}, {220, 100}, {220, 0}, {300, 0}, {300, 300}, {220, 300},
+                       {220, 180}, {80, 180}, {80, 300}, {0, 300}})},
+        {"cross", Outline({{100, 0}, {200, 0}, {200, 100}, {300, 100}, {300, 200}, {200, 200}, {200, 300},
+                           {100, 300}, {100, 200}, {0, 200}, {0, 100}, {100, 100}})},
+        {"Z", Outline({{0, 0}, {200, 0}, {200, 100}, {300, 100}, {300, 200}, {100, 200}, {100, 100}, {0, 100}})},
+        {"steps", Outline({{0, 0}, {100, 0}, {100, 60}, {70, 60}, {70, 90}, {30, 90}, {30, 40}, {0, 40}})},
+    };
+    for (const Plan& plan : plans) {
+        for (double pitch : {20.0, 45.0}) {
+            SCOPED_TRACE(testing::Message() << plan.name << " at " << pitch);
+            ExpectRoofIsSound(BuildTestRoof(plan.outline, std::vector<double>(plan.outline.size(), Radians(pitch))));
         }
     }
 }
