@@ -13,6 +13,7 @@
 #include "render/SoundEffect.h"
 #include "render/View.h"
 #include "terrain/RenderTerrainLMap.h"
+#include "terrain/Slope.h"
 #include "terrain/Terrain.h"
 #include "tools/RealtimeTool.h"
 
@@ -23,6 +24,7 @@ const ControlClassOf<Terrain> kTerrainClass("Terrain");
 const ControlClassOf<RenderTerrainLMap> kRenderTerrainLMapClass("RenderTerrainLMap");
 const ControlClassOf<Accessory> kAccessoryClass("Accessory");
 const ControlClassOf<RealtimeCamera> kRealtimeCameraClass("RealtimeCamera");
+const ControlClassOf<Slope> kSlopeClass("Slope");
 const ControlClassOf<View> kViewClass("View");
 const ControlClassOf<LightEffect> kLightEffectClass("LightEffect");
 const ControlClassOf<ParticleEmitter> kParticleEmitterClass("ParticleEmitter");
@@ -39,6 +41,7 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassRenderTerrainLMap: return &kRenderTerrainLMapClass;
         case kClassAccessory: return &kAccessoryClass;
         case kClassRealtimeCamera: return &kRealtimeCameraClass;
+        case kClassSlope: return &kSlopeClass;
         case kClassView: return &kViewClass;
         case kClassLightEffect: return &kLightEffectClass;
         case kClassParticleEmitter: return &kParticleEmitterClass;

@@ -32,6 +32,7 @@
 #include "objects/RealtimeCamera.h"
 #include "platform/profile/Profile.h"
 #include "program/HeadlessProgram.h"
+#include "terrain/Slope.h"
 #include "terrain/Terrain.h"
 
 namespace gardenscenes {
@@ -71,6 +72,14 @@ struct AccessorySpec {
 
 // One stop of a tour: where the camera passes (plan), how high, how long it holds, how fast
 // it leaves (feet per second) and the plan point (at ground height `lookY`) it looks at.
+// One grade change: the ground rises by `rise` from the base line through (x, z) towards
+// (toX, toZ), whose distance is the run, and stays up beyond (Slope::InitFromTool).
+struct SlopeSpec {
+    float x, z;
+    float toX, toZ;
+    float rise;
+};
+
 struct TourStop {
     float x, z;
     float elevation;
@@ -89,6 +98,7 @@ struct SceneSpec {
     std::string cameraName = "Camera 1";
     std::vector<TourStop> tour;
     std::vector<AccessorySpec> accessories;
+    std::vector<SlopeSpec> slopes;
     // The design program's cameras: 0 top-down, 1 perspective (the current one).
     Vec3 topEye, topAt, perspectiveEye, perspectiveAt;
 };
@@ -199,7 +209,8 @@ inline const std::vector<SceneSpec>& SaverScenes() {
 // view).
 inline const std::vector<int>& SceneClassKeys() {
     static const std::vector<int> keys = {kClassScene,           kClassSkybox,    kClassTerrain,
-                                          kClassRenderTerrainLMap, kClassAccessory, kClassRealtimeCamera};
+                                          kClassRenderTerrainLMap, kClassAccessory, kClassRealtimeCamera,
+                                          kClassSlope};
     return keys;
 }
 
@@ -257,6 +268,11 @@ inline RealtimeCamera* BuildScene(Scene& scene, const SceneSpec& spec) {
     setChannel(RC::kChannelSpeed, speeds);
     camera->ApplyHeights();
     scene.AddObject(camera, true);
+    for (const SlopeSpec& sl : spec.slopes) {
+        auto* slope = static_cast<Slope*>(gApp->CreateObject(kClassSlope));
+        slope->InitFromTool(Vec3(sl.x, 0.0f, sl.z), Vec3(sl.toX, 0.0f, sl.toZ), sl.rise);
+        scene.AddObject(slope, true);
+    }
     for (const AccessorySpec& a : spec.accessories) {
         auto* accessory = static_cast<Accessory*>(gApp->CreateObject(kClassAccessory));
         accessory->Place(a.model, Vec3(a.x, 0.0f, a.z), Vec3(), Vec3(0.0f, a.headingDeg, 0.0f), 0.0f, false, true);
