@@ -2,7 +2,8 @@
 // objects with their outlines and group references, hidden classes, default properties, view
 // cameras), then the scene writer over what was read, whose text must open again. The tests'
 // stand-in outline and group classes take the keys of Region and Group so that the outline and
-// handle readers are reached.
+// handle readers are reached; slopes are the program's own, and every one read must hold its
+// rises and runs within their ranges.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "app/SceneWriter.h"
 #include "platform/window/MessageBox.h"
 #include "program/HeadlessProgram.h"
+#include "terrain/Slope.h"
 #include "terrain/Terrain.h"
 #include "app/SceneStandIns.h"
 
@@ -38,9 +40,11 @@ struct World {
         static const ControlClassOf<FuzzTerrain> terrain("Terrain");
         static const ControlClassOf<scenetest::TestRegion> outline("Region");
         static const ControlClassOf<scenetest::TestGroup> group("Group");
+        static const ControlClassOf<Slope> slope("Slope");
         HeadlessOptions options;
         options.classes = HeadlessOptions::Classes::kGiven;
-        options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &outline}, {kClassGroup, &group}};
+        options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &outline}, {kClassGroup, &group},
+                               {kClassSlope, &slope}};
         options.scene = HeadlessOptions::SceneStart::kInit;
         // A bad file's prompt is answered without drawing: most inputs are bad.
         options.unseenPrompts = true;
@@ -50,6 +54,21 @@ struct World {
     HeadlessProgram program;
     Scene* theScene = nullptr;
 };
+
+// A slope read from any text keeps rise 0..1200 and run 0..2688 at every point.
+bool SlopeIsSound(Slope& slope) {
+    const Shape& shape = *slope.GetShape();
+    if (shape.GetChannelCount() != Slope::kChannelCount) return false;
+    const float maxima[Slope::kChannelCount] = {Slope::kMaxRise, Slope::kMaxRun};
+    for (int c = 0; c < Slope::kChannelCount; ++c) {
+        for (float v : shape.GetChannel(c).values) {
+            if (!(v >= 0.0f && v <= maxima[c])) return false;
+        }
+    }
+    // The offsets are built lazily: make them, as the terrain's next rebuild would.
+    slope.GetTerrainDelta();
+    return true;
+}
 
 }  // namespace
 
@@ -63,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (world.theScene->OpenStream(stream, "fuzz.tks")) {
         // Every member a group read back names a live object of the table, or nothing.
         for (Object* o : world.theScene->GetObjectList().Objects()) {
+            if (o->GetClassKey() == kClassSlope && !SlopeIsSound(*static_cast<Slope*>(o))) __builtin_trap();
             if (o->GetClassKey() != kClassGroup) continue;
             for (const ObjectHandle& h : static_cast<scenetest::TestGroup*>(o)->members) {
                 if (!h.IsEmpty() && !h.Resolve()) __builtin_trap();
