@@ -6,6 +6,7 @@
 
 #include "app/SceneWriter.h"
 #include "app/math/HitQuery.h"
+#include "app/math/MathConstants.h"
 #include "app/math/Units.h"
 #include "terrain/Slope.h"
 #include "terrain/SlopeGeometry.h"
@@ -272,6 +273,25 @@ TEST_F(SlopeTest, EditsBracketTheTerrainAndRefreshItOnceAtTheEnd) {
     EXPECT_EQ(terrain->DirtyRect(), terrain->BoundsRect());
     scene->Update();
     EXPECT_NEAR(Height(1344, 1700), 240.0f, 0.5f);
+}
+
+TEST_F(SlopeTest, MovingAndTurningCarryTheRaisedGroundAlong) {
+    Slope* slope = AddSlope(Vec3(1344, 0, 1200), Vec3(1344, 0, 1440), 120);
+    scene->Update();
+    EXPECT_FLOAT_EQ(Height(1344, 1000), 0.0f);
+
+    // 600 toward -z: the base line now runs along z = 600.
+    slope->Translate(*slope->GetMatrix(), slope->GetPosition(), Vec3(0, 0, -600));
+    scene->Update();
+    EXPECT_NEAR(Height(1344, 1000), 120.0f, 0.5f);
+    EXPECT_FLOAT_EQ(Height(1344, 400), 0.0f);
+
+    // Half a turn about a point of the base line: the ground now rises toward -z.
+    slope->Rotate(*slope->GetMatrix(), Vec3(1344, 0, 600), slope->GetPosition(), 0.0f, kPi);
+    scene->Update();
+    EXPECT_FLOAT_EQ(Height(1344, 1000), 0.0f);
+    EXPECT_NEAR(Height(1344, 200), 120.0f, 0.5f);
+    EXPECT_NEAR(Height(1344, 600 - 120), 60.0f, 3.0f);
 }
 
 TEST_F(SlopeTest, PicksFindTheRampFromAboveForTheSelectionOnly) {
