@@ -80,6 +80,20 @@ void BuildLine(Polyline& out, const std::vector<Vec3>& points) {
     out.BuildFromSpline(points, nullptr, false, nullptr, kGroundNone);
 }
 
+// The outline as drawn: each point on the ground under it, a little above, when that is higher
+// than the point. The smoothed ground covers the base line (height 0) and the lower ramp top
+// where it spreads past them, and a depth-tested line there would not show.
+Polyline OnTheGround(const Polyline& outline) {
+    constexpr float kLift = 1.0f;
+    std::vector<Vec3> points = outline.Points();
+    if (const Terrain* terrain = SceneTerrain()) {
+        for (Vec3& p : points) p.y = std::max(p.y, terrain->HeightAt(p) + kLift);
+    }
+    Polyline out;
+    out.SetPoints(points, outline.IsClosed());
+    return out;
+}
+
 // Draws the slope after the opaque scene, on top of the ground it shaped.
 class SlopeItem final : public RenderItem {
 public:
@@ -398,11 +412,11 @@ void Slope::Render(RenderContext& rc) {
 
 void Slope::Draw(RenderContext& rc) {
     if (!IsSelected() || !GroupHandle().IsEmpty()) {
-        DrawPolyline(rc, mRampOutline, kIdleColour);
+        DrawPolyline(rc, OnTheGround(mRampOutline), kIdleColour);
         return;
     }
-    DrawPolyline(rc, mRampOutline, kSelectedColour);
-    if (IsEditing()) DrawPolyline(rc, mAreaOutline, kSelectedColour);
+    DrawPolyline(rc, OnTheGround(mRampOutline), kSelectedColour);
+    if (IsEditing()) DrawPolyline(rc, OnTheGround(mAreaOutline), kSelectedColour);
     if (SceneEditPointsMode()) {
         mShape.DrawPoints(rc);
         if (gSettings && gSettings->autoDim) {
