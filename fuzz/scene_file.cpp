@@ -2,8 +2,9 @@
 // objects with their outlines and group references, hidden classes, default properties, view
 // cameras), then the scene writer over what was read, whose text must open again. The tests'
 // stand-in outline and group classes take the keys of Region and Group so that the outline and
-// handle readers are reached; slopes are the program's own, and every one read must hold its
-// rises and runs within their ranges.
+// handle readers are reached; houses with their doors, windows and lights come as they are, so
+// that the wall objects' host handles are read and mapped too; slopes are the program's own,
+// and every one read must hold its rises and runs within their ranges.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,10 @@
 #include "app/SceneWriter.h"
 #include "platform/window/MessageBox.h"
 #include "program/HeadlessProgram.h"
+#include "structures/Building.h"
+#include "structures/BuildingLight.h"
+#include "structures/Door.h"
+#include "structures/Window.h"
 #include "terrain/Slope.h"
 #include "terrain/Terrain.h"
 #include "app/SceneStandIns.h"
@@ -40,11 +45,22 @@ struct World {
         static const ControlClassOf<FuzzTerrain> terrain("Terrain");
         static const ControlClassOf<scenetest::TestRegion> outline("Region");
         static const ControlClassOf<scenetest::TestGroup> group("Group");
+        static const ControlClassOf<Building> building("Building");
+        static const ControlClassOf<Door> door("Door");
+        static const ControlClassOf<Window> window("Window");
+        static const ControlClassOf<BuildingLight> light("BuildingLight");
         static const ControlClassOf<Slope> slope("Slope");
         HeadlessOptions options;
         options.classes = HeadlessOptions::Classes::kGiven;
-        options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &outline}, {kClassGroup, &group},
-                               {kClassSlope, &slope}};
+        options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &outline},
+                              {kClassGroup, &group}};
+        // The house's keys and outline (without a device it keeps no geometry), and the objects
+        // hung on its walls.
+        options.classTable[kClassBuilding] = &building;
+        options.classTable[kClassDoor] = &door;
+        options.classTable[kClassWindow] = &window;
+        options.classTable[kClassBuildingLight] = &light;
+        options.classTable[kClassSlope] = &slope;
         options.scene = HeadlessOptions::SceneStart::kInit;
         // A bad file's prompt is answered without drawing: most inputs are bad.
         options.unseenPrompts = true;
@@ -80,9 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MemoryStream stream;
     stream.SetData(data, size);
     if (world.theScene->OpenStream(stream, "fuzz.tks")) {
-        // Every member a group read back names a live object of the table, or nothing.
         for (Object* o : world.theScene->GetObjectList().Objects()) {
             if (o->GetClassKey() == kClassSlope && !SlopeIsSound(*static_cast<Slope*>(o))) __builtin_trap();
+            // A wall object hangs on a live house of the scene, or on nothing.
+            if (WallObject* w = WallObject::From(o)) {
+                if (Building* host = w->HostBuilding(); host && !world.theScene->Contains(host)) __builtin_trap();
+            }
+            // Every member a group read back names a live object of the table, or nothing.
             if (o->GetClassKey() != kClassGroup) continue;
             for (const ObjectHandle& h : static_cast<scenetest::TestGroup*>(o)->members) {
                 if (!h.IsEmpty() && !h.Resolve()) __builtin_trap();

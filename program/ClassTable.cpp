@@ -12,6 +12,10 @@
 #include "render/Skybox.h"
 #include "render/SoundEffect.h"
 #include "render/View.h"
+#include "structures/Building.h"
+#include "structures/BuildingLight.h"
+#include "structures/Door.h"
+#include "structures/Window.h"
 #include "terrain/RenderTerrainLMap.h"
 #include "terrain/Slope.h"
 #include "terrain/Terrain.h"
@@ -23,6 +27,10 @@ const ControlClassOf<Scene> kSceneClass("Scene");
 const ControlClassOf<Terrain> kTerrainClass("Terrain");
 const ControlClassOf<RenderTerrainLMap> kRenderTerrainLMapClass("RenderTerrainLMap");
 const ControlClassOf<Accessory> kAccessoryClass("Accessory");
+const ControlClassOf<Building> kBuildingClass("Building");
+const ControlClassOf<BuildingLight> kBuildingLightClass("BuildingLight");
+const ControlClassOf<Door> kDoorClass("Door");
+const ControlClassOf<Window> kWindowClass("Window");
 const ControlClassOf<RealtimeCamera> kRealtimeCameraClass("RealtimeCamera");
 const ControlClassOf<Slope> kSlopeClass("Slope");
 const ControlClassOf<View> kViewClass("View");
@@ -40,6 +48,10 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassTerrain: return &kTerrainClass;
         case kClassRenderTerrainLMap: return &kRenderTerrainLMapClass;
         case kClassAccessory: return &kAccessoryClass;
+        case kClassBuilding: return &kBuildingClass;
+        case kClassBuildingLight: return &kBuildingLightClass;
+        case kClassDoor: return &kDoorClass;
+        case kClassWindow: return &kWindowClass;
         case kClassRealtimeCamera: return &kRealtimeCameraClass;
         case kClassSlope: return &kSlopeClass;
         case kClassView: return &kViewClass;
