@@ -1,10 +1,11 @@
 // The scene-file reader against arbitrary text: a whole Scene::Open over the bytes (settings,
 // objects with their outlines and group references, hidden classes, default properties, view
-// cameras), then the scene writer over what was read, whose text must open again. Regions and
-// paths are the real classes (outlines, widths, priorities, masks and offset grids are made
-// from what was read); the tests' stand-in group takes the key of Group so that the handle
-// reader is reached; houses with their doors, windows and lights come as they are, so that
-// the wall objects' host handles are read and mapped too.
+// cameras), then the scene writer over what was read, whose text must open again. Regions,
+// paths and slopes are the real classes (outlines, widths, priorities, masks and offset grids
+// are made from what was read), and every slope read must hold its rises and runs within their
+// ranges; the tests' stand-in group takes the key of Group so that the handle reader is
+// reached; houses with their doors, windows and lights come as they are, so that the wall
+// objects' host handles are read and mapped too.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "structures/Window.h"
 #include "terrain/Path.h"
 #include "terrain/Region.h"
+#include "terrain/Slope.h"
 #include "terrain/Terrain.h"
 #include "app/SceneStandIns.h"
 
@@ -51,6 +53,7 @@ struct World {
         static const ControlClassOf<Door> door("Door");
         static const ControlClassOf<Window> window("Window");
         static const ControlClassOf<BuildingLight> light("BuildingLight");
+        static const ControlClassOf<Slope> slope("Slope");
         HeadlessOptions options;
         options.classes = HeadlessOptions::Classes::kGiven;
         options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &region}, {kClassPath, &path},
@@ -61,6 +64,7 @@ struct World {
         options.classTable[kClassDoor] = &door;
         options.classTable[kClassWindow] = &window;
         options.classTable[kClassBuildingLight] = &light;
+        options.classTable[kClassSlope] = &slope;
         options.scene = HeadlessOptions::SceneStart::kInit;
         // A bad file's prompt is answered without drawing: most inputs are bad.
         options.unseenPrompts = true;
@@ -70,6 +74,21 @@ struct World {
     HeadlessProgram program;
     Scene* theScene = nullptr;
 };
+
+// A slope read from any text keeps rise 0..1200 and run 0..2688 at every point.
+bool SlopeIsSound(Slope& slope) {
+    const Shape& shape = *slope.GetShape();
+    if (shape.GetChannelCount() != Slope::kChannelCount) return false;
+    const float maxima[Slope::kChannelCount] = {Slope::kMaxRise, Slope::kMaxRun};
+    for (int c = 0; c < Slope::kChannelCount; ++c) {
+        for (float v : shape.GetChannel(c).values) {
+            if (!(v >= 0.0f && v <= maxima[c])) return false;
+        }
+    }
+    // The offsets are built lazily: make them, as the terrain's next rebuild would.
+    slope.GetTerrainDelta();
+    return true;
+}
 
 }  // namespace
 
@@ -82,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     stream.SetData(data, size);
     if (world.theScene->OpenStream(stream, "fuzz.tks")) {
         for (Object* o : world.theScene->GetObjectList().Objects()) {
+            if (o->GetClassKey() == kClassSlope && !SlopeIsSound(*static_cast<Slope*>(o))) __builtin_trap();
             // A wall object hangs on a live house of the scene, or on nothing.
             if (WallObject* w = WallObject::From(o)) {
                 if (Building* host = w->HostBuilding(); host && !world.theScene->Contains(host)) __builtin_trap();

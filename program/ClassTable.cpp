@@ -19,6 +19,7 @@
 #include "terrain/Path.h"
 #include "terrain/Region.h"
 #include "terrain/RenderTerrainLMap.h"
+#include "terrain/Slope.h"
 #include "terrain/Terrain.h"
 #include "tools/RealtimeTool.h"
 
@@ -35,6 +36,7 @@ const ControlClassOf<Window> kWindowClass("Window");
 const ControlClassOf<RealtimeCamera> kRealtimeCameraClass("RealtimeCamera");
 const ControlClassOf<Path> kPathClass("Path");
 const ControlClassOf<Region> kRegionClass("Region");
+const ControlClassOf<Slope> kSlopeClass("Slope");
 const ControlClassOf<View> kViewClass("View");
 const ControlClassOf<LightEffect> kLightEffectClass("LightEffect");
 const ControlClassOf<ParticleEmitter> kParticleEmitterClass("ParticleEmitter");
@@ -57,6 +59,7 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassPath: return &kPathClass;
         case kClassRealtimeCamera: return &kRealtimeCameraClass;
         case kClassRegion: return &kRegionClass;
+        case kClassSlope: return &kSlopeClass;
         case kClassView: return &kViewClass;
         case kClassLightEffect: return &kLightEffectClass;
         case kClassParticleEmitter: return &kParticleEmitterClass;

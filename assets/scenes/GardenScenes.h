@@ -34,6 +34,7 @@
 #include "platform/profile/Profile.h"
 #include "program/HeadlessProgram.h"
 #include "structures/Building.h"
+#include "terrain/Slope.h"
 #include "terrain/Terrain.h"
 
 namespace gardenscenes {
@@ -94,6 +95,14 @@ struct AccessorySpec {
 
 // One stop of a tour: where the camera passes (plan), how high, how long it holds, how fast
 // it leaves (feet per second) and the plan point (at ground height `lookY`) it looks at.
+// One grade change: the ground rises by `rise` from the base line through (x, z) towards
+// (toX, toZ), whose distance is the run, and stays up beyond (Slope::InitFromTool).
+struct SlopeSpec {
+    float x, z;
+    float toX, toZ;
+    float rise;
+};
+
 struct TourStop {
     float x, z;
     float elevation;
@@ -112,6 +121,7 @@ struct SceneSpec {
     std::string cameraName = "Camera 1";
     std::vector<TourStop> tour;
     std::vector<AccessorySpec> accessories;
+    std::vector<SlopeSpec> slopes;
     // The design program's cameras: 0 top-down, 1 perspective (the current one).
     Vec3 topEye, topAt, perspectiveEye, perspectiveAt;
 };
@@ -226,7 +236,8 @@ inline const std::vector<SceneSpec>& SaverScenes() {
 inline const std::vector<int>& SceneClassKeys() {
     static const std::vector<int> keys = {kClassScene,     kClassSkybox,         kClassTerrain, kClassRenderTerrainLMap,
                                           kClassAccessory, kClassRealtimeCamera, kClassPath,    kClassRegion,
-                                          kClassBuilding,  kClassDoor,           kClassWindow,  kClassBuildingLight};
+                                          kClassSlope,     kClassBuilding,       kClassDoor,    kClassWindow,
+                                          kClassBuildingLight};
     return keys;
 }
 
