@@ -6,6 +6,10 @@
 #include <cstring>
 #include <optional>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/gpu/GpuTesting.h"
 #include "platform/gpu/Gpu_local.h"
 #include "platform/window/Display.h"
@@ -187,8 +191,31 @@ HRESULT Gpu::CreateDevice(std::uint32_t adapter, DeviceType type, void* focusWin
 // ---------------------------------------------------------------------------------------------
 // Device life
 
+namespace {
+
+// A software OpenGL driver (llvmpipe) keeps each frame's command memory in blocks it frees
+// when the frame is done. With the allocator's default thresholds the freed top of the heap
+// went back to the system after every frame and was faulted in again, page by page, as the
+// next frame's draws filled it: with a thousand particle billboards, more than half of the
+// frame's time on the drawing thread. The heap keeps up to 64 MB free for the next frame, and
+// blocks up to 32 MB come from the heap rather than from mappings of their own (the highest
+// value the allocator itself would move to).
+void KeepFrameMemory() {
+#if defined(__GLIBC__)
+    static const bool kept = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    (void)kept;
+#endif
+}
+
+}  // namespace
+
 Device::Device(Ref<Gpu> gpu, DeviceType type, std::uint32_t behavior) : mGpu(std::move(gpu)), mType(type), mBehavior(behavior) {
     if (type == DEVTYPE_HAL && mGpu->Context()) {
+        KeepFrameMemory();
         mGl = std::make_unique<Gl>();
         mGl->context = mGpu->SharedContext();
         mGl->context->MakeCurrent();
