@@ -15,6 +15,7 @@
 #include "app/DataStream.h"
 #include "app/Scene.h"
 #include "app/SceneWriter.h"
+#include "objects/Waterfall.h"
 #include "platform/window/MessageBox.h"
 #include "program/HeadlessProgram.h"
 #include "structures/Building.h"
@@ -51,6 +52,7 @@ struct World {
         static const ControlClassOf<Door> door("Door");
         static const ControlClassOf<Window> window("Window");
         static const ControlClassOf<BuildingLight> light("BuildingLight");
+        static const ControlClassOf<Waterfall> waterfall("Waterfall");
         HeadlessOptions options;
         options.classes = HeadlessOptions::Classes::kGiven;
         options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &region}, {kClassPath, &path},
@@ -61,6 +63,8 @@ struct World {
         options.classTable[kClassDoor] = &door;
         options.classTable[kClassWindow] = &window;
         options.classTable[kClassBuildingLight] = &light;
+        // A water feature placed by its model (none is loaded without a data store).
+        options.classTable[kClassWaterfall] = &waterfall;
         options.scene = HeadlessOptions::SceneStart::kInit;
         // A bad file's prompt is answered without drawing: most inputs are bad.
         options.unseenPrompts = true;

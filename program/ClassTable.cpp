@@ -7,6 +7,7 @@
 #include "app/Scene.h"
 #include "objects/Accessory.h"
 #include "objects/RealtimeCamera.h"
+#include "objects/Waterfall.h"
 #include "render/LightEffect.h"
 #include "render/ParticleEmitter.h"
 #include "render/Skybox.h"
@@ -33,6 +34,7 @@ const ControlClassOf<BuildingLight> kBuildingLightClass("BuildingLight");
 const ControlClassOf<Door> kDoorClass("Door");
 const ControlClassOf<Window> kWindowClass("Window");
 const ControlClassOf<RealtimeCamera> kRealtimeCameraClass("RealtimeCamera");
+const ControlClassOf<Waterfall> kWaterfallClass("Waterfall");
 const ControlClassOf<Path> kPathClass("Path");
 const ControlClassOf<Region> kRegionClass("Region");
 const ControlClassOf<View> kViewClass("View");
@@ -56,6 +58,7 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassWindow: return &kWindowClass;
         case kClassPath: return &kPathClass;
         case kClassRealtimeCamera: return &kRealtimeCameraClass;
+        case kClassWaterfall: return &kWaterfallClass;
         case kClassRegion: return &kRegionClass;
         case kClassView: return &kViewClass;
         case kClassLightEffect: return &kLightEffectClass;
