@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <span>
 
 #include "app/App.h"
 #include "app/AppSettings.h"
@@ -16,11 +17,15 @@
 #include "app/math/Random.h"
 #include "objects/PerchSeam.h"
 #include "platform/res/Resources.h"
+#include "render/Device.h"
 #include "render/Mesh.h"
 #include "render/Model.h"
 #include "render/ModelNode.h"
 #include "render/ParticleEmitter.h"
 #include "render/RenderContext.h"
+#include "render/RenderResources.h"
+#include "render/Texture.h"
+#include "terrain/water/WaterRipple.h"
 #include "terrain/Terrain.h"
 #include "terrain/water/WaterfallSheet.h"
 
@@ -54,7 +59,11 @@ std::uint32_t AlphaColour(std::uint8_t alpha) { return (static_cast<std::uint32_
 
 Waterfall::Waterfall(int index, std::uint32_t magic) : Accessory(index, magic) {}
 
-Waterfall::~Waterfall() = default;
+Waterfall::~Waterfall() {
+    // The animations hold the sheet meshes of the model: they go first.
+    mSheets.clear();
+    mPools.clear();
+}
 
 PropList& Waterfall::PropertyTable() {
     static PropList table;
@@ -118,12 +127,51 @@ void Waterfall::Update() {
 }
 
 void Waterfall::Render(RenderContext& rc) {
-    // The pools' water draws with the surfaces of the water simulation; the sheets are nodes of
-    // the model itself.
+    Model* model = GetModel();
+    if (!model) return;
+    if (gSettings && gSettings->SimplifiedDrawing() && !IsSelected()) {
+        Accessory::Render(rc);
+        return;
+    }
+    if (!rc.IsVisible(model->GetBounds())) return;
+    const float c = mFlowRate * 0.01f + 0.1f;
+    if (!mSheets.empty()) {
+        if (!mBumpTexture.Get() && gDevice) mBumpTexture.Set(render::GetTexture(kBumpTexture));
+        auto* bump = static_cast<Texture*>(mBumpTexture.Get());
+        WaveLayer a = kLayerA;
+        WaveLayer b = kLayerB;
+        a.amplitude *= c;
+        b.amplitude *= c;
+        for (const auto& sheet : mSheets) sheet->Animate(bump, a, b, -(mFlowRate * 0.01f * gTime), false);
+    }
+    const float alpha = 1.0f - mTransparency * 0.01f;
+    for (const auto& pool : mPools) {
+        if (WaterSurface* surface = pool->Surface()) {
+            surface->SetAlpha(alpha);
+            surface->Render(rc);
+        }
+    }
+    if (gDevice) gDevice->SetWaterAlpha(alpha);
     Accessory::Render(rc);
 }
 
+WaterSurface* Waterfall::FindWaterSurface(std::uint32_t generation) {
+    for (const auto& pool : mPools) {
+        WaterSurface* surface = pool->Surface();
+        if (surface && surface->Generation() == generation) return surface;
+    }
+    return nullptr;
+}
+
+WaterRippleEmitter* Waterfall::CreateRipple(const Vec3& point, float strength, float rate, Object* owner) {
+    std::vector<WaterPool> pools;
+    pools.reserve(mPools.size());
+    for (const auto& pool : mPools) pools.push_back(WaterPool{pool->Surface(), pool->Box()});
+    return ::CreateRipple(this, std::span<const WaterPool>(pools), point, strength, rate, owner);
+}
+
 void Waterfall::Rebuild() {
+    mSheets.clear();
     mPools.clear();
     mSheetNodes.clear();
     if (gScene) gScene->RemoveEffectsOf(this);
@@ -167,7 +215,7 @@ void Waterfall::Rebuild() {
                 std::vector<Vec3> points;
                 for (const MeshVertex& v : first->CopyVertices()) points.push_back(v.position.Transform(world));
                 auto pool = std::make_unique<WaterfallPool>(box, std::move(points), first->CopyIndices());
-                pool->BuildWater();
+                pool->BuildWater(this);
                 mPools.push_back(std::move(pool));
             }
             model->DetachNode(m.node);
@@ -214,8 +262,7 @@ void Waterfall::BuildSheet(int sheet, const std::vector<Vec3>& c) {
     };
     host.splash = [this](const Vec3& p) { return Splash(p); };
     host.ripple = [this, &params](const Vec3& p, Object* water) {
-        if (water != this) return false;
-        return CreateRipple(p, params.flow * 0.5f, 2.0f, this) != nullptr;
+        return CreateWaterRipple(p, params.flow * 0.5f, 2.0f, water, this) != nullptr;
     };
     host.random = [](float lo, float hi) { return RandomFloat(lo, hi); };
     waterfall::SheetBuilder builder(params, host);
@@ -252,8 +299,14 @@ void Waterfall::BuildSheet(int sheet, const std::vector<Vec3>& c) {
     Matrix inverse = root->GetMatrix();
     inverse.Invert();
     node->SetMatrix(inverse);
-    mSheetNodes.push_back(node.get());
+    ModelNode* added = node.get();
     root->AddChild(std::move(node));
+    mSheetNodes.push_back(added);
+    if (realtime) {
+        auto waves = std::make_unique<WaterWaves>();
+        waves->Init(added->Meshes().front().get(), 0.0f);
+        mSheets.push_back(std::move(waves));
+    }
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     App::Log("Waterfall build time: %d ms", static_cast<int>(ms.count()));
 }
@@ -267,18 +320,6 @@ bool Waterfall::Splash(const Vec3& point) {
     spray->ScaleSizes(mSpraySize * 0.01f);
     if (gSettings && gSettings->timeOfDay == AppSettings::kEveningPreset) spray->SetAlpha(spray->Alpha() * 0.35f);
     return true;
-}
-
-Effect* Waterfall::CreateRipple(const Vec3& point, float strength, float rate, Object* owner) {
-    // The ripple emitters of the water simulation take the pool's vertex; until a pool has a
-    // surface to disturb there is nothing to start.
-    (void)strength;
-    (void)rate;
-    (void)owner;
-    for (const auto& pool : mPools) {
-        if (pool->VertexAt(point) != -1) return nullptr;
-    }
-    return nullptr;
 }
 
 void Waterfall::HitTest(HitQuery& query) {

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "objects/Accessory.h"
+#include "terrain/water/WaterSurface.h"
+#include "terrain/water/WaterWaves.h"
 #include "terrain/water/WaterfallPool.h"
 
 class Effect;
 class ModelNode;
 
-class Waterfall : public Accessory {
+class Waterfall : public Accessory, public WaterOwner {
 public:
     static constexpr int sClassKey = kClassWaterfall;
     static constexpr const char* kDefaultModel = "data\\waterfall\\waterfall1.ism";
@@ -46,8 +48,10 @@ public:
 
     // The Add tool's creation: placed at the ground point with the model's own size.
     void InitFromTool(const std::string& modelPath, const Vec3& position, float elevation);
-    // A ripple on the first pool whose grid holds the point; null when none does.
-    Effect* CreateRipple(const Vec3& point, float strength, float rate, Object* owner);
+    // WaterOwner: the pools' surfaces; a ripple on the first pool whose grid holds the point
+    // (null when none does).
+    WaterSurface* FindWaterSurface(std::uint32_t generation) override;
+    WaterRippleEmitter* CreateRipple(const Vec3& point, float strength, float rate, Object* owner) override;
 
     // Markers, sheets, pools, spray and sound again (only the bare model outside the walk).
     void Rebuild();
@@ -57,6 +61,9 @@ public:
     // The generated sheet nodes under the model's root, in sheet order.
     const std::vector<ModelNode*>& SheetNodes() const { return mSheetNodes; }
     float FlowRate() const { return mFlowRate; }
+    static constexpr const char* kBumpTexture = "data\\effect\\waterfallbump.jpg";
+    static constexpr WaveLayer kLayerA{1.0f, 0.5f, 0.6f, 4.0f};
+    static constexpr WaveLayer kLayerB{2.5f, 4.5f, 2.0f, 1.0f};
 
     static PropList& PropertyTable();
     static void InitClass();
@@ -71,5 +78,8 @@ private:
     float mSprayDensity = 50.0f;
     std::vector<std::unique_ptr<WaterfallPool>> mPools;
     std::vector<ModelNode*> mSheetNodes;
+    // One animation per sheet node, in the same order (walk only).
+    std::vector<std::unique_ptr<WaterWaves>> mSheets;
+    ResourceRef mBumpTexture;
     bool mRebuildPending = true;
 };

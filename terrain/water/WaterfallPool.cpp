@@ -5,11 +5,19 @@
 
 #include "app/ImageFilters.h"
 #include "app/math/Intersect.h"
+#include "platform/gpu/Gpu.h"
+#include "render/Device.h"
+#include "render/Mesh.h"
+#include "render/RenderContext.h"
 
 WaterfallPool::WaterfallPool(const BoundingBox& box, std::vector<Vec3> vertices, std::vector<std::uint16_t> indices)
     : mBox(box), mVertices(std::move(vertices)), mIndices(std::move(indices)) {}
 
-void WaterfallPool::BuildWater() {
+WaterfallPool::~WaterfallPool() {
+    if (mSurface) mSurface->Release();
+}
+
+void WaterfallPool::BuildWater(const Control* owner) {
     const Vec3 extent = mBox.max - mBox.min;
     mWidth = std::clamp(static_cast<int>(std::lround(extent.x / 2.0f)), 32, 128);
     mHeight = std::clamp(static_cast<int>(std::lround(extent.z / 2.0f)), 32, 128);
@@ -22,6 +30,24 @@ void WaterfallPool::BuildWater() {
         }
     }
     BlurAlpha32(mColours.data(), TexelSize{mWidth, mHeight}, 8, 2);
+    if (!gDevice) return;
+
+    mSurface = std::make_unique<WaterSurface>();
+    mSurface->SetOwner(owner);
+    mSurface->Create(mWidth, mHeight, 0.0f);
+    if (mSurface->VertexCount() != mWidth * mHeight || !mSurface->GetVertexBuffer() || !mSurface->GetColourBuffer()) return;
+    BufferLock vertices(mSurface->GetVertexBuffer(), false);
+    BufferLock colours(mSurface->GetColourBuffer(), false);
+    auto* v = vertices.As<MeshVertex>();
+    auto* c = colours.As<std::uint32_t>();
+    for (int r = 0; r < mHeight; ++r) {
+        for (int col = 0; col < mWidth; ++col) {
+            const size_t i = static_cast<size_t>(r * mWidth + col);
+            v[i] = MeshVertex(GridPoint(col, r), Vec3(0, 1, 0), static_cast<float>(col) * mDx / 48.0f,
+                              static_cast<float>(r) * mDz / 48.0f);
+            c[i] = mColours[i];
+        }
+    }
 }
 
 Vec3 WaterfallPool::GridPoint(int c, int r) const {
@@ -29,6 +55,7 @@ Vec3 WaterfallPool::GridPoint(int c, int r) const {
 }
 
 int WaterfallPool::VertexAt(const Vec3& point) const {
+    if (mSurface && mSurface->VertexCount() > 0) return mSurface->VertexAt(mBox, point);
     if (mWidth < 3 || mHeight < 3 || !(mDx > 0.0f) || !(mDz > 0.0f)) return -1;
     const float fc = (point.x - mBox.min.x) / mDx;
     const float fr = (point.z - mBox.min.z) / mDz;

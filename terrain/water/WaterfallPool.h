@@ -5,17 +5,28 @@
 // where the mesh lies under it, and the edge is softened.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "app/math/BoundingBox.h"
 #include "app/math/Vec3.h"
+#include "terrain/water/WaterSurface.h"
+
+class Control;
 
 class WaterfallPool {
 public:
     WaterfallPool(const BoundingBox& box, std::vector<Vec3> vertices, std::vector<std::uint16_t> indices);
 
-    // The grid size and alpha cut of the pool's water.
-    void BuildWater();
+    ~WaterfallPool();
+    WaterfallPool(const WaterfallPool&) = delete;
+    WaterfallPool& operator=(const WaterfallPool&) = delete;
+
+    // The grid size and alpha cut of the pool's water, and (with a device) its surface,
+    // owned for refs by `owner`.
+    void BuildWater(const Control* owner);
+    // Null until BuildWater made one.
+    WaterSurface* Surface() const { return mSurface.get(); }
 
     const BoundingBox& Box() const { return mBox; }
     int Width() const { return mWidth; }
@@ -25,7 +36,7 @@ public:
     Vec3 GridPoint(int c, int r) const;
     // 0..255 per grid vertex, row-major.
     const std::vector<std::uint32_t>& Colours() const { return mColours; }
-    // The grid vertex whose cell holds the point (x, z): -1 outside the grid's inner cells.
+    // The inner grid vertex under the point (x, z): -1 off the inner grid.
     int VertexAt(const Vec3& point) const;
     int AlphaAt(int vertex) const;
     // A ray from 10 above the point straight down, 20 long, meets the pool mesh.
@@ -40,4 +51,5 @@ private:
     float mDx = 0.0f;
     float mDz = 0.0f;
     std::vector<std::uint32_t> mColours;
+    std::unique_ptr<WaterSurface> mSurface;
 };

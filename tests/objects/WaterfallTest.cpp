@@ -14,6 +14,7 @@
 #include "render/ModelNode.h"
 #include "render/ParticleEmitter.h"
 #include "render/SoundEffect.h"
+#include "terrain/water/WaterRipple.h"
 #include "tests/lightmap/LightmapTestSupport.h"
 #include "tests/models/ModelTestSupport.h"
 #include "tests/scene/SceneTestSupport.h"
@@ -28,11 +29,12 @@ const std::map<int, const ControlClass*>& WaterfallClasses() {
     static const ControlClassOf<Terrain> terrain("Terrain");
     static const ControlClassOf<Waterfall> waterfall("Waterfall");
     static const ControlClassOf<ParticleEmitter> particles("ParticleEmitter");
+    static const ControlClassOf<WaterRippleEmitter> ripples("WaterRippleEmitter");
     static const ControlClassOf<scenetest::TestTool<kClassMoveTool>> move("MoveTool");
     static const ControlClassOf<scenetest::TestTool<kClassRealtimeTool>> realtime("RealtimeTool");
     static const std::map<int, const ControlClass*> classes = {
         {kClassScene, &scene},       {kClassTerrain, &terrain},       {kClassWaterfall, &waterfall},
-        {kClassParticleEmitter, &particles}, {kClassMoveTool, &move}, {kClassRealtimeTool, &realtime}};
+        {kClassParticleEmitter, &particles}, {kClassWaterRippleEmitter, &ripples}, {kClassMoveTool, &move}, {kClassRealtimeTool, &realtime}};
     return classes;
 }
 
@@ -208,6 +210,18 @@ TEST_F(WaterfallTest, TheWalkBuildsSheetsPoolSprayAndSoundAndTheStopLeavesTheBar
     const std::vector<Effect*> effects = EffectsOf(w);
     const auto sprays = std::count_if(effects.begin(), effects.end(), [](Effect* e) { return e->IsKindOf(kClassParticleEmitter); });
     EXPECT_GE(sprays, 1);
+    // Where the sheets run into the pool they ripple it: the emitters reach the pool's live
+    // surface through the waterfall.
+    ASSERT_NE(pool.Surface(), nullptr);
+    int ripples = 0;
+    for (Effect* e : effects) {
+        if (!e->IsKindOf(kClassWaterRippleEmitter)) continue;
+        ++ripples;
+        EXPECT_EQ(static_cast<WaterRippleEmitter*>(e)->SurfaceRef().Resolve(), pool.Surface());
+    }
+    EXPECT_GE(ripples, 1);
+    for (int frame = 0; frame < 3; ++frame) scene->Update();
+    EXPECT_EQ(w->SheetNodes().size(), 2u);  // no rebuild while the walk runs
 
     ASSERT_TRUE(scene->StopRealtime());
     scene->Update();
