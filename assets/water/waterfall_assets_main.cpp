@@ -102,10 +102,11 @@ void WriteWaterfall(Workshop& shop, const std::string& path) {
     root->AddMesh(shop.MakeMesh(floor, shop.Solid("waterfall_pool_floor", {0.18f, 0.2f, 0.16f, 1.0f})));
 
     // The wide fall from the upper ledge over the lower one into the pool, and a narrow one
-    // from the lower ledge's side. Corners 0 -> 1 run along the top, 3 -> 2 along the bottom.
+    // from the lower ledge's side. Corners 0 -> 1 run along the top, 3 -> 2 along the bottom,
+    // from right to left as seen from the pool, so that the sheets' front faces face it.
     const Vec3 sheets[2][4] = {
-        {{-24, 60, -44}, {24, 60, -44}, {24, 4, 24}, {-24, 4, 24}},
-        {{30, 30, -24}, {42, 30, -24}, {42, 4, 20}, {30, 4, 20}},
+        {{24, 60, -44}, {-24, 60, -44}, {-24, 4, 24}, {24, 4, 24}},
+        {{42, 30, -24}, {30, 30, -24}, {30, 4, 20}, {42, 4, 20}},
     };
     for (int v = 0; v < 2; ++v) {
         for (int k = 0; k < 4; ++k) {

@@ -191,6 +191,15 @@ TEST_F(WaterfallTest, TheWalkBuildsSheetsPoolSprayAndSoundAndTheStopLeavesTheBar
         EXPECT_GE(box.max.y, 25.0f);
         EXPECT_LE(box.min.y, 10.0f);
         for (const MeshVertex& v : mesh.CopyVertices()) ASSERT_TRUE(std::isfinite(v.position.y));
+        // Most of the sheet shows: only its sides, ends and what runs in the pool fade out.
+        const std::vector<std::uint32_t> colours = mesh.CopyColours();
+        const auto shown = std::count_if(colours.begin(), colours.end(), [](std::uint32_t c) { return (c >> 24) > 128; });
+        EXPECT_GT(shown, static_cast<long>(colours.size() / 4));
+        // The front faces look at the pool (+z) and up.
+        Vec3 facing;
+        for (const MeshVertex& v : mesh.CopyVertices()) facing = facing + v.normal;
+        EXPECT_GT(facing.z, 0.0f);
+        EXPECT_GT(facing.y, 0.0f);
     }
     ASSERT_EQ(w->Pools().size(), 1u);
     const WaterfallPool& pool = *w->Pools()[0];
