@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/SceneWriter.h"
+#include "objects/PerchSeam.h"
 #include "objects/Waterfall.h"
 #include "render/EffectManager.h"
 #include "render/Mesh.h"
@@ -30,11 +31,12 @@ const std::map<int, const ControlClass*>& WaterfallClasses() {
     static const ControlClassOf<Waterfall> waterfall("Waterfall");
     static const ControlClassOf<ParticleEmitter> particles("ParticleEmitter");
     static const ControlClassOf<WaterRippleEmitter> ripples("WaterRippleEmitter");
+    static const ControlClassOf<SoundEffect> sound("SoundEffect");
     static const ControlClassOf<scenetest::TestTool<kClassMoveTool>> move("MoveTool");
     static const ControlClassOf<scenetest::TestTool<kClassRealtimeTool>> realtime("RealtimeTool");
     static const std::map<int, const ControlClass*> classes = {
         {kClassScene, &scene},       {kClassTerrain, &terrain},       {kClassWaterfall, &waterfall},
-        {kClassParticleEmitter, &particles}, {kClassWaterRippleEmitter, &ripples}, {kClassMoveTool, &move}, {kClassRealtimeTool, &realtime}};
+        {kClassParticleEmitter, &particles}, {kClassWaterRippleEmitter, &ripples}, {kClassSoundEffect, &sound}, {kClassMoveTool, &move}, {kClassRealtimeTool, &realtime}};
     return classes;
 }
 
@@ -164,10 +166,26 @@ TEST_F(WaterfallTest, OutsideTheWalkTheModelIsBareAndASceneLoadsBackToTheSameTex
     EXPECT_EQ(scenetest::CanonicalHandles(SceneText(*scene)), scenetest::CanonicalHandles(text));
 }
 
+std::vector<std::pair<Object*, Vec3>> gPerches;
+
 TEST_F(WaterfallTest, TheWalkBuildsSheetsPoolSprayAndSoundAndTheStopLeavesTheBareModel) {
     Waterfall* w = AddWaterfall(kWaterfallModel, Vec3(900, 0, 900));
     Log();
+    gPerches.clear();
+    SetAddPerchFromMeshHook([](Object* owner, ModelNode* node, const Matrix& parent) {
+        BoundingBox box;
+        node->Meshes().front()->ExtendBounds(box, node->GetMatrix() * parent);
+        gPerches.emplace_back(owner, box.Center());
+    });
     ASSERT_TRUE(scene->StartRealtime());
+    SetAddPerchFromMeshHook(nullptr);
+    // The three perches, in the world where the model stands.
+    ASSERT_EQ(gPerches.size(), 3u);
+    for (const auto& [owner, at] : gPerches) {
+        EXPECT_EQ(owner, w);
+        EXPECT_NEAR(at.x, 900.0f, 70.0f);
+        EXPECT_NEAR(at.z, 900.0f, 70.0f);
+    }
     const std::string log = Log();
     EXPECT_EQ(Count(log, "Waterfall build time: "), 2) << log;
     EXPECT_EQ(log.find("Ignoring incomplete waterfall"), std::string::npos);
@@ -219,6 +237,8 @@ TEST_F(WaterfallTest, TheWalkBuildsSheetsPoolSprayAndSoundAndTheStopLeavesTheBar
     const std::vector<Effect*> effects = EffectsOf(w);
     const auto sprays = std::count_if(effects.begin(), effects.end(), [](Effect* e) { return e->IsKindOf(kClassParticleEmitter); });
     EXPECT_GE(sprays, 1);
+    const auto sounds = std::count_if(effects.begin(), effects.end(), [](Effect* e) { return e->IsKindOf(kClassSoundEffect); });
+    EXPECT_EQ(sounds, 1);
     // Where the sheets run into the pool they ripple it: the emitters reach the pool's live
     // surface through the waterfall.
     ASSERT_NE(pool.Surface(), nullptr);
