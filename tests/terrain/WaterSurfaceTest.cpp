@@ -16,6 +16,8 @@
 #include "render/SwDevice.h"
 #include "terrain/water/WaterRipple.h"
 #include "terrain/water/WaterSurface.h"
+#include "terrain/water/WaterWaves.h"
+#include "render/Texture.h"
 #include "tests/scene/SceneTestSupport.h"
 #include "tests/support/NullDevice.h"
 
@@ -566,6 +568,113 @@ TEST_F(WaterFixture, TheStreamAndPoolRipplesFindTheirVertexTheirOwnWay) {
     EXPECT_EQ(inB->Vertex(), 43);
     EXPECT_EQ(inB->SurfaceRef().generation, b->water->Generation());
     EXPECT_EQ(CreateRipple(a, pools, Vec3(150, 0, 45), 0.1f, 2.0f, a), nullptr);
+}
+
+}  // namespace
+}  // namespace watertest
+
+// ---------------------------------------------------------------------------------------------
+// Wave meshes
+
+namespace watertest {
+namespace {
+
+// The unsigned reduction of the texel lookup: a true modulo for power-of-two sides, which is
+// what the callers' negative times need.
+TEST(WaterWavesTest, TexelCoordinatesWrapThroughTheUnsignedLowWord) {
+    const struct {
+        float value;
+        std::uint32_t size, texel;
+    } cases[] = {
+        {3.7f, 256, 3},     {-0.5f, 256, 0},  {-1.0f, 256, 255}, {-1.9f, 256, 255}, {-256.0f, 256, 0},
+        {-257.0f, 256, 255}, {511.0f, 256, 255}, {-1.0f, 4, 3},   {4294967296.0f, 64, 0},
+        {-1.0f, 100, 95},   // not a power of two: 0xFFFFFFFF mod 100, not 99
+        {1e30f, 256, 0},    {-1e30f, 256, 0}, {std::numeric_limits<float>::quiet_NaN(), 256, 0},
+        {std::numeric_limits<float>::infinity(), 256, 0}, {5.0f, 0, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WaterWaves::WrapTexel(c.value, c.size), c.texel) << c.value << " mod " << c.size;
+}
+
+class WaterWavesFixture : public WaterFixture {
+protected:
+    // A mesh of the given vertices (normals up) and triangles.
+    std::unique_ptr<Mesh> MakeMesh(const std::vector<std::pair<Vec3, Vec2>>& points, const std::vector<std::uint16_t>& indices) {
+        std::vector<MeshVertex> vertices;
+        for (const auto& [p, uv] : points) vertices.emplace_back(p, Vec3(0, 1, 0), uv.x, uv.y);
+        return std::make_unique<Mesh>(vertices.data(), indices.data(), 0, static_cast<int>(vertices.size()),
+                                      static_cast<int>(indices.size()), Material(), false);
+    }
+    static std::vector<MeshVertex> Vertices(const Mesh& mesh) {
+        BufferLock lock(mesh.GetVertexBuffer(), true);
+        const auto* v = lock.As<const MeshVertex>();
+        return std::vector<MeshVertex>(v, v + mesh.GetVertexCount());
+    }
+};
+
+TEST_F(WaterWavesFixture, OnlyBitIdenticalPositionsWeldIntoGroupsInOrderOfTheirSecondVertex) {
+    const auto mesh = MakeMesh({{Vec3(0, 0, 0), {}},
+                                {Vec3(1, 0, 0), {}},
+                                {Vec3(0, 0, 0), {}},
+                                {Vec3(0, 1e-7f, 0), {}},  // near, not equal
+                                {Vec3(0, 0, 0), {}},
+                                {Vec3(1, 0, 0), {}}},
+                               {0, 1, 2, 3, 4, 5});
+    WaterWaves waves;
+    waves.Init(mesh.get(), -0.25f);
+    ASSERT_EQ(waves.VertexCount(), 6);
+    ASSERT_EQ(waves.WeldGroups().size(), 2u);
+    EXPECT_EQ(waves.WeldGroups()[0].master, 0);
+    EXPECT_EQ(waves.WeldGroups()[0].members, (std::vector<int>{2, 4}));
+    EXPECT_EQ(waves.WeldGroups()[1].master, 1);
+    EXPECT_EQ(waves.WeldGroups()[1].members, (std::vector<int>{5}));
+
+    // Init again with no mesh forgets everything.
+    waves.Init(nullptr, 0.0f);
+    EXPECT_EQ(waves.VertexCount(), 0);
+    EXPECT_TRUE(waves.WeldGroups().empty());
+}
+
+TEST_F(WaterWavesFixture, AnimateDisplacesAlongTheFirstNormalsByTwoLayersAndKeepsSeamsClosed) {
+    Texture height("waves.tga");
+    height.Create(4, 4, 1, gpu::FMT_A8R8G8B8);
+    {
+        TextureLock lock(&height, Texture::kLockReadWrite);
+        ASSERT_NE(lock.Bits(), nullptr);
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < 4; ++c) lock.Row(r)[c] = 0xFF123400u | static_cast<std::uint32_t>(16 * r + c);
+        }
+    }
+    // Vertex 3 shares vertex 0's place with other texture coordinates (a seam).
+    const auto mesh = MakeMesh({{Vec3(0, 0, 0), Vec2(0.3f, 0.6f)},
+                                {Vec3(10, 0, 0), Vec2(0.9f, 0.1f)},
+                                {Vec3(0, 0, 10), Vec2(0.1f, 0.9f)},
+                                {Vec3(0, 0, 0), Vec2(0.7f, 0.7f)}},
+                               {0, 1, 2, 3, 2, 1});
+    WaterWaves waves;
+    waves.Init(mesh.get(), -0.25f);
+    const WaveLayer a{1.0f, 1.0f, 1.0f, 2.0f};
+    const WaveLayer b{2.0f, 0.0f, 0.0f, 1.0f};
+    waves.Animate(&height, a, b, -1.0f, true);
+    const std::vector<MeshVertex> v = Vertices(*mesh);
+    // Vertex 0: layer A row (-1 + 0.6) x 4 = -1.6 -> -1 -> 3, column 0.3 x 4 -> 1: texel 49;
+    // layer B row 0, column 0.3 x 2 x 4 = 2.4 -> 2: texel 2.
+    const float offset0 = (49 * 0.003921569f - 0.25f) * 2.0f + (2 * 0.003921569f - 0.25f) * 1.0f;
+    EXPECT_FLOAT_EQ(v[0].position.y, offset0);
+    // Vertex 1: A row (-1 + 0.1) x 4 = -3.6 -> -3 -> 1, column 3.6 -> 3: texel 19; B column 7.2 -> 7 -> 3.
+    EXPECT_FLOAT_EQ(v[1].position.y, (19 * 0.003921569f - 0.25f) * 2.0f + (3 * 0.003921569f - 0.25f));
+    EXPECT_FLOAT_EQ(v[1].position.x, 10.0f);
+    // The seam: vertex 3 takes vertex 0's place and normal, not its own texel's.
+    EXPECT_EQ(v[3].position, v[0].position);
+    EXPECT_EQ(v[3].normal, v[0].normal);
+    EXPECT_NEAR(v[0].normal.Length(), 1.0f, 1e-5f);
+
+    // Zero amplitudes put every vertex back on its base.
+    waves.Animate(&height, WaveLayer{1, 1, 1, 0}, WaveLayer{}, -3.0f, false);
+    const std::vector<MeshVertex> back = Vertices(*mesh);
+    EXPECT_EQ(back[0].position, Vec3(0, 0, 0));
+    EXPECT_EQ(back[1].position, Vec3(10, 0, 0));
+    EXPECT_EQ(back[2].position, Vec3(0, 0, 10));
+    EXPECT_EQ(back[3].position, Vec3(0, 0, 0));
 }
 
 }  // namespace
