@@ -63,25 +63,10 @@ public:
 };
 
 // Keeps buffers on a software device and records what the water draws.
-class DrawLog final : public testsupport::NullDevice {
+class DrawLog final : public testsupport::BackedNullDevice {
 public:
-    explicit DrawLog(SwDevice& buffers) : mBuffers(buffers) {
-        mGpu = buffers.GetGpu();
-        mDevice = buffers.GetGpuDevice();
-    }
+    explicit DrawLog(SwDevice& buffers) : BackedNullDevice(buffers) {}
     int GetCaptureState() const override { return captureState; }
-    gpu::HRESULT CreateVertexBuffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, gpu::Pool pool,
-                                    gpu::Ref<gpu::VertexBuffer>& out) override {
-        return mBuffers.CreateVertexBuffer(length, usage, fvf, pool, out);
-    }
-    gpu::HRESULT CreateIndexBuffer(std::uint32_t length, std::uint32_t usage, gpu::Format format, gpu::Pool pool,
-                                   gpu::Ref<gpu::IndexBuffer>& out) override {
-        return mBuffers.CreateIndexBuffer(length, usage, format, pool, out);
-    }
-    gpu::HRESULT CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
-                               gpu::Format format, gpu::Pool pool, gpu::Ref<gpu::Texture>& out) override {
-        return mBuffers.CreateTexture(width, height, levels, usage, format, pool, out);
-    }
     void SetWaterAlpha(float alpha) override { waterAlpha = alpha; }
     float GetWaterAlpha() const override { return waterAlpha; }
     void SetColourStream(gpu::VertexBuffer* buffer) override { colours = buffer; }
@@ -91,9 +76,6 @@ public:
     float waterAlpha = 1.0f;
     gpu::VertexBuffer* colours = nullptr;
     std::vector<std::pair<int, int>> strips;
-
-private:
-    SwDevice& mBuffers;
 };
 
 class WaterFixture : public scenetest::SceneFixture {
