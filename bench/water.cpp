@@ -9,10 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/DataStore.h"
 #include "app/math/Vec2.h"
-#include "platform/image/Image.h"
 #include "program/HeadlessProgram.h"
+#include "bench/BenchDevice.h"
 #include "render/Device.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
@@ -24,19 +23,7 @@ namespace {
 
 // The program without a screen on the software device, which keeps the buffers.
 struct Rig {
-    Rig() {
-        auto source = std::make_unique<MemorySource>();
-        const std::vector<std::uint8_t> jpeg = img::EncodeJpeg(img::Image(8, 8, 0xFF808080u), 90);
-        source->Add("data\\default\\default.jpg", std::string(jpeg.begin(), jpeg.end()));
-        HeadlessOptions options;
-        options.memoryProfiles = false;
-        options.source = std::move(source);
-        options.classes = HeadlessOptions::Classes::kKeep;
-        options.settings = false;
-        options.device = HeadlessDevice::kOffscreen;
-        options.width = options.height = 64;
-        program.Start(std::move(options));
-    }
+    Rig() { program.Start(benchdevice::SmallOffscreenOptions(nullptr)); }
     HeadlessProgram program;
 };
 
