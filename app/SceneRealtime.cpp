@@ -144,6 +144,9 @@ bool Scene::StartRealtime() {
     mRealtimeStartFrame = gFrameCount;
     if (mHost) mHost->SaveFramePlacement();
     if (gRealtimeHooks.newPerchList) gRealtimeHooks.newPerchList();
+    // A rebuild flagged before the walk (the terrain after a load) is not news to the walk: the
+    // warm-up's dependants would otherwise rebuild what PrepareRealtime just built and linked.
+    mObjects.EndFrame();
     mObjects.PrepareRealtime();
     mObjects.StartRealtime();
     WarmUpRealtime();

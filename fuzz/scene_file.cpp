@@ -16,6 +16,7 @@
 #include "app/DataStream.h"
 #include "app/Scene.h"
 #include "app/SceneWriter.h"
+#include "objects/Waterfall.h"
 #include "platform/window/MessageBox.h"
 #include "program/HeadlessProgram.h"
 #include "structures/Building.h"
@@ -54,6 +55,7 @@ struct World {
         static const ControlClassOf<Window> window("Window");
         static const ControlClassOf<BuildingLight> light("BuildingLight");
         static const ControlClassOf<Slope> slope("Slope");
+        static const ControlClassOf<Waterfall> waterfall("Waterfall");
         HeadlessOptions options;
         options.classes = HeadlessOptions::Classes::kGiven;
         options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &region}, {kClassPath, &path},
@@ -65,6 +67,8 @@ struct World {
         options.classTable[kClassWindow] = &window;
         options.classTable[kClassBuildingLight] = &light;
         options.classTable[kClassSlope] = &slope;
+        // A water feature placed by its model (none is loaded without a data store).
+        options.classTable[kClassWaterfall] = &waterfall;
         options.scene = HeadlessOptions::SceneStart::kInit;
         // A bad file's prompt is answered without drawing: most inputs are bad.
         options.unseenPrompts = true;

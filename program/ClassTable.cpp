@@ -7,6 +7,7 @@
 #include "app/Scene.h"
 #include "objects/Accessory.h"
 #include "objects/RealtimeCamera.h"
+#include "objects/Waterfall.h"
 #include "render/LightEffect.h"
 #include "render/ParticleEmitter.h"
 #include "render/Skybox.h"
@@ -21,12 +22,14 @@
 #include "terrain/RenderTerrainLMap.h"
 #include "terrain/Slope.h"
 #include "terrain/Terrain.h"
+#include "terrain/water/WaterRipple.h"
 #include "tools/RealtimeTool.h"
 
 namespace {
 
 const ControlClassOf<Scene> kSceneClass("Scene");
 const ControlClassOf<Terrain> kTerrainClass("Terrain");
+const ControlClassOf<WaterRippleEmitter> kWaterRippleEmitterClass("WaterRippleEmitter");
 const ControlClassOf<RenderTerrainLMap> kRenderTerrainLMapClass("RenderTerrainLMap");
 const ControlClassOf<Accessory> kAccessoryClass("Accessory");
 const ControlClassOf<Building> kBuildingClass("Building");
@@ -34,6 +37,7 @@ const ControlClassOf<BuildingLight> kBuildingLightClass("BuildingLight");
 const ControlClassOf<Door> kDoorClass("Door");
 const ControlClassOf<Window> kWindowClass("Window");
 const ControlClassOf<RealtimeCamera> kRealtimeCameraClass("RealtimeCamera");
+const ControlClassOf<Waterfall> kWaterfallClass("Waterfall");
 const ControlClassOf<Path> kPathClass("Path");
 const ControlClassOf<Region> kRegionClass("Region");
 const ControlClassOf<Slope> kSlopeClass("Slope");
@@ -50,6 +54,7 @@ const ControlClass* DescriptorFor(int classKey) {
     switch (classKey) {
         case kClassScene: return &kSceneClass;
         case kClassTerrain: return &kTerrainClass;
+        case kClassWaterRippleEmitter: return &kWaterRippleEmitterClass;
         case kClassRenderTerrainLMap: return &kRenderTerrainLMapClass;
         case kClassAccessory: return &kAccessoryClass;
         case kClassBuilding: return &kBuildingClass;
@@ -58,6 +63,7 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassWindow: return &kWindowClass;
         case kClassPath: return &kPathClass;
         case kClassRealtimeCamera: return &kRealtimeCameraClass;
+        case kClassWaterfall: return &kWaterfallClass;
         case kClassRegion: return &kRegionClass;
         case kClassSlope: return &kSlopeClass;
         case kClassView: return &kViewClass;

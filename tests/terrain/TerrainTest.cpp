@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/SceneQueries.h"
+#include "app/SceneWriter.h"
 #include "app/math/HitQuery.h"
 #include "tests/scene/SceneTestSupport.h"
 
@@ -143,6 +144,52 @@ TEST_F(TerrainTest, TheWalkthroughDoesNotRebuild) {
     scene->StopRealtime();
     scene->Update();
     EXPECT_FLOAT_EQ(terrain->HeightAt(Vec3(72, 0, 72)), 10.0f);
+}
+
+// A placed object that notes every realtime update in which the terrain still reports a
+// rebuild: a dependant that would rebuild its water, links and ripples at that moment.
+class TerrainWatcher : public TestPlant {
+public:
+    using TestPlant::TestPlant;
+    void Update() override {
+        TestPlant::Update();
+        Terrain* terrain = gScene ? gScene->GetTerrain() : nullptr;
+        if (gScene && gScene->IsRealtime() && terrain && terrain->HasChanged()) ++sawTerrainRebuild;
+    }
+    int sawTerrainRebuild = 0;
+};
+
+class RealtimeAfterOpenTest : public SceneFixture {
+protected:
+    void SetUp() override {
+        std::map<int, const ControlClass*> classes = StandardClasses();
+        static const ControlClassOf<TerrainWatcher> watcher("Plant");
+        classes[kClassPlant] = &watcher;
+        Start(classes);
+    }
+};
+
+TEST_F(RealtimeAfterOpenTest, TheWalkDoesNotSeeTheRebuildTheLoadLeft) {
+    scene->Update();
+    Add<TerrainWatcher>();
+    const std::string text = SceneText(*scene);
+    for (const bool realtimeAfterOpen : {true, false}) {
+        SCOPED_TRACE(realtimeAfterOpen ? "open, then walk" : "open, edit a frame, then walk");
+        ASSERT_TRUE(OpenText(text));
+        Terrain* terrain = scene->GetTerrain();
+        ASSERT_NE(terrain, nullptr);
+        // The load leaves the rebuild flagged: the editor's next frame still answers it.
+        EXPECT_TRUE(terrain->HasChanged());
+        if (!realtimeAfterOpen) scene->Update();
+        const auto watchers = All<TerrainWatcher>();
+        ASSERT_EQ(watchers.size(), 1u);
+        ASSERT_TRUE(scene->StartRealtime());
+        EXPECT_GE(watchers[0]->updates, 4);  // the warm-up ran
+        EXPECT_EQ(watchers[0]->sawTerrainRebuild, 0);
+        scene->Update();
+        EXPECT_EQ(watchers[0]->sawTerrainRebuild, 0);
+        scene->StopRealtime();
+    }
 }
 
 TEST_F(TerrainTest, LoadingStartsFlatAndDirty) {
