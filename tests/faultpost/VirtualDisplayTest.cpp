@@ -259,8 +259,12 @@ TEST_F(CrashToReportTest, ASaverThatFaultsLeavesItsReportAndFaultpostOpensWithTh
               (std::vector<std::string>{"ERRORLOG.TXT", "CRASH.DMP"}));
 
     // Without a window manager the keyboard follows the pointer: over the dialog, then Escape.
+    // The key goes through the pointer on its own: chained to the search, xdotool would send it
+    // to every window the search listed, and a window of the ended saver that the server has
+    // not yet taken down makes it stop with BadWindow before Faultpost gets the key.
     RunOnScreen("/usr/bin/xdotool", {"search", "--onlyvisible", "--name", "^Tarnwick Screen Saver$", "mousemove",
-                                     "--window", "%1", "40", "40", "sleep", "0.3", "key", "Escape"});
+                                     "--window", "%1", "40", "40", "sleep", "0.3"});
+    RunOnScreen("/usr/bin/xdotool", {"key", "Escape"});
     const bool closed = WindowGone("^Tarnwick Screen Saver$", 10000);
     if (!closed) {
         RunOnScreen("/usr/bin/xdotool", {"search", "--name", "^Tarnwick Screen Saver$", "windowkill"});
