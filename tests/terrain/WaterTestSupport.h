@@ -21,6 +21,9 @@ public:
     const BoundingBox& GetBounds() override { return box; }
     const Matrix* GetMatrix() override { return &matrix; }
     void SetMatrix(const Matrix& m) override { matrix = m; }
+    void Render(RenderContext& rc) override {
+        if (water) water->Render(rc);
+    }
     WaterSurface* FindWaterSurface(std::uint32_t generation) override {
         return water && water->Generation() == generation ? water.get() : nullptr;
     }
