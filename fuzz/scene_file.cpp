@@ -17,6 +17,8 @@
 #include "app/SceneWriter.h"
 #include "platform/window/MessageBox.h"
 #include "program/HeadlessProgram.h"
+#include "objects/Fountain.h"
+#include "objects/JumpingJet.h"
 #include "structures/Building.h"
 #include "structures/BuildingLight.h"
 #include "structures/Door.h"
@@ -51,6 +53,8 @@ struct World {
         static const ControlClassOf<Door> door("Door");
         static const ControlClassOf<Window> window("Window");
         static const ControlClassOf<BuildingLight> light("BuildingLight");
+        static const ControlClassOf<Fountain> fountain("Fountain");
+        static const ControlClassOf<JumpingJet> jet("JumpingJet");
         HeadlessOptions options;
         options.classes = HeadlessOptions::Classes::kGiven;
         options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &region}, {kClassPath, &path},
@@ -61,6 +65,9 @@ struct World {
         options.classTable[kClassDoor] = &door;
         options.classTable[kClassWindow] = &window;
         options.classTable[kClassBuildingLight] = &light;
+        // The water features' keys (without a data store they keep their model names only).
+        options.classTable[kClassFountain] = &fountain;
+        options.classTable[kClassJumpingJet] = &jet;
         options.scene = HeadlessOptions::SceneStart::kInit;
         // A bad file's prompt is answered without drawing: most inputs are bad.
         options.unseenPrompts = true;
