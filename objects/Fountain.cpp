@@ -64,6 +64,9 @@ WaveLayer LerpLayer(const WaveLayer& low, const WaveLayer& high, float t) {
                      Lerp(low.amplitude, high.amplitude, t)};
 }
 
+// A number read from a file that is not finite counts as missing.
+float FiniteOrZero(float value) { return std::isfinite(value) ? value : 0.0f; }
+
 int GridCount(float value) { return std::clamp(static_cast<int>(std::lround(value)), kMinGrid, kMaxGrid); }
 
 // Textures come from the device's caches; without a device (content tools) there are none.
@@ -249,7 +252,8 @@ float Fountain::EffectScale(const Vec3& size, const Vec3& modelSize, float flowR
         any = true;
     }
     if (!any || !std::isfinite(largest)) largest = 1.0f;
-    return largest * (1.0f + 2.0f * (flowRate - 10.0f) / 90.0f);
+    const float f = largest * (1.0f + 2.0f * (flowRate - 10.0f) / 90.0f);
+    return std::isfinite(f) ? f : 1.0f;
 }
 
 void Fountain::ScaleMarkerEffect(Effect* effect) {
@@ -490,6 +494,7 @@ void Fountain::Load(Persist& persist) {
     persist.ReadFloat("SpraySize", mSpraySize, 0.0f);
     persist.ReadFloat("SprayDensity", mSprayDensity, 0.0f);
     persist.ReadInt("SoundVolume", mSoundVolume, 0);
+    for (float* value : {&mFlowRate, &mTransparency, &mSpraySize, &mSprayDensity}) *value = FiniteOrZero(*value);
     mRebuildPending = true;
 }
 

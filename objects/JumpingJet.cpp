@@ -62,6 +62,9 @@ std::string FloatText(float value) {
     return buffer;
 }
 
+// A number read from a file or a panel that is not finite counts as 0.
+float FiniteOrZero(float value) { return std::isfinite(value) ? value : 0.0f; }
+
 bool IsRealtime() { return gScene && gScene->IsRealtime(); }
 
 // Draws the whole jet in the deferred pass, farthest first with the other transparent items.
@@ -347,6 +350,7 @@ void JumpingJet::Load(Persist& persist) {
     persist.ReadFloat("OffTime", mOffTime, 0.0f);
     persist.ReadFloat("StartDelay", mStartDelay, 0.0f);
     persist.ReadFloat("FlowRate", mFlowRate, 0.0f);
+    for (float* value : {&mOnTime, &mOffTime, &mStartDelay, &mFlowRate}) *value = FiniteOrZero(*value);
     Rebuild();
 }
 
@@ -359,7 +363,7 @@ void JumpingJet::Save(Persist& persist) {
 }
 
 void JumpingJet::SetProperty(int id, const std::string& text, const PropRawValues* raw) {
-    const float value = static_cast<float>(std::atof(text.c_str()));
+    const float value = FiniteOrZero(static_cast<float>(std::atof(text.c_str())));
     switch (id) {
         case kPropIdAngle: {
             Vec3 angles = Angles();

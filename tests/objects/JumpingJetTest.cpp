@@ -240,6 +240,53 @@ TEST_F(JumpingJetTest, APondlessSceneWithAFountainAndAJetReadsBackToTheSameText)
     EXPECT_EQ(All<JumpingJet>().size(), 1u);
 }
 
+// Values a hand-edited file may hold: none may reach a vertex, a particle or the timer as a
+// NaN, and none may crash the build or the walkthrough.
+TEST_F(JumpingJetTest, FaultyValuesInAFileGiveNoNaN) {
+    AddFountain(kBell, kLot + Vec3(-60, 0, 30));
+    AddJet(kLot + Vec3(50, 0, -20), 60.0f, 1.0f, 1.0f, 0.0f, 50.0f);
+    const std::string good = SceneText(*scene);
+    struct Case {
+        const char* key;  // replaced in both objects where both have it
+        const char* value;
+    };
+    const Case cases[] = {{"FlowRate", "nan"},      {"FlowRate", "inf"},   {"FlowRate", "-inf"}, {"FlowRate", "1e38"},
+                          {"FlowRate", "-50"},      {"Transparency", "nan"}, {"SpraySize", "inf"}, {"SprayDensity", "1e38"},
+                          {"OnTime", "nan"},        {"OffTime", "-inf"},   {"StartDelay", "nan"}, {"StartDelay", "-4"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        std::string text = good;
+        for (size_t at = text.find(std::string(c.key) + "="); at != std::string::npos;
+             at = text.find(std::string(c.key) + "=", at + 1)) {
+            const size_t end = text.find('\n', at);
+            text.replace(at, end - at, std::string(c.key) + "=" + c.value);
+        }
+        ASSERT_TRUE(OpenText(text));
+        ASSERT_EQ(All<Fountain>().size(), 1u);
+        ASSERT_EQ(All<JumpingJet>().size(), 1u);
+        StartRealtime();
+        JumpingJet* jet = All<JumpingJet>().front();
+        Run(jet, 0.5f, 0.05f);
+        RenderFrame();
+        for (Object* o : {static_cast<Object*>(All<Fountain>().front()), static_cast<Object*>(jet)}) {
+            std::vector<Mesh*> meshes;
+            static_cast<Accessory*>(o)->GetModel()->GetMeshes(meshes);
+            for (Mesh* mesh : meshes) {
+                for (const MeshVertex& v : mesh->CopyVertices()) {
+                    ASSERT_TRUE(IsFiniteVec3(v.position) && IsFiniteVec3(v.normal)) << o->GetClassName();
+                }
+            }
+            for (Effect* e : EffectsOf(o)) {
+                if (!e->IsKindOf(kClassParticleEmitter)) continue;
+                auto* p = static_cast<ParticleEmitter*>(e);
+                ASSERT_TRUE(IsFiniteVec3(p->BaseVelocity()) && std::isfinite(p->MaxSize()) && std::isfinite(p->Alpha()));
+            }
+        }
+        EXPECT_TRUE(std::isfinite(jet->TravelTime()));
+        scene->StopRealtime();
+    }
+}
+
 TEST_F(JumpingJetTest, PropertiesReachTheAngleElevationAndTimingAndShowTheTravelTime) {
     const PropList& table = JumpingJet::PropertyTable();
     ASSERT_FALSE(table.Empty());

@@ -210,6 +210,19 @@ protected:
         }
         return meshes;
     }
+    // One small frame of the water features drawn on the software device, looking at the lot
+    // from the south and above: the sprays animate, the jet goes through the deferred pass.
+    void RenderFrame() {
+        drawHost.draw = [this](RenderContext& rc) {
+            for (Object* o : scene->GetObjectList().Objects()) {
+                if (o->IsKindOf(kClassFountain) || o->IsKindOf(kClassJumpingJet)) o->Render(rc);
+            }
+        };
+        const auto bitmap = device->Device().RenderToBitmap(modeltest::LookingAt(kLot + Vec3(0, 120, -300), kLot),
+                                                            nullptr, 64, 64, 0xFF000000u);
+        EXPECT_TRUE(bitmap);
+        drawHost.draw = nullptr;
+    }
     void StartRealtime() {
         ASSERT_TRUE(scene->StartRealtime());
         ASSERT_TRUE(scene->IsRealtime());
