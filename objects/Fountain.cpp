@@ -385,8 +385,9 @@ void Fountain::BuildSpray(int type, ModelNode* marker, const Vec3& centre, bool 
                         Vec3 hit;
                         Object* water = nullptr;
                         int extra = 0;
+                        // The fountain's own basin catches its spray; its nozzles never do.
                         const bool struck =
-                            RaycastScene(previous, p, &hit, nullptr, &water, this, &extra, kHitWater, 0);
+                            RaycastScene(previous, p, &hit, nullptr, &water, nullptr, &extra, kHitWater, 0);
                         if (type == kSheet) {
                             if (struck && extra == 1) {
                                 builder.Splash(p);

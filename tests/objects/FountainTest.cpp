@@ -142,7 +142,7 @@ TEST_F(FountainTest, AMarkerWithoutATriangleIsLeftAlone) {
     EXPECT_TRUE(EffectsOf(f).empty());
 }
 
-TEST_F(FountainTest, TheWalkthroughAnimatesSpraysSplashesOnTheGroundAndPlaysTheSound) {
+TEST_F(FountainTest, TheWalkthroughAnimatesSpraysSplashesOnTheBasinAndPlaysTheSound) {
     Fountain* f = AddFountain(kBell, kLot + Vec3(100, 0, 100));
     f->SetSoundVolume(40);
     StartRealtime();
@@ -150,13 +150,17 @@ TEST_F(FountainTest, TheWalkthroughAnimatesSpraysSplashesOnTheGroundAndPlaysTheS
     EXPECT_EQ(f->Sprays()[0]->type, Fountain::kBell);
     int splashes = 0, sounds = 0;
     for (Effect* e : EffectsOf(f)) {
-        if (e->IsKindOf(kClassParticleEmitter)) ++splashes;
+        if (e->IsKindOf(kClassParticleEmitter)) {
+            ++splashes;
+            // The bell falls onto the fountain's own basin (lip 21..24 up), not through it.
+            EXPECT_GT(static_cast<ParticleEmitter*>(e)->Position().y, 18.0f);
+        }
         if (e->IsKindOf(kClassSoundEffect)) {
             ++sounds;
             EXPECT_EQ(static_cast<SoundEffect*>(e)->Volume(), 40);
         }
     }
-    // The ring lands on the terrain round the foot: splashes, thinned by their spacing.
+    // Splashes round the lip, thinned by their spacing.
     EXPECT_GT(splashes, 1);
     EXPECT_EQ(sounds, 1);
     // The columns end where they splash: the rows from there on are see-through.
