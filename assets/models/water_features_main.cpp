@@ -61,6 +61,32 @@ void AddMarker(Workshop& shop, ModelNode* parent, const std::string& name, const
     AddNode(parent, name)->AddMesh(shop.MakeMesh(g, shop.Solid("marker", ColorValue(1, 1, 1, 1))));
 }
 
+// A stone basin on a pedestal: a foot at the ground, a stem, a wide low bowl and its lip as a
+// ring of blocks; heights are the tops of each part, from the ground up.
+struct Basin {
+    float footRadius, footTop;
+    float stemRadius, stemTop;
+    float bowlRadius, bowlTop;
+    float lipRadius, lipBlock, lipTop;
+    int lipBlocks;
+};
+
+void AddBasin(Geometry& g, const Basin& b) {
+    AddCylinderY(g, 0.0f, 0.0f, b.footRadius, 0.0f, b.footTop, 16);
+    AddCylinderY(g, 0.0f, 0.0f, b.stemRadius, b.footTop, b.stemTop, 16);
+    AddCylinderY(g, 0.0f, 0.0f, b.bowlRadius, b.stemTop, b.bowlTop, 32);
+    for (int i = 0; i < b.lipBlocks; ++i) {
+        const float a = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(b.lipBlocks);
+        AddCylinderY(g, b.lipRadius * std::sin(a), b.lipRadius * std::cos(a), b.lipBlock, b.bowlTop, b.lipTop, 6);
+    }
+}
+
+// Two bird perches facing up on opposite sides of the lip.
+void AddPerches(Workshop& shop, ModelNode* root, float radius, float height) {
+    AddMarker(shop, root, "fx_bird01", Vec3(radius, height, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
+    AddMarker(shop, root, "fx_bird02", Vec3(-radius, height, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
+}
+
 Model* NewModel(Model& model, const std::string& name) {
     model.MakeEmpty();
     model.GetRootNode()->SetName(name);
@@ -76,14 +102,8 @@ void WriteBell(Workshop& shop, const std::string& path) {
     const Material stone = shop.Solid("fountain_stone", ColorValue(0.62f, 0.6f, 0.56f, 1.0f));
     const Material bronze = shop.Solid("fountain_bronze", ColorValue(0.36f, 0.3f, 0.2f, 1.0f));
     Geometry body;
-    AddCylinderY(body, 0.0f, 0.0f, 7.0f, 0.0f, 3.0f, 16);     // foot, at the water line
-    AddCylinderY(body, 0.0f, 0.0f, 4.0f, 3.0f, 18.0f, 16);    // pedestal
-    AddCylinderY(body, 0.0f, 0.0f, 27.0f, 18.0f, 21.0f, 32);  // basin floor
-    AddCylinderY(body, 0.0f, 0.0f, 3.0f, 21.0f, 30.0f, 12);   // stem
-    for (int i = 0; i < 24; ++i) {                             // the lip, as a ring of blocks
-        const float a = 2.0f * kPi * static_cast<float>(i) / 24.0f;
-        AddCylinderY(body, 25.5f * std::sin(a), 25.5f * std::cos(a), 3.6f, 21.0f, 24.0f, 6);
-    }
+    AddBasin(body, Basin{7.0f, 3.0f, 4.0f, 18.0f, 27.0f, 21.0f, 25.5f, 3.6f, 24.0f, 24});
+    AddCylinderY(body, 0.0f, 0.0f, 3.0f, 21.0f, 30.0f, 12);  // the stem the nozzle sits on
     AddNode(root, "basin")->AddMesh(shop.MakeMesh(body, stone));
     Geometry nozzle;
     AddCylinderY(nozzle, 0.0f, 0.0f, 1.5f, 30.0f, 33.0f, 10);
@@ -93,8 +113,7 @@ void WriteBell(Workshop& shop, const std::string& path) {
     AddNode(root, "preview_water")->AddMesh(shop.MakeMesh(water, shop.Solid("preview_water", ColorValue(0.3f, 0.45f, 0.6f, 1.0f))));
     AddMarker(shop, root, "fx_bell", Vec3(0.0f, 33.5f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
     AddMarker(shop, root, "fx_ripple", Vec3(0.0f, 1.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
-    AddMarker(shop, root, "fx_bird01", Vec3(25.5f, 24.5f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
-    AddMarker(shop, root, "fx_bird02", Vec3(-25.5f, 24.5f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
+    AddPerches(shop, root, 25.5f, 24.5f);
     Save(model, path);
 }
 
@@ -104,16 +123,9 @@ void WriteBirdbath(Workshop& shop, const std::string& path) {
     ModelNode* root = model.GetRootNode();
     const Material stone = shop.Solid("birdbath_stone", ColorValue(0.7f, 0.68f, 0.62f, 1.0f));
     Geometry body;
-    AddCylinderY(body, 0.0f, 0.0f, 8.0f, 0.0f, 3.0f, 16);
-    AddCylinderY(body, 0.0f, 0.0f, 3.5f, 3.0f, 26.0f, 12);
-    AddCylinderY(body, 0.0f, 0.0f, 16.0f, 26.0f, 29.0f, 24);
-    for (int i = 0; i < 16; ++i) {
-        const float a = 2.0f * kPi * static_cast<float>(i) / 16.0f;
-        AddCylinderY(body, 15.0f * std::sin(a), 15.0f * std::cos(a), 2.4f, 29.0f, 31.0f, 6);
-    }
+    AddBasin(body, Basin{8.0f, 3.0f, 3.5f, 26.0f, 16.0f, 29.0f, 15.0f, 2.4f, 31.0f, 16});
     AddNode(root, "bath")->AddMesh(shop.MakeMesh(body, stone));
-    AddMarker(shop, root, "fx_bird01", Vec3(15.0f, 31.5f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
-    AddMarker(shop, root, "fx_bird02", Vec3(-15.0f, 31.5f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
+    AddPerches(shop, root, 15.0f, 31.5f);
     Save(model, path);
 }
 
