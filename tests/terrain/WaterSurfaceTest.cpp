@@ -18,49 +18,11 @@
 #include "terrain/water/WaterSurface.h"
 #include "terrain/water/WaterWaves.h"
 #include "render/Texture.h"
-#include "tests/scene/SceneTestSupport.h"
+#include "tests/terrain/WaterTestSupport.h"
 #include "tests/support/NullDevice.h"
 
 namespace watertest {
 namespace {
-
-// A scene object owning one surface laid evenly over its box, as a pond owns its water.
-class TestPond : public Object, public WaterOwner {
-public:
-    static constexpr int sClassKey = kClassPond;
-    TestPond(int index, std::uint32_t magic) : Object(index, magic) {}
-    TW_OBJECT_CLASS(Object, "Pond")
-
-    const BoundingBox& GetBounds() override { return box; }
-    const Matrix* GetMatrix() override { return &matrix; }
-    void SetMatrix(const Matrix& m) override { matrix = m; }
-    WaterSurface* FindWaterSurface(std::uint32_t generation) override {
-        return water && water->Generation() == generation ? water.get() : nullptr;
-    }
-    WaterRippleEmitter* CreateRipple(const Vec3& point, float strength, float rate, Object* owner) override {
-        return ::CreateRipple(this, water.get(), box, point, strength, rate, owner);
-    }
-    // A new surface of columns x rows over the box, its vertices at the grid's points.
-    WaterSurface& Build(int columns, int rows, float flow = 0.0f) {
-        water = std::make_unique<WaterSurface>();
-        water->SetOwner(this);
-        water->Create(columns, rows, flow);
-        BufferLock lock(water->GetVertexBuffer(), false);
-        auto* v = lock.As<MeshVertex>();
-        for (int r = 0; v && r < rows; ++r) {
-            for (int c = 0; c < columns; ++c) {
-                const float x = box.min.x + (box.max.x - box.min.x) * static_cast<float>(c) / static_cast<float>(columns);
-                const float z = box.min.z + (box.max.z - box.min.z) * static_cast<float>(r) / static_cast<float>(rows);
-                v[r * columns + c] = MeshVertex(Vec3(x, 0, z), Vec3(0, 1, 0), 0, 0);
-            }
-        }
-        return *water;
-    }
-
-    BoundingBox box{Vec3(0, 0, 0), Vec3(100, 0, 100)};
-    Matrix matrix;
-    std::unique_ptr<WaterSurface> water;
-};
 
 // Keeps buffers on a software device and records what the water draws.
 class DrawLog final : public testsupport::BackedNullDevice {
@@ -81,11 +43,7 @@ public:
 class WaterFixture : public scenetest::SceneFixture {
 protected:
     void SetUp() override {
-        static const ControlClassOf<TestPond> pond("Pond");
-        static const ControlClassOf<WaterRippleEmitter> ripple("WaterRippleEmitter");
-        auto classes = scenetest::StandardClasses();
-        classes[kClassPond] = &pond;
-        classes[kClassWaterRippleEmitter] = &ripple;
+        const auto classes = WithWaterClasses(scenetest::StandardClasses());
         // The default textures a draw binds, named only: nothing here reads their texels.
         render::SetResourceCaches(&textures, nullptr, nullptr);
         for (const char* name : {"data\\default\\default_lmap.jpg", "data\\default\\default_near_detail.jpg",
