@@ -44,6 +44,8 @@ struct SceneRealtimeHooks {
     // left), deleted at the stop.
     void (*newPerchList)() = nullptr;
     void (*deletePerchList)() = nullptr;
+    // Adds a perch at a point (a water feature's "fx_bird" marker) to the current perch list.
+    void (*addPerch)(const Vec3& point) = nullptr;
     // Prepares a newly created butterfly for realtime (its model, home, height and circling).
     void (*spawnButterfly)(Object* butterfly) = nullptr;
     // Creates the birds for the wildlife level and adds them to the scene.
@@ -85,6 +87,8 @@ public:
     void SetHost(SceneHost* host) { mHost = host; }
     SceneHost* Host() const { return mHost; }
     static void SetRealtimeHooks(const SceneRealtimeHooks& hooks);
+    // A bird perch of the walkthrough at the point, through the hook; nothing without one.
+    static void AddPerch(const Vec3& point);
     // The effects, drawing and walkthrough host of every scene made after the call.
     static void SetServices(const SceneServices& services);
     static const SceneServices& Services();

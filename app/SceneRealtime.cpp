@@ -49,6 +49,10 @@ struct RealtimeStartState {
 
 void Scene::SetRealtimeHooks(const SceneRealtimeHooks& hooks) { gRealtimeHooks = hooks; }
 
+void Scene::AddPerch(const Vec3& point) {
+    if (gRealtimeHooks.addPerch) gRealtimeHooks.addPerch(point);
+}
+
 void Scene::ChooseRealtimeCamera() {
     if (!gSettings || !gSettings->rtCameraEnabled) return;
     // The camera paths are visible to the walk while it runs; the stop hides them again.

@@ -19,6 +19,8 @@
 #include "objects/Waterfall.h"
 #include "platform/window/MessageBox.h"
 #include "program/HeadlessProgram.h"
+#include "objects/Fountain.h"
+#include "objects/JumpingJet.h"
 #include "structures/Building.h"
 #include "structures/BuildingLight.h"
 #include "structures/Door.h"
@@ -56,6 +58,8 @@ struct World {
         static const ControlClassOf<BuildingLight> light("BuildingLight");
         static const ControlClassOf<Slope> slope("Slope");
         static const ControlClassOf<Waterfall> waterfall("Waterfall");
+        static const ControlClassOf<Fountain> fountain("Fountain");
+        static const ControlClassOf<JumpingJet> jet("JumpingJet");
         HeadlessOptions options;
         options.classes = HeadlessOptions::Classes::kGiven;
         options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &region}, {kClassPath, &path},
@@ -67,8 +71,10 @@ struct World {
         options.classTable[kClassWindow] = &window;
         options.classTable[kClassBuildingLight] = &light;
         options.classTable[kClassSlope] = &slope;
-        // A water feature placed by its model (none is loaded without a data store).
+        // The water features' keys (without a data store they keep their model names only).
         options.classTable[kClassWaterfall] = &waterfall;
+        options.classTable[kClassFountain] = &fountain;
+        options.classTable[kClassJumpingJet] = &jet;
         options.scene = HeadlessOptions::SceneStart::kInit;
         // A bad file's prompt is answered without drawing: most inputs are bad.
         options.unseenPrompts = true;

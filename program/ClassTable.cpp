@@ -6,6 +6,8 @@
 #include "app/Control.h"
 #include "app/Scene.h"
 #include "objects/Accessory.h"
+#include "objects/Fountain.h"
+#include "objects/JumpingJet.h"
 #include "objects/RealtimeCamera.h"
 #include "objects/Waterfall.h"
 #include "render/LightEffect.h"
@@ -32,6 +34,8 @@ const ControlClassOf<Terrain> kTerrainClass("Terrain");
 const ControlClassOf<WaterRippleEmitter> kWaterRippleEmitterClass("WaterRippleEmitter");
 const ControlClassOf<RenderTerrainLMap> kRenderTerrainLMapClass("RenderTerrainLMap");
 const ControlClassOf<Accessory> kAccessoryClass("Accessory");
+const ControlClassOf<Fountain> kFountainClass("Fountain");
+const ControlClassOf<JumpingJet> kJumpingJetClass("JumpingJet");
 const ControlClassOf<Building> kBuildingClass("Building");
 const ControlClassOf<BuildingLight> kBuildingLightClass("BuildingLight");
 const ControlClassOf<Door> kDoorClass("Door");
@@ -57,6 +61,8 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassWaterRippleEmitter: return &kWaterRippleEmitterClass;
         case kClassRenderTerrainLMap: return &kRenderTerrainLMapClass;
         case kClassAccessory: return &kAccessoryClass;
+        case kClassFountain: return &kFountainClass;
+        case kClassJumpingJet: return &kJumpingJetClass;
         case kClassBuilding: return &kBuildingClass;
         case kClassBuildingLight: return &kBuildingLightClass;
         case kClassDoor: return &kDoorClass;

@@ -237,7 +237,7 @@ inline const std::vector<int>& SceneClassKeys() {
     static const std::vector<int> keys = {kClassScene,     kClassSkybox,         kClassTerrain, kClassRenderTerrainLMap,
                                           kClassAccessory, kClassRealtimeCamera, kClassPath,    kClassRegion,
                                           kClassSlope,     kClassBuilding,       kClassDoor,    kClassWindow,
-                                          kClassBuildingLight, kClassWaterfall};
+                                          kClassBuildingLight, kClassWaterfall, kClassFountain, kClassJumpingJet};
     return keys;
 }
 

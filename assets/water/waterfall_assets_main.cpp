@@ -1,9 +1,8 @@
-// The waterfall's data: the rock model with its water markers, the height texture of its
-// falling sheets and the break-up pictures of falling water.
+// The waterfall's data: the rock model with its water markers and the height texture of its
+// falling sheets (the break-up pictures come with the fountains' data).
 //   data\waterfall\waterfall1.ism       two ledges over a pool; sheets fx_wfall0_*, fx_wfall1_*,
 //                                       the pool fx_pool and three perches fx_bird
 //   data\effect\waterfallbump.jpg       grey heights, tileable, streaking along v
-//   data\fountain\waterbreakup_mask.tga, waterbreakup_scroll.tga   white with streaky alpha
 
 #include <algorithm>
 #include <cmath>
@@ -54,18 +53,6 @@ void WriteBump(const std::string& path) {
     assetkit::Image image(kSize, kSize);
     for (size_t i = 0; i < s.size(); ++i) image.pixels[i] = assetkit::Grey(static_cast<int>(std::lround(s[i] * 255.0f)));
     assetkit::WriteJpeg(path, image, 92);
-}
-
-void WriteBreakup(const std::string& path, std::uint32_t seed) {
-    constexpr int kSize = 128;
-    const std::vector<float> s = Streaks(kSize, kSize, seed, 16, 12);
-    assetkit::Image image(kSize, kSize);
-    for (size_t i = 0; i < s.size(); ++i) {
-        // Mostly clear with bright streaks: the break-up lets the water behind show through.
-        const float a = std::clamp((s[i] - 0.35f) * 1.6f, 0.0f, 1.0f);
-        image.pixels[i] = assetkit::Argb(static_cast<int>(std::lround(a * 255.0f)), 255, 255, 255);
-    }
-    assetkit::WriteTga(path, image);
 }
 
 // A small invisible box: the marker's point is the centre of its bounds.
@@ -146,7 +133,5 @@ int main(int argc, char** argv) {
     Workshop shop;
     WriteWaterfall(shop, data + "/waterfall/waterfall1.ism");
     WriteBump(data + "/effect/waterfallbump.jpg");
-    WriteBreakup(data + "/fountain/waterbreakup_mask.tga", 0xB2EA01u);
-    WriteBreakup(data + "/fountain/waterbreakup_scroll.tga", 0xB2EA02u);
     return 0;
 }
