@@ -12,6 +12,8 @@
 #include "render/Skybox.h"
 #include "render/SoundEffect.h"
 #include "render/View.h"
+#include "terrain/HeightGrid.h"
+#include "terrain/HeightMap.h"
 #include "terrain/RenderTerrainLMap.h"
 #include "terrain/Terrain.h"
 #include "tools/RealtimeTool.h"
@@ -23,6 +25,8 @@ const ControlClassOf<Terrain> kTerrainClass("Terrain");
 const ControlClassOf<RenderTerrainLMap> kRenderTerrainLMapClass("RenderTerrainLMap");
 const ControlClassOf<Accessory> kAccessoryClass("Accessory");
 const ControlClassOf<RealtimeCamera> kRealtimeCameraClass("RealtimeCamera");
+const ControlClassOf<HeightGrid> kHeightGridClass("HeightGrid");
+const ControlClassOf<HeightMap> kHeightMapClass("HeightMap");
 const ControlClassOf<View> kViewClass("View");
 const ControlClassOf<LightEffect> kLightEffectClass("LightEffect");
 const ControlClassOf<ParticleEmitter> kParticleEmitterClass("ParticleEmitter");
@@ -39,6 +43,8 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassRenderTerrainLMap: return &kRenderTerrainLMapClass;
         case kClassAccessory: return &kAccessoryClass;
         case kClassRealtimeCamera: return &kRealtimeCameraClass;
+        case kClassHeightGrid: return &kHeightGridClass;
+        case kClassHeightMap: return &kHeightMapClass;
         case kClassView: return &kViewClass;
         case kClassLightEffect: return &kLightEffectClass;
         case kClassParticleEmitter: return &kParticleEmitterClass;
