@@ -1,0 +1,168 @@
+// The shaped ground of the packed saver scenes as the saver starts them: the heights the run
+// shows are those the editor settles on, the tours fly clear of the ground, the stream's course
+// falls from the berm to the level pond, the placed models stand on the ground, and each scene
+// writes back the text it was read from.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/DataStream.h"
+#include "app/Scene.h"
+#include "app/SceneWriter.h"
+#include "assets/scenes/GardenScenes.h"
+#include "objects/Accessory.h"
+#include "objects/RealtimeCamera.h"
+#include "platform/gpu/GpuTesting.h"
+#include "program/HeadlessProgram.h"
+#include "terrain/Terrain.h"
+#include "tests/scene/SceneTestSupport.h"
+#include "tests/support/FrameCapture.h"
+#include "tests/support/TestSupport.h"
+
+namespace savertest {
+namespace {
+
+using namespace gardenscenes;
+
+struct SceneCase {
+    const char* name;
+};
+
+void PrintTo(const SceneCase& c, std::ostream* os) { *os << c.name; }
+
+// What the ground and the objects on it look like at one moment.
+struct GroundState {
+    std::vector<std::int16_t> heights;
+    std::vector<Vec3> placed;  // each accessory's position, in scene order
+};
+
+class ShapedSceneTest : public ::testing::TestWithParam<SceneCase> {
+protected:
+    void SetUp() override {
+        const auto makeDevice = [](wnd::HWND window) {
+            return testsupport::StartDevice(testsupport::DeviceKind::kExactSoftware, window, nullptr);
+        };
+        ASSERT_TRUE(stage.Start(HeadlessProgram::SaverOptions(testsupport::BinDir() + "/../tksaver.dat", makeDevice,
+                                                              GetParam().name)) &&
+                    stage.RunSaverScene(GetParam().name))
+            << stage.Error();
+        scene = stage.GetScene();
+        terrain = scene->GetTerrain();
+        ASSERT_NE(terrain, nullptr);
+    }
+    void TearDown() override {
+        stage.End();
+        gpu::testing::ClearTestOverrides();
+    }
+
+    GroundState State() const {
+        GroundState s;
+        s.heights = terrain->Heights();
+        for (Object* o : scene->GetObjectList().Objects()) {
+            if (o->GetClassKey() == kClassAccessory) s.placed.push_back(o->GetPosition());
+        }
+        return s;
+    }
+    float GroundAt(float x, float z) const { return terrain->HeightAt(Vec3(x, 0.0f, z)); }
+
+    HeadlessProgram stage;
+    Scene* scene = nullptr;
+    Terrain* terrain = nullptr;
+};
+
+TEST_P(ShapedSceneTest, TheRunShowsTheGroundOfTenEditorFrames) {
+    // The saver opens the scene and starts the walkthrough with no frame between, and the
+    // terrain never rebuilds in the walkthrough: what it shows is what the open settled.
+    ASSERT_TRUE(scene->IsRealtime());
+    const GroundState run = State();
+    EXPECT_NE(std::count(run.heights.begin(), run.heights.end(), 0), static_cast<long>(run.heights.size()))
+        << "the ground is flat";
+
+    scene->StopRealtime();
+    const std::string path = std::string("data\\") + GetParam().name + ".tks";
+    ASSERT_TRUE(scene->Open(path));
+    terrain = scene->GetTerrain();  // the file's own terrain
+    ASSERT_NE(terrain, nullptr);
+    for (int frame = 0; frame < 10; ++frame) scene->Update();
+    const GroundState editor = State();
+    EXPECT_TRUE(run.heights == editor.heights);
+    ASSERT_EQ(run.placed.size(), editor.placed.size());
+    for (size_t i = 0; i < run.placed.size(); ++i) {
+        EXPECT_TRUE(run.placed[i].NearlyEqual(editor.placed[i], 1e-3f)) << "accessory " << i;
+    }
+}
+
+TEST_P(ShapedSceneTest, PlacedModelsStandOnTheShapedGround) {
+    int placed = 0;
+    for (Object* o : scene->GetObjectList().Objects()) {
+        if (o->GetClassKey() != kClassAccessory) continue;
+        const Vec3 p = o->GetPosition();
+        EXPECT_NEAR(p.y, GroundAt(p.x, p.z), 1e-3f) << p.x << ", " << p.z;
+        ++placed;
+    }
+    EXPECT_GT(placed, 0);
+}
+
+TEST_P(ShapedSceneTest, TheTourFliesClearOfTheGround) {
+    RealtimeCamera* active = nullptr;
+    for (Object* o : scene->GetObjectList().Objects()) {
+        if (o->GetClassKey() == kClassRealtimeCamera && static_cast<RealtimeCamera*>(o)->IsActivePath()) {
+            active = static_cast<RealtimeCamera*>(o);
+        }
+    }
+    ASSERT_NE(active, nullptr);
+    ASSERT_FALSE(active->Segments().empty());
+    float lowest = 1e9f;
+    for (const CameraSegment& s : active->Segments()) {
+        for (const Vec3& eye : s.positions) lowest = std::min(lowest, eye.y - GroundAt(eye.x, eye.z));
+    }
+    EXPECT_GE(lowest, 54.0f);
+}
+
+TEST_P(ShapedSceneTest, TheCourseFallsFromTheBermToTheLevelPond) {
+    using namespace GardenPlan;
+    const Vec3 top(kWaterfall[0], 0.0f, kWaterfall[1]);
+    const Vec3 pond(kPond[0], 0.0f, kPond[1]);
+    float previous = GroundAt(top.x, top.z);
+    EXPECT_GT(previous, 36.0f);
+    for (int i = 1; i <= 100; ++i) {
+        const Vec3 p = top + (pond - top) * (static_cast<float>(i) / 100.0f);
+        const float h = GroundAt(p.x, p.z);
+        EXPECT_LE(h, previous + 0.0625f) << "step " << i;  // a sixteenth: the grid's last bit
+        previous = std::min(previous, h);
+    }
+    // The pond's site is level.
+    for (float dz = -150.0f; dz <= 150.0f; dz += 30.0f) {
+        for (float dx = -150.0f; dx <= 150.0f; dx += 30.0f) {
+            EXPECT_EQ(GroundAt(pond.x + dx, pond.z + dz), 0.0f) << dx << ", " << dz;
+        }
+    }
+}
+
+TEST_P(ShapedSceneTest, TheSceneWritesBackTheTextItWasReadFrom) {
+    scene->StopRealtime();
+    const std::string first = SceneText(*scene);
+    MemoryStream in;
+    in.SetData(first.data(), first.size());
+    ASSERT_TRUE(scene->OpenStream(in, "again.tks"));
+    terrain = nullptr;
+    // The objects come back as new table entries: handles compare by structure.
+    EXPECT_EQ(scenetest::CanonicalHandles(SceneText(*scene)), scenetest::CanonicalHandles(first));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ShapedSceneTest,
+                         ::testing::Values(SceneCase{"Tranquil Garden Sunrise"}, SceneCase{"Evening Koi Pond"},
+                                           SceneCase{"Noon Cottage"}),
+                         [](const ::testing::TestParamInfo<SceneCase>& info) {
+                             std::string name = info.param.name;
+                             name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace savertest
