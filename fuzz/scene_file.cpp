@@ -2,7 +2,7 @@
 // objects with their outlines and group references, hidden classes, default properties, view
 // cameras), then the scene writer over what was read, whose text must open again. The tests'
 // stand-in outline and group classes take the keys of Region and Group so that the outline and
-// handle readers are reached.
+// handle readers are reached; the height grid and height map read their own sections.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,6 +15,8 @@
 #include "app/SceneWriter.h"
 #include "platform/window/MessageBox.h"
 #include "program/HeadlessProgram.h"
+#include "terrain/HeightGrid.h"
+#include "terrain/HeightMap.h"
 #include "terrain/Terrain.h"
 #include "app/SceneStandIns.h"
 
@@ -38,9 +40,13 @@ struct World {
         static const ControlClassOf<FuzzTerrain> terrain("Terrain");
         static const ControlClassOf<scenetest::TestRegion> outline("Region");
         static const ControlClassOf<scenetest::TestGroup> group("Group");
+        static const ControlClassOf<HeightGrid> heightGrid("HeightGrid");
+        static const ControlClassOf<HeightMap> heightMap("HeightMap");
         HeadlessOptions options;
         options.classes = HeadlessOptions::Classes::kGiven;
-        options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &outline}, {kClassGroup, &group}};
+        options.classTable = {{kClassScene, &scene},           {kClassTerrain, &terrain},
+                              {kClassRegion, &outline},        {kClassGroup, &group},
+                              {kClassHeightGrid, &heightGrid}, {kClassHeightMap, &heightMap}};
         options.scene = HeadlessOptions::SceneStart::kInit;
         // A bad file's prompt is answered without drawing: most inputs are bad.
         options.unseenPrompts = true;
