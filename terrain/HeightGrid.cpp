@@ -28,7 +28,7 @@ namespace {
 enum : int {
     kStrEdit = 1618,
     kStrAdd = 1619,
-    kStrHeightGrid = 1613,
+    kStrHeightGrid = 1645,
     kStrWidth = 1650,
     kStrHeightColon = 1651,
     kStrEditPoints = 1652,

@@ -27,7 +27,7 @@ namespace {
 enum : int {
     kStrEdit = 1618,
     kStrAdd = 1619,
-    kStrHeightMap = 1614,
+    kStrHeightMap = 1646,
     kStrWidth = 1650,
     kStrLength = 1664,
     kStrHeight = 1668,

@@ -44,6 +44,8 @@ TEST(ShapingProgramTest, TheProgramsClassTableOpensGridsAndMapsWithThePackedImag
     }
     EXPECT_TRUE(gridDefaults);
     EXPECT_TRUE(mapDefaults);
+    EXPECT_EQ(HeightGrid::PropertyTable().GetString(HeightGrid::kPropIdTitle, ""), "Add Height Grid");
+    EXPECT_EQ(HeightMap::PropertyTable().GetString(HeightMap::kPropIdTitle, ""), "Add Height Map");
     EXPECT_EQ(HeightMap::PropertyTable().GetFloat(HeightMap::kPropIdWidth, 0.0f), 120.0f);
     EXPECT_EQ(HeightMap::PropertyTable().GetString(HeightMap::kPropIdImage, ""), HeightMap::kDefaultImage);
     EXPECT_EQ(HeightGrid::PropertyTable().Find(HeightGrid::kPropIdWidth), -1);  // an object's row only
