@@ -86,6 +86,18 @@ void BM_DefaultSceneWholeLot(benchmark::State& state) {
 }
 BENCHMARK(BM_DefaultSceneWholeLot)->ArgName("offsets")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The offset grid of one rectangle modifier built again and again in the scene.
+void MeasureOffsets(benchmark::State& state, Scene& scene, RectShaper* shaper) {
+    scene.AddObject(shaper, true);
+    for (auto _ : state) {
+        shaper->Rebuild(1);
+        benchmark::DoNotOptimize(shaper->GetTerrainDelta());
+    }
+    state.counters["cells"] = static_cast<double>(shaper->DeltaWidth() * shaper->DeltaHeight());
+    scene.RemoveObject(shaper, true);
+    gApp->DeleteLater(shaper);
+}
+
 // A 600 x 600 height grid (the largest) with a ridge across it and a dip in one corner.
 void BM_HeightGridOffsets600(benchmark::State& state) {
     Scene* scene = TheScene();
@@ -98,14 +110,7 @@ void BM_HeightGridOffsets600(benchmark::State& state) {
     for (int i = 0; i < HeightGridPoints::kCount; ++i) {
         grid->Points().SetPointHeight(i, 30.0f * std::sin(static_cast<float>(i)) + (i % 5 == 2 ? 40.0f : 0.0f));
     }
-    scene->AddObject(grid, true);
-    for (auto _ : state) {
-        grid->Rebuild(1);
-        benchmark::DoNotOptimize(grid->GetTerrainDelta());
-    }
-    state.counters["cells"] = static_cast<double>(grid->DeltaWidth() * grid->DeltaHeight());
-    scene->RemoveObject(grid, true);
-    gApp->DeleteLater(grid);
+    MeasureOffsets(state, *scene, grid);
 }
 BENCHMARK(BM_HeightGridOffsets600)->Unit(benchmark::kMillisecond);
 
@@ -118,14 +123,7 @@ void BM_HeightMapOffsets1200(benchmark::State& state) {
     }
     auto* map = static_cast<HeightMap*>(gApp->CreateObject(kClassHeightMap));
     map->InitFromTool(HeightMap::kDefaultImage, Vec3(1300.0f, 0.0f, 1300.0f), 1200.0f, 1200.0f, 60.0f, 0.0f);
-    scene->AddObject(map, true);
-    for (auto _ : state) {
-        map->Rebuild(1);
-        benchmark::DoNotOptimize(map->GetTerrainDelta());
-    }
-    state.counters["cells"] = static_cast<double>(map->DeltaWidth() * map->DeltaHeight());
-    scene->RemoveObject(map, true);
-    gApp->DeleteLater(map);
+    MeasureOffsets(state, *scene, map);
 }
 BENCHMARK(BM_HeightMapOffsets1200)->Unit(benchmark::kMillisecond);
 

@@ -49,25 +49,6 @@ PropEntry HeightRow(float value) {
                                 -120.0f, 120.0f);
 }
 
-// A number typed into the panel; false for text that is no number.
-bool ParseNumber(const std::string& text, float& out) {
-    char* end = nullptr;
-    const float v = std::strtof(text.c_str(), &end);
-    if (end == text.c_str() || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
-
-// The deferred item: the grid draws on top of the ground, before any other deferred item.
-class HeightGridItem final : public RenderItem {
-public:
-    explicit HeightGridItem(HeightGrid& grid) : mGrid(grid) { distance = kFarValue; }
-    void Render(RenderContext& rc) override { mGrid.DrawEditor(rc); }
-
-private:
-    HeightGrid& mGrid;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -220,7 +201,7 @@ void HeightGrid::GetProperty(int id, std::string& text, PropRawValues* raw) {
 void HeightGrid::SetProperty(int id, const std::string& text, const PropRawValues* raw) {
     if (id == kPropIdWidth || id == kPropIdLength) {
         float value = 0.0f;
-        if (!ParseNumber(text, value)) return;
+        if (!ParsePanelNumber(text, value)) return;
         value = std::clamp(value, kMinSize, kMaxSize);
         float& size = id == kPropIdWidth ? mWidth : mLength;
         if (std::fabs(value - size) < kMathEpsilon) return;
@@ -234,7 +215,7 @@ void HeightGrid::SetProperty(int id, const std::string& text, const PropRawValue
         changed = mPoints.SetHeights(*raw);
     } else {
         float value = 0.0f;
-        if (!ParseNumber(text, value)) return;
+        if (!ParsePanelNumber(text, value)) return;
         changed = SetCommonHeight(value);
     }
     if (!changed) return;
@@ -287,11 +268,6 @@ void HeightGrid::PickPoint(HitQuery& query) {
 
 // ---------------------------------------------------------------------------------------------
 // Drawing
-
-void HeightGrid::Render(RenderContext& rc) {
-    if (!DrawsInEditor()) return;
-    rc.AddDeferred(new HeightGridItem(*this));
-}
 
 void HeightGrid::DrawEditor(RenderContext& rc) {
     if (!ShowsSelection()) {

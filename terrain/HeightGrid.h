@@ -38,7 +38,6 @@ public:
     TW_OBJECT_CLASS(Object, "HeightGrid")
 
     // Control / Object ---------------------------------------------------------------------------
-    void Render(RenderContext& rc) override;
     void Load(Persist& persist) override;
     void Save(Persist& persist) override;
     void PickPoint(HitQuery& query) override;
@@ -77,7 +76,7 @@ public:
     bool SetCommonHeight(float value);
 
     // Draws the outline, the lattice and the points (the deferred item's work).
-    void DrawEditor(RenderContext& rc);
+    void DrawEditor(RenderContext& rc) override;
 
     static PropList& PropertyTable();
     static void InitClass();

@@ -51,23 +51,6 @@ void PushRows(PropList& list, const std::string& image, float width, float lengt
                                        -600.0f, 600.0f));
 }
 
-bool ParseNumber(const std::string& text, float& out) {
-    char* end = nullptr;
-    const float v = std::strtof(text.c_str(), &end);
-    if (end == text.c_str() || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
-
-class HeightMapItem final : public RenderItem {
-public:
-    explicit HeightMapItem(HeightMap& map) : mMap(map) { distance = kFarValue; }
-    void Render(RenderContext& rc) override { mMap.DrawEditor(rc); }
-
-private:
-    HeightMap& mMap;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -213,7 +196,7 @@ void HeightMap::SetProperty(int id, const std::string& text, const PropRawValues
         return;
     }
     float value = 0.0f;
-    if (!ParseNumber(text, value)) return;
+    if (!ParsePanelNumber(text, value)) return;
     if (id == kPropIdWidth || id == kPropIdLength) {
         value = std::clamp(value, kMinSize, kMaxSize);
         float& size = id == kPropIdWidth ? mWidth : mLength;
@@ -231,11 +214,6 @@ void HeightMap::SetProperty(int id, const std::string& text, const PropRawValues
 
 // ---------------------------------------------------------------------------------------------
 // Drawing
-
-void HeightMap::Render(RenderContext& rc) {
-    if (!DrawsInEditor()) return;
-    rc.AddDeferred(new HeightMapItem(*this));
-}
 
 void HeightMap::DrawEditor(RenderContext& rc) {
     if (!ShowsSelection()) {

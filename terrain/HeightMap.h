@@ -36,7 +36,6 @@ public:
 
     TW_OBJECT_CLASS(Object, "HeightMap")
 
-    void Render(RenderContext& rc) override;
     void Load(Persist& persist) override;
     void Save(Persist& persist) override;
     void SetProperty(int id, const std::string& text, const PropRawValues* raw) override;
@@ -63,7 +62,7 @@ public:
     // saturated; 0 for b <= 0.
     static std::int16_t OffsetFor(float brightness, float topologyHeight);
 
-    void DrawEditor(RenderContext& rc);
+    void DrawEditor(RenderContext& rc) override;
 
     static PropList& PropertyTable();
     static void InitClass();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "app/AppSettings.h"
 #include "app/Scene.h"
@@ -197,6 +198,31 @@ void RectShaper::HitTest(HitQuery& query) {
 
 // ---------------------------------------------------------------------------------------------
 // Drawing
+
+namespace {
+
+class RectShaperItem final : public RenderItem {
+public:
+    explicit RectShaperItem(RectShaper& shaper) : mShaper(shaper) { distance = kFarValue; }
+    void Render(RenderContext& rc) override { mShaper.DrawEditor(rc); }
+
+private:
+    RectShaper& mShaper;
+};
+
+}  // namespace
+
+void RectShaper::Render(RenderContext& rc) {
+    if (DrawsInEditor()) rc.AddDeferred(new RectShaperItem(*this));
+}
+
+bool RectShaper::ParsePanelNumber(const std::string& text, float& out) {
+    char* end = nullptr;
+    const float v = std::strtof(text.c_str(), &end);
+    if (end == text.c_str() || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
 
 bool RectShaper::DrawsInEditor() {
     if (gScene && gScene->IsRealtime()) return false;

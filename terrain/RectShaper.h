@@ -10,6 +10,7 @@
 // rebuilds; both draw only outside the walkthrough, at render priority 0x4000000.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/Ground.h"
@@ -38,6 +39,9 @@ public:
     virtual void Rebuild(int mode) = 0;
 
     // Control / Object --------------------------------------------------------------------------
+    // Outside the walkthrough: a deferred item that draws DrawEditor first among the deferred
+    // items (distance 9999999), on top of the ground.
+    void Render(RenderContext& rc) override;
     // The modifiers' shared update: re-drape when the terrain changed this frame.
     void Update() override;
     void HitTest(HitQuery& query) override;
@@ -75,6 +79,8 @@ public:
     int DeltaWidth() const { return mDeltaWidth; }
     int DeltaHeight() const { return mDeltaHeight; }
     bool IsTerrainEditOpen() const { return mTerrainEdit; }
+    // The outline (and what else the class shows) as the editor draws it.
+    virtual void DrawEditor(RenderContext& rc) = 0;
 
     // Files hold the angle in degrees. The value read is written back unchanged while the angle
     // has not changed since, so that a file loads and saves to the same text (a round trip
@@ -108,6 +114,8 @@ protected:
     bool Footprint(CellRect& rect) const;
     // The outline in the given colour, the edge lengths when asked.
     void DrawOutline(RenderContext& rc, std::uint32_t colour, bool lengths) const;
+    // A number typed into the panel; false for text that is no number (or not finite).
+    static bool ParsePanelNumber(const std::string& text, float& out);
     // A control point as a screen-aligned marker of the application's point images.
     static void DrawControlPoint(RenderContext& rc, const Vec3& point, bool selected, float halfSize);
     // Selected, in no group: drawn in the selection's colour.
