@@ -155,6 +155,46 @@ TEST_P(ShapedSceneTest, TheSceneWritesBackTheTextItWasReadFrom) {
     EXPECT_EQ(scenetest::CanonicalHandles(SceneText(*scene)), scenetest::CanonicalHandles(first));
 }
 
+TEST_P(ShapedSceneTest, TheBermShowsItsLatticeAndPointsInTheEditor) {
+    // Straight down onto the waterfall's spot, the berm's centre point, at the picture's centre.
+    using namespace GardenPlan;
+    scene->StopRealtime();
+    Object* berm = nullptr;
+    for (Object* o : scene->GetObjectList().Objects()) {
+        if (o->GetClassKey() == kClassHeightGrid) berm = o;
+    }
+    ASSERT_NE(berm, nullptr);
+    const Vec3 centre = berm->GetPoint(12);
+    EXPECT_NEAR(centre.x, kWaterfall[0], 1e-2f);
+    const auto pixel = [&](int x, int y) {
+        scene->Update();
+        stage.DrawFrame(centre + Vec3(0.0f, 900.0f, 0.01f), centre);
+        const img::Image picture = testsupport::ReadBackBuffer(*stage.GetDevice());
+        if (std::getenv("ZZ_DUMP")) {
+            const auto bytes = img::EncodePng(testsupport::Opaque(picture), false);
+            static int n = 0;
+            FILE* f = std::fopen(("/tmp/g-views/lattice" + std::to_string(n++) + ".png").c_str(), "wb");
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+        return picture.At(x, y);
+    };
+    const auto red = [](std::uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); };
+    const auto green = [](std::uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); };
+    // Inside the 16 x 16 marker of the centre point, off the lattice's lines.
+    const int x = 400 + 2, y = 300 - 1;
+    const std::uint32_t ground = pixel(x, y);
+    berm->SetSelected(true);
+    scene->SetEditPoints(true);
+    const std::uint32_t plain = pixel(x, y);
+    berm->SetPointSelected(12, true);
+    const std::uint32_t chosen = pixel(x, y);
+    EXPECT_GT(green(plain), green(ground) + 60) << std::hex << plain << " over " << ground;
+    EXPECT_GT(red(chosen), green(chosen) + 60) << std::hex << chosen;
+    scene->SetEditPoints(false);
+    EXPECT_EQ(pixel(x, y), ground);  // the points show only while points are edited
+}
+
 INSTANTIATE_TEST_SUITE_P(Scenes, ShapedSceneTest,
                          ::testing::Values(SceneCase{"Tranquil Garden Sunrise"}, SceneCase{"Evening Koi Pond"},
                                            SceneCase{"Noon Cottage"}),
