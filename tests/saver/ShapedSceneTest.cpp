@@ -169,19 +169,12 @@ TEST_P(ShapedSceneTest, TheBermShowsItsLatticeAndPointsInTheEditor) {
     const auto pixel = [&](int x, int y) {
         scene->Update();
         stage.DrawFrame(centre + Vec3(0.0f, 900.0f, 0.01f), centre);
-        const img::Image picture = testsupport::ReadBackBuffer(*stage.GetDevice());
-        if (std::getenv("ZZ_DUMP")) {
-            const auto bytes = img::EncodePng(testsupport::Opaque(picture), false);
-            static int n = 0;
-            FILE* f = std::fopen(("/tmp/g-views/lattice" + std::to_string(n++) + ".png").c_str(), "wb");
-            std::fwrite(bytes.data(), 1, bytes.size(), f);
-            std::fclose(f);
-        }
-        return picture.At(x, y);
+        return testsupport::ReadBackBuffer(*stage.GetDevice()).At(x, y);
     };
     const auto red = [](std::uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); };
     const auto green = [](std::uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); };
-    // Inside the 16 x 16 marker of the centre point, off the lattice's lines.
+    // Inside the marker of the centre point (the images' drawn square is smaller than the
+    // 16 x 16 sprite), off the lattice's lines, which run diagonally here.
     const int x = 400 + 2, y = 300 - 1;
     const std::uint32_t ground = pixel(x, y);
     berm->SetSelected(true);
