@@ -89,6 +89,22 @@ TEST_F(HeightMapTest, WhiteRaisesTheRectangleBlackAndZeroChangeNothing) {
     EXPECT_TRUE(GroundIsFlat());
 }
 
+TEST_F(HeightMapTest, TheImageIsReadAtTheTexturesSizeAndSampledAtTheNearestTexel) {
+    HeightMap* m = AddMap("data\\heightmap\\halves.tga", 10.0f);
+    EXPECT_EQ(m->Picture().width, 512);
+    EXPECT_EQ(m->Picture().height, 256);
+    struct Case {
+        float u, v, b;
+    } cases[] = {
+        {0.0f, 0.0f, 0.0f}, {0.49f, 0.5f, 0.0f}, {0.51f, 0.5f, 1.0f}, {1.0f, 1.0f, 1.0f},  // the last texel, not past it
+        {-0.01f, 0.5f, 0.0f}, {1.01f, 0.5f, 0.0f}, {0.75f, NAN, 0.0f},
+    };
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(m->BrightnessAt(c.u, c.v), c.b) << c.u << ", " << c.v;
+    // The right half of the rectangle is raised, the left is not.
+    EXPECT_EQ(RawAt(660, 600), 160);
+    EXPECT_EQ(RawAt(540, 600), 0);
+}
+
 TEST_F(HeightMapTest, AMissingImageFallsBackToTheDefaultWithALogLine) {
     HeightMap* m = AddMap("data\\heightmap\\nothing.tga", 6.0f);
     EXPECT_NE(Log().find("Texture data\\heightmap\\nothing.tga not found, loading default"), std::string::npos);

@@ -48,6 +48,13 @@ protected:
         auto source = std::make_unique<MemorySource>();
         source->Add("data\\heightmap\\white.tga", GreyTga(64, 255));
         source->Add("data\\heightmap\\black.tga", GreyTga(64, 0));
+        // Left half black, right half white, 300 x 200: a texture would hold it at 512 x 256.
+        img::Image halves(300, 200, 0xFF000000u);
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 150; x < 300; ++x) halves.At(x, y) = 0xFFFFFFFFu;
+        }
+        const std::vector<std::uint8_t> bytes = img::EncodeTga32(halves);
+        source->Add("data\\heightmap\\halves.tga", std::string(bytes.begin(), bytes.end()));
         source->Add("data\\default\\default.jpg", GreyTga(16, 255));
         options.source = std::move(source);
     }
