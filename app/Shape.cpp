@@ -427,6 +427,11 @@ bool Shape::SetSharpnessPercent(float percent) {
     return changed;
 }
 
+void Shape::SetAllSharpness(float value) {
+    if (!(value >= 0.0f && value <= 1.0f)) return;
+    std::fill(mSharpness.begin(), mSharpness.end(), value);
+}
+
 float Shape::GetSharpnessPercent() const {
     float common = kNone;
     for (int i = 0; i < GetPointCount(); ++i) {

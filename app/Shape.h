@@ -125,6 +125,8 @@ public:
     // Sharpness of the affected points (all, or the selected ones in edit-points mode) as a
     // percentage. Get answers 9999999 when they differ, -9999999 when none is affected.
     bool SetSharpnessPercent(float percent);
+    // Every point, whatever the edit-points selection (0 to 1; other values are ignored).
+    void SetAllSharpness(float value);
     float GetSharpnessPercent() const;
     bool SetSharpnessProperty(const std::string& text, const PropRawValues* raw);
     void GetSharpnessText(std::string& text, PropRawValues* raw) const;

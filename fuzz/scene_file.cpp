@@ -2,7 +2,10 @@
 // objects with their outlines and group references, hidden classes, default properties, view
 // cameras), then the scene writer over what was read, whose text must open again. The tests'
 // stand-in outline and group classes take the keys of Region and Group so that the outline and
-// handle readers are reached; the height grid and height map read their own sections.
+// handle readers are reached; houses with their doors, windows and lights come as they are, so
+// that the wall objects' host handles are read and mapped too; slopes are the program's own,
+// and every one read must hold its rises and runs within their ranges; the height grid and
+// height map read their own sections.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,8 +18,13 @@
 #include "app/SceneWriter.h"
 #include "platform/window/MessageBox.h"
 #include "program/HeadlessProgram.h"
+#include "structures/Building.h"
+#include "structures/BuildingLight.h"
+#include "structures/Door.h"
+#include "structures/Window.h"
 #include "terrain/HeightGrid.h"
 #include "terrain/HeightMap.h"
+#include "terrain/Slope.h"
 #include "terrain/Terrain.h"
 #include "app/SceneStandIns.h"
 
@@ -40,13 +48,26 @@ struct World {
         static const ControlClassOf<FuzzTerrain> terrain("Terrain");
         static const ControlClassOf<scenetest::TestRegion> outline("Region");
         static const ControlClassOf<scenetest::TestGroup> group("Group");
+        static const ControlClassOf<Building> building("Building");
+        static const ControlClassOf<Door> door("Door");
+        static const ControlClassOf<Window> window("Window");
+        static const ControlClassOf<BuildingLight> light("BuildingLight");
+        static const ControlClassOf<Slope> slope("Slope");
         static const ControlClassOf<HeightGrid> heightGrid("HeightGrid");
         static const ControlClassOf<HeightMap> heightMap("HeightMap");
         HeadlessOptions options;
         options.classes = HeadlessOptions::Classes::kGiven;
-        options.classTable = {{kClassScene, &scene},           {kClassTerrain, &terrain},
-                              {kClassRegion, &outline},        {kClassGroup, &group},
-                              {kClassHeightGrid, &heightGrid}, {kClassHeightMap, &heightMap}};
+        options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &outline},
+                              {kClassGroup, &group}};
+        // The house's keys and outline (without a device it keeps no geometry), and the objects
+        // hung on its walls.
+        options.classTable[kClassBuilding] = &building;
+        options.classTable[kClassDoor] = &door;
+        options.classTable[kClassWindow] = &window;
+        options.classTable[kClassBuildingLight] = &light;
+        options.classTable[kClassSlope] = &slope;
+        options.classTable[kClassHeightGrid] = &heightGrid;
+        options.classTable[kClassHeightMap] = &heightMap;
         options.scene = HeadlessOptions::SceneStart::kInit;
         // A bad file's prompt is answered without drawing: most inputs are bad.
         options.unseenPrompts = true;
@@ -56,6 +77,21 @@ struct World {
     HeadlessProgram program;
     Scene* theScene = nullptr;
 };
+
+// A slope read from any text keeps rise 0..1200 and run 0..2688 at every point.
+bool SlopeIsSound(Slope& slope) {
+    const Shape& shape = *slope.GetShape();
+    if (shape.GetChannelCount() != Slope::kChannelCount) return false;
+    const float maxima[Slope::kChannelCount] = {Slope::kMaxRise, Slope::kMaxRun};
+    for (int c = 0; c < Slope::kChannelCount; ++c) {
+        for (float v : shape.GetChannel(c).values) {
+            if (!(v >= 0.0f && v <= maxima[c])) return false;
+        }
+    }
+    // The offsets are built lazily: make them, as the terrain's next rebuild would.
+    slope.GetTerrainDelta();
+    return true;
+}
 
 }  // namespace
 
@@ -67,8 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MemoryStream stream;
     stream.SetData(data, size);
     if (world.theScene->OpenStream(stream, "fuzz.tks")) {
-        // Every member a group read back names a live object of the table, or nothing.
         for (Object* o : world.theScene->GetObjectList().Objects()) {
+            if (o->GetClassKey() == kClassSlope && !SlopeIsSound(*static_cast<Slope*>(o))) __builtin_trap();
+            // A wall object hangs on a live house of the scene, or on nothing.
+            if (WallObject* w = WallObject::From(o)) {
+                if (Building* host = w->HostBuilding(); host && !world.theScene->Contains(host)) __builtin_trap();
+            }
+            // Every member a group read back names a live object of the table, or nothing.
             if (o->GetClassKey() != kClassGroup) continue;
             for (const ObjectHandle& h : static_cast<scenetest::TestGroup*>(o)->members) {
                 if (!h.IsEmpty() && !h.Resolve()) __builtin_trap();

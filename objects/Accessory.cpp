@@ -19,8 +19,8 @@
 #include "app/math/Plane.h"
 #include "app/math/Polygon.h"
 #include "platform/res/Resources.h"
-#include "render/LightmapBuilder.h"
 #include "render/Model.h"
+#include "render/ModelLighting.h"
 #include "render/ModelNode.h"
 #include "render/RenderContext.h"
 #include "terrain/Terrain.h"
@@ -330,34 +330,13 @@ void Accessory::RenderFaded(RenderContext& rc) {
 // ---------------------------------------------------------------------------------------------
 // Lightmaps
 
-void Accessory::AddToLightmap(LightmapContext& context) {
-    Model* model = GetModel();
-    LightmapBuilder* builder = LightmapBuilder::From(context);
-    if (!model || !builder) return;
-    model->Use();
-    model->LightmapPass(*builder);
-}
+void Accessory::AddToLightmap(LightmapContext& context) { modellighting::AddToLightmap(GetModel(), context); }
 
-void Accessory::ClearLightmap() {
-    if (Model* model = GetModel()) {
-        model->Use();
-        model->ClearLightmaps();
-    }
-}
+void Accessory::ClearLightmap() { modellighting::ClearLightmap(GetModel()); }
 
-void Accessory::SaveLightmap(DataStream& stream) {
-    if (Model* model = GetModel()) {
-        model->Use();
-        model->WriteLighting(stream);
-    }
-}
+void Accessory::SaveLightmap(DataStream& stream) { modellighting::SaveLightmap(GetModel(), stream); }
 
-bool Accessory::LoadLightmap(DataStream& stream) {
-    Model* model = GetModel();
-    if (!model) return true;
-    model->Use();
-    return model->ReadLighting(stream);
-}
+bool Accessory::LoadLightmap(DataStream& stream) { return modellighting::LoadLightmap(GetModel(), stream); }
 
 // ---------------------------------------------------------------------------------------------
 // Persistence

@@ -14,7 +14,12 @@
 #include "render/View.h"
 #include "terrain/HeightGrid.h"
 #include "terrain/HeightMap.h"
+#include "structures/Building.h"
+#include "structures/BuildingLight.h"
+#include "structures/Door.h"
+#include "structures/Window.h"
 #include "terrain/RenderTerrainLMap.h"
+#include "terrain/Slope.h"
 #include "terrain/Terrain.h"
 #include "tools/RealtimeTool.h"
 
@@ -24,9 +29,14 @@ const ControlClassOf<Scene> kSceneClass("Scene");
 const ControlClassOf<Terrain> kTerrainClass("Terrain");
 const ControlClassOf<RenderTerrainLMap> kRenderTerrainLMapClass("RenderTerrainLMap");
 const ControlClassOf<Accessory> kAccessoryClass("Accessory");
+const ControlClassOf<Building> kBuildingClass("Building");
+const ControlClassOf<BuildingLight> kBuildingLightClass("BuildingLight");
+const ControlClassOf<Door> kDoorClass("Door");
+const ControlClassOf<Window> kWindowClass("Window");
 const ControlClassOf<RealtimeCamera> kRealtimeCameraClass("RealtimeCamera");
 const ControlClassOf<HeightGrid> kHeightGridClass("HeightGrid");
 const ControlClassOf<HeightMap> kHeightMapClass("HeightMap");
+const ControlClassOf<Slope> kSlopeClass("Slope");
 const ControlClassOf<View> kViewClass("View");
 const ControlClassOf<LightEffect> kLightEffectClass("LightEffect");
 const ControlClassOf<ParticleEmitter> kParticleEmitterClass("ParticleEmitter");
@@ -42,9 +52,14 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassTerrain: return &kTerrainClass;
         case kClassRenderTerrainLMap: return &kRenderTerrainLMapClass;
         case kClassAccessory: return &kAccessoryClass;
+        case kClassBuilding: return &kBuildingClass;
+        case kClassBuildingLight: return &kBuildingLightClass;
+        case kClassDoor: return &kDoorClass;
+        case kClassWindow: return &kWindowClass;
         case kClassRealtimeCamera: return &kRealtimeCameraClass;
         case kClassHeightGrid: return &kHeightGridClass;
         case kClassHeightMap: return &kHeightMapClass;
+        case kClassSlope: return &kSlopeClass;
         case kClassView: return &kViewClass;
         case kClassLightEffect: return &kLightEffectClass;
         case kClassParticleEmitter: return &kParticleEmitterClass;

@@ -76,7 +76,7 @@ Model* CreateModel(std::string_view name) {
 
 Model* GetModelInstance(std::string_view baseName, std::string_view instanceName) {
     std::string instance(instanceName);
-    if (instance.empty()) instance = std::to_string(++C().instanceCounter);
+    if (instance.empty()) instance = std::to_string(NextNameNumber());
     const std::string fullName = std::string(baseName) + "|" + instance;
     ResourceCache& cache = ModelCache();
     if (auto* model = cache.FindAs<Model>(fullName)) return model;
@@ -85,6 +85,8 @@ Model* GetModelInstance(std::string_view baseName, std::string_view instanceName
     model->MakeInstance(base);
     return static_cast<Model*>(cache.Add(std::move(model)));
 }
+
+int NextNameNumber() { return ++C().instanceCounter; }
 
 Animation* GetAnimation(std::string_view name) {
     ResourceCache& cache = AnimationCache();

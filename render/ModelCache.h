@@ -30,6 +30,9 @@ Model* CreateModel(std::string_view name);
 // The instance "<base>|<instance>" (an empty instance name takes the next counter value,
 // "1" first), made from the base model on first request.
 Model* GetModelInstance(std::string_view baseName, std::string_view instanceName);
+// Raises the counter that numbers unnamed instances and answers it: the one running number
+// of generated model names ("Building%d"), so that no two of them meet in the cache.
+int NextNameNumber();
 Animation* GetAnimation(std::string_view name);
 
 // Deletes every model instance in the cache and frees its slot, before the base models go

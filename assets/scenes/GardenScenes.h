@@ -28,11 +28,14 @@
 #include "app/SceneHost.h"
 #include "app/SceneWriter.h"
 #include "app/math/Scalar.h"
+#include "assets/scenes/CottageFixtures.h"
 #include "assets/scenes/GardenShaping.h"
 #include "objects/Accessory.h"
 #include "objects/RealtimeCamera.h"
 #include "platform/profile/Profile.h"
 #include "program/HeadlessProgram.h"
+#include "structures/Building.h"
+#include "terrain/Slope.h"
 #include "terrain/Terrain.h"
 
 namespace gardenscenes {
@@ -59,6 +62,27 @@ inline constexpr float kCottageBench[2] = {1080.0f, 1620.0f};
 inline constexpr float kCottageBenchHeading = 0.0f;
 }  // namespace GardenPlan
 
+// The cottage at GardenPlan::kHouse: an L of a long main wing (east-west, gabled at both
+// ends) and a narrower wing reaching towards the garden (hipped). Plan offsets from the
+// house's point, walked once round; the gable flag of a point belongs to the wall from it to
+// the next point.
+struct CottageCorner {
+    float dx, dz;
+    bool gable;
+};
+inline constexpr CottageCorner kCottage[] = {
+    {-200.0f, 0.0f, false},    // front of the main wing, west of the wing
+    {40.0f, 0.0f, false},      // west side of the wing
+    {40.0f, -160.0f, false},   // the wing's end, hipped
+    {160.0f, -160.0f, false},  // east side of the wing
+    {160.0f, 0.0f, false},     // front of the main wing, east of the wing
+    {200.0f, 0.0f, true},      // east gable
+    {200.0f, 240.0f, false},   // back of the main wing
+    {-200.0f, 240.0f, true},   // west gable
+};
+inline constexpr float kCottageWallHeight = 108.0f;
+inline constexpr float kCottageRoofPitch = 40.0f;
+
 inline constexpr const char* kBridgeModel = "data\\accessory\\bridge1.ism";
 inline constexpr const char* kBenchModel = "data\\accessory\\bench1.ism";
 
@@ -72,6 +96,14 @@ struct AccessorySpec {
 
 // One stop of a tour: where the camera passes (plan), how high, how long it holds, how fast
 // it leaves (feet per second) and the plan point (at ground height `lookY`) it looks at.
+// One grade change: the ground rises by `rise` from the base line through (x, z) towards
+// (toX, toZ), whose distance is the run, and stays up beyond (Slope::InitFromTool).
+struct SlopeSpec {
+    float x, z;
+    float toX, toZ;
+    float rise;
+};
+
 struct TourStop {
     float x, z;
     float elevation;
@@ -90,6 +122,7 @@ struct SceneSpec {
     std::string cameraName = "Camera 1";
     std::vector<TourStop> tour;
     std::vector<AccessorySpec> accessories;
+    std::vector<SlopeSpec> slopes;
     // The design program's cameras: 0 top-down, 1 perspective (the current one).
     Vec3 topEye, topAt, perspectiveEye, perspectiveAt;
 };
@@ -142,7 +175,8 @@ inline const std::vector<SceneSpec>& SaverScenes() {
         sunrise.perspectiveAt = Vec3(kCentre, 0.0f, kCentre);
         out.push_back(sunrise);
 
-        // Evening: the pond by moonlight, frogs and no wildlife, a close loop round the water.
+        // Evening: the pond by moonlight, frogs and no wildlife, a close loop round the water that
+        // ends before the cottage, its lanterns lit.
         SceneSpec evening;
         evening.name = "Evening Koi Pond";
         evening.timeOfDay = 5;
@@ -157,6 +191,8 @@ inline const std::vector<SceneSpec>& SaverScenes() {
             {1400.0f, 2000.0f, 72.0f, 0.0f, 3.2f, kPond[0], kPond[1], 0.0f},
             {1050.0f, 1600.0f, 66.0f, 0.0f, 3.0f, kPond[0], kPond[1], 0.0f},
             {1000.0f, 1300.0f, 62.0f, 0.0f, 3.0f, kHouse[0], kHouse[1], 60.0f},
+            // The end: a hold before the cottage's front door, its lanterns lit either side.
+            {kHouse[0] - 70.0f, kHouse[1] - 250.0f, 60.0f, 8.0f, 2.6f, kHouse[0] - 80.0f, kHouse[1], 56.0f},
         };
         evening.accessories = {
             {kBenchModel, kPondBench[0], kPondBench[1], kPondBenchHeading},
@@ -201,11 +237,29 @@ inline const std::vector<SceneSpec>& SaverScenes() {
 inline const std::vector<int>& SceneClassKeys() {
     static const std::vector<int> keys = [] {
         std::vector<int> k = {kClassScene,           kClassSkybox,    kClassTerrain,
-                              kClassRenderTerrainLMap, kClassAccessory, kClassRealtimeCamera};
+                              kClassRenderTerrainLMap, kClassAccessory, kClassRealtimeCamera,
+                              kClassBuilding, kClassDoor, kClassWindow, kClassBuildingLight};
         for (int key : ShapingClassKeys()) k.push_back(key);
         return k;
     }();
     return keys;
+}
+
+inline Building* AddCottage(Scene& scene) {
+    using namespace GardenPlan;
+    std::vector<Vec3> points;
+    std::vector<float> gables;
+    for (const CottageCorner& c : kCottage) {
+        points.emplace_back(kHouse[0] + c.dx, 0.0f, kHouse[1] + c.dz);
+        gables.push_back(c.gable ? 1.0f : 0.0f);
+    }
+    auto* house = static_cast<Building*>(gApp->CreateObject(kClassBuilding));
+    house->InitFromTool(points, kCottageWallHeight, 0.0f, kCottageRoofPitch, Building::kDefaultRoofTexture,
+                        Building::kDefaultWallTexture, Building::kDefaultTrimColor);
+    house->GetShape()->SetChannelInfo(Building::kGableChannel, 0.0f, 1.0f, &gables, true);
+    house->Rebuild();
+    scene.AddObject(house, true);
+    return house;
 }
 
 // Writes the design program's two view cameras (the scene has no view of its own here).
@@ -265,6 +319,8 @@ inline RealtimeCamera* BuildScene(Scene& scene, const SceneSpec& spec) {
     setChannel(RC::kChannelSpeed, speeds);
     camera->ApplyHeights();
     scene.AddObject(camera, true);
+    AddCottage(scene);
+    AddCottageFixtures(scene, GardenPlan::kHouse[0], GardenPlan::kHouse[1]);
     for (const AccessorySpec& a : spec.accessories) {
         auto* accessory = static_cast<Accessory*>(gApp->CreateObject(kClassAccessory));
         accessory->Place(a.model, Vec3(a.x, 0.0f, a.z), Vec3(), Vec3(0.0f, a.headingDeg, 0.0f), 0.0f, false, true);

@@ -26,7 +26,7 @@ TEST(LightEffectKeys, ThePackageLampsAndTheLightTypesReadAsTheirDefinitionsSay) 
         {"light_garden_point", PackageDefinitionText("light_garden_point"), LightEffect::kPoint, 0, 0, 12, 180, 16,
          false, "data\\ui\\corona_garden_point.bmp"},
         {"light_house_spot", PackageDefinitionText("light_house_spot"), LightEffect::kSpot, 25 * kDegree,
-         60 * kDegree, 24, 300, 20, true, "data\\ui\\corona_house_spot.bmp"},
+         60 * kDegree, 24, 300, 40, true, "data\\ui\\corona_house_spot.bmp"},
         // No keys: a spot with the key defaults and the garden glow.
         {"bare", "Type=Light\n", LightEffect::kSpot, 0, 0, 0, 0, 0, false, "data\\ui\\corona_garden_point.bmp"},
         // Types without case; anything beginning with "dir" is directional; an unknown one
@@ -176,7 +176,7 @@ TEST_F(LightCoronaTest, TakesTheLampsColourIntensityAndTheTimeOfDaysFactorAndIts
     EXPECT_TRUE(corona->Colour().NearlyEqual(Vec3(0.4f, 0.2f, 0.8f), 1e-6f));
     EXPECT_EQ(corona->Position(), Vec3(5, 6, 7));
     EXPECT_EQ(corona->Direction(), Vec3(0, 0, 1));
-    EXPECT_EQ(corona->Size(), 20.0f);
+    EXPECT_EQ(corona->Size(), 40.0f);
     EXPECT_EQ(corona->FadeStart(), 300.0f);
     EXPECT_EQ(corona->FadeEnd(), 600.0f);
     EXPECT_NEAR(corona->InnerAngle(), 25 * kDegree, 1e-6f);

@@ -373,22 +373,6 @@ TEST_F(FlightTest, WithoutSamplesOrAFrameTimeNothingFlies) {
 
 using CameraFileTest = CameraFixture;
 
-// The lines of the first entry of a class, from its "[Class]" line to the next one.
-std::vector<std::string> EntryLines(const std::string& text, const std::string& className) {
-    std::vector<std::string> out;
-    size_t at = text.find("[Class]=" + className + "\n");
-    if (at == std::string::npos) return out;
-    at = text.find('\n', at) + 1;
-    while (at < text.size()) {
-        const size_t end = text.find('\n', at);
-        const std::string line = text.substr(at, end - at);
-        if (line.rfind("[Class]=", 0) == 0 || line.rfind("FilterCount=", 0) == 0) break;
-        out.push_back(line);
-        at = end + 1;
-    }
-    return out;
-}
-
 TEST_F(CameraFileTest, ACameraWritesItsKeysInOrderAndReadsBackTheSame) {
     RealtimeCamera* camera = AddCamera({Vec3(10, 0, 20), Vec3(610, 0, 20)}, {90, 270}, {10, -5});
     camera->SetName("Camera 1\nby the pond");
@@ -399,7 +383,7 @@ TEST_F(CameraFileTest, ACameraWritesItsKeysInOrderAndReadsBackTheSame) {
     std::vector<std::vector<float>> channels;
     for (int c = 0; c < RC::kChannelCount; ++c) channels.push_back(camera->GetShape()->GetChannel(c).values);
     const std::string text = SceneText(*scene);
-    const std::vector<std::string> lines = EntryLines(text, "RealtimeCamera");
+    const std::vector<std::string> lines = scenetest::EntryLines(text, "RealtimeCamera");
     ASSERT_EQ(lines.size(), 2u + 2u + 1u + 3u + 2u * 6u + 5u);
     EXPECT_EQ(lines[2], "Index=-1");
     EXPECT_EQ(lines[3], "Magic=0");

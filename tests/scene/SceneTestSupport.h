@@ -216,6 +216,22 @@ protected:
     int logNumber = 0;
 };
 
+// The lines of the first entry of a class, from its "[Class]" line to the next one.
+inline std::vector<std::string> EntryLines(const std::string& text, const std::string& className) {
+    std::vector<std::string> out;
+    size_t at = text.find("[Class]=" + className + "\n");
+    if (at == std::string::npos) return out;
+    at = text.find('\n', at) + 1;
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end - at);
+        if (line.rfind("[Class]=", 0) == 0 || line.rfind("FilterCount=", 0) == 0) break;
+        out.push_back(line);
+        at = end + 1;
+    }
+    return out;
+}
+
 // Replaces every stored handle ("Index" then "Magic") by its order of first appearance, so
 // that texts written by two runs compare by structure; the empty handle stays as it is.
 inline std::string CanonicalHandles(const std::string& text) {
