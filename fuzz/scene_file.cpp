@@ -1,11 +1,12 @@
 // The scene-file reader against arbitrary text: a whole Scene::Open over the bytes (settings,
 // objects with their outlines and group references, hidden classes, default properties, view
-// cameras), then the scene writer over what was read, whose text must open again. The tests'
-// stand-in outline and group classes take the keys of Region and Group so that the outline and
-// handle readers are reached; houses with their doors, windows and lights come as they are, so
-// that the wall objects' host handles are read and mapped too; slopes are the program's own,
-// and every one read must hold its rises and runs within their ranges; the height grid and
-// height map read their own sections.
+// cameras), then the scene writer over what was read, whose text must open again. Regions and
+// paths are the real classes (outlines, widths, priorities, masks and offset grids are made
+// from what was read); the tests' stand-in group takes the key of Group so that the handle
+// reader is reached; houses with their doors, windows and lights come as they are, so that the
+// wall objects' host handles are read and mapped too; slopes are the program's own, and every
+// one read must hold its rises and runs within their ranges; the height grid and height map
+// read their own sections.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,8 @@
 #include "structures/Window.h"
 #include "terrain/HeightGrid.h"
 #include "terrain/HeightMap.h"
+#include "terrain/Path.h"
+#include "terrain/Region.h"
 #include "terrain/Slope.h"
 #include "terrain/Terrain.h"
 #include "app/SceneStandIns.h"
@@ -46,7 +49,8 @@ struct World {
         wnd::SetMessageBoxHook([](const std::string&, const std::string&, unsigned) { return 1; });
         static const ControlClassOf<Scene> scene("Scene");
         static const ControlClassOf<FuzzTerrain> terrain("Terrain");
-        static const ControlClassOf<scenetest::TestRegion> outline("Region");
+        static const ControlClassOf<Region> region("Region");
+        static const ControlClassOf<Path> path("Path");
         static const ControlClassOf<scenetest::TestGroup> group("Group");
         static const ControlClassOf<Building> building("Building");
         static const ControlClassOf<Door> door("Door");
@@ -57,8 +61,8 @@ struct World {
         static const ControlClassOf<HeightMap> heightMap("HeightMap");
         HeadlessOptions options;
         options.classes = HeadlessOptions::Classes::kGiven;
-        options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &outline},
-                              {kClassGroup, &group}};
+        options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &region},
+                              {kClassPath, &path},   {kClassGroup, &group}};
         // The house's keys and outline (without a device it keeps no geometry), and the objects
         // hung on its walls.
         options.classTable[kClassBuilding] = &building;

@@ -12,12 +12,14 @@
 #include "render/Skybox.h"
 #include "render/SoundEffect.h"
 #include "render/View.h"
-#include "terrain/HeightGrid.h"
-#include "terrain/HeightMap.h"
 #include "structures/Building.h"
 #include "structures/BuildingLight.h"
 #include "structures/Door.h"
 #include "structures/Window.h"
+#include "terrain/HeightGrid.h"
+#include "terrain/HeightMap.h"
+#include "terrain/Path.h"
+#include "terrain/Region.h"
 #include "terrain/RenderTerrainLMap.h"
 #include "terrain/Slope.h"
 #include "terrain/Terrain.h"
@@ -37,6 +39,8 @@ const ControlClassOf<RealtimeCamera> kRealtimeCameraClass("RealtimeCamera");
 const ControlClassOf<HeightGrid> kHeightGridClass("HeightGrid");
 const ControlClassOf<HeightMap> kHeightMapClass("HeightMap");
 const ControlClassOf<Slope> kSlopeClass("Slope");
+const ControlClassOf<Path> kPathClass("Path");
+const ControlClassOf<Region> kRegionClass("Region");
 const ControlClassOf<View> kViewClass("View");
 const ControlClassOf<LightEffect> kLightEffectClass("LightEffect");
 const ControlClassOf<ParticleEmitter> kParticleEmitterClass("ParticleEmitter");
@@ -60,6 +64,8 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassHeightGrid: return &kHeightGridClass;
         case kClassHeightMap: return &kHeightMapClass;
         case kClassSlope: return &kSlopeClass;
+        case kClassPath: return &kPathClass;
+        case kClassRegion: return &kRegionClass;
         case kClassView: return &kViewClass;
         case kClassLightEffect: return &kLightEffectClass;
         case kClassParticleEmitter: return &kParticleEmitterClass;

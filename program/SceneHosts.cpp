@@ -9,6 +9,7 @@
 #include "render/Device.h"
 #include "render/LightmapBuilder.h"
 #include "render/SceneDraw.h"
+#include "terrain/RegionOrderCmd.h"
 
 namespace {
 
@@ -38,4 +39,5 @@ void InstallSceneServices() {
     services.render = &DrawScene;
     services.realtime = &gRealtimeHost;
     Scene::SetServices(services);
+    Scene::SetRegionOrderFactory(&RegionOrderCmd::Make);
 }

@@ -15,27 +15,15 @@
 #include <vector>
 
 #include "assets/kit/AssetKit.h"
+#include "assets/kit/GroundPaint.h"
 
 using namespace assetkit;
+using namespace groundpaint;
 
 namespace {
 
 constexpr std::uint32_t kSeed = 0x5E17A5u;
 constexpr float kPi = 3.14159265358979f;
-
-struct Colour {
-    float r, g, b;
-};
-
-Colour Mix(const Colour& a, const Colour& b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
-
-Colour Scale(const Colour& c, float k) { return {c.r * k, c.g * k, c.b * k}; }
-
-std::uint32_t ToArgb(const Colour& c) {
-    return Argb(255, static_cast<int>(std::lround(c.r)), static_cast<int>(std::lround(c.g)), static_cast<int>(std::lround(c.b)));
-}
 
 float SmoothStep(float edge0, float edge1, float x) {
     const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
@@ -47,15 +35,6 @@ struct Palette {
     Colour grassDark, grassLight, grassDry, soil, soilDark;
     float soilCover;  // 0..1: how much of the ground is bare
 };
-
-// A cheap deterministic hash of integer coordinates, for per-texel grain.
-float Hash01(std::uint32_t x, std::uint32_t y, std::uint32_t seed) {
-    std::uint32_t h = x * 0x8DA6B343u ^ y * 0xD8163841u ^ seed * 0xCB1AB31Fu;
-    h ^= h >> 13;
-    h *= 0x5BD1E995u;
-    h ^= h >> 15;
-    return static_cast<float>(h & 0xFFFFFFu) / static_cast<float>(0x1000000);
-}
 
 // How bare the ground is at (u, v) of the tile, 0 grass .. 1 soil; shared by a ground and its
 // twin only in palette, since the twin tiles 16 times faster.
