@@ -3,12 +3,15 @@
 // The shaped ground of the garden, shared by the three saver scenes: the raised bed behind the
 // pond that carries the waterfall (a height grid falling all the way to the pond's level), a
 // hill in the back corner behind it (a height map of the packed soft hill), the grade that
-// lifts the cottage's side of the lot, and the ground textures and paths drawn on it.
+// lifts the cottage's side of the lot (a slope), and the ground drawn on it: a lawn, gravel,
+// two raised flower beds and a patio (regions), a stone path from the cottage to the pond and a
+// gravel path across the lawn.
 //
 // The pond's site stays level. The tours keep their eye at least kTourClearance above the
 // shaped ground (LiftTour), since their elevations are absolute heights.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -20,6 +23,9 @@
 #include "platform/system/Files.h"
 #include "terrain/HeightGrid.h"
 #include "terrain/HeightMap.h"
+#include "terrain/Path.h"
+#include "terrain/Region.h"
+#include "terrain/Slope.h"
 #include "terrain/Terrain.h"
 
 namespace gardenscenes {
@@ -40,6 +46,50 @@ inline constexpr const char* kHillImage = "data\\heightmap\\sample1.tga";
 inline constexpr float kHill[2] = {2430.0f, 2440.0f};
 inline constexpr float kHillSize = 600.0f;
 inline constexpr float kHillHeight = 84.0f;
+// The grade on the cottage's side: the ground rises by kGradeRise from the base line through
+// kGradeFrom toward kGradeTo (whose distance is the run) and stays up out to the lot's
+// back-left edges, where the cottage stands. The pond, the berm and the hill lie on its low side.
+inline constexpr float kGradeFrom[2] = {980.0f, 1320.0f};
+inline constexpr float kGradeTo[2] = {820.0f, 1480.0f};
+inline constexpr float kGradeRise = 24.0f;
+
+// A ground area: its texture, how far it raises the ground, and its outline in plan.
+struct GroundArea {
+    const char* texture;
+    float height;
+    float corner;  // corner sharpness of every point: 0 smooth, 1 sharp
+    std::vector<std::array<float, 2>> outline;
+};
+// A path: its texture and width, and its centre line in plan.
+struct GroundPath {
+    const char* texture;
+    float width;
+    std::vector<std::array<float, 2>> line;
+};
+
+// The areas in drawing order (each drawn over the ones before): the lawn, the gravel by the
+// cottage's side door, two raised flower beds, and the patio before the cottage.
+inline const std::vector<GroundArea>& Areas() {
+    static const std::vector<GroundArea> areas = {
+        {"data\\region\\grass13.jpg", 0.0f, 0.0f,
+         {{560, 520}, {1000, 430}, {1480, 470}, {1660, 780}, {1540, 1160}, {1080, 1290}, {660, 1170}, {500, 860}}},
+        {"data\\region\\gravel1.jpg", 0.0f, 1.0f, {{400, 1480}, {640, 1450}, {680, 1700}, {430, 1740}}},
+        {"data\\region\\mulch1.jpg", 6.0f, 0.0f, {{580, 980}, {760, 930}, {860, 1020}, {800, 1120}, {600, 1120}}},
+        {"data\\region\\mulch1.jpg", 6.0f, 0.0f, {{1060, 1340}, {1280, 1300}, {1330, 1400}, {1110, 1450}}},
+        {"data\\region\\patio3.jpg", 0.0f, 1.0f, {{960, 1520}, {1220, 1520}, {1220, 1760}, {960, 1760}}},
+    };
+    return areas;
+}
+
+// The paths, drawn over every area: stone from the cottage down to the pond, gravel across
+// the lawn.
+inline const std::vector<GroundPath>& Paths() {
+    static const std::vector<GroundPath> paths = {
+        {"data\\region\\stone14.jpg", 36.0f, {{1000, 1800}, {1150, 1700}, {1300, 1640}, {1430, 1580}}},
+        {"data\\region\\gravel1.jpg", 30.0f, {{520, 700}, {900, 850}, {1300, 800}, {1660, 960}}},
+    };
+    return paths;
+}
 // The tours' eye stays this far above the ground below each stop.
 inline constexpr float kTourClearance = 60.0f;
 }  // namespace GardenPlan
@@ -55,6 +105,13 @@ inline float BermAngle(const float waterfall[2], const float pond[2]) {
 inline DataStore*& ShapingImageStore() {
     static DataStore* store = nullptr;
     return store;
+}
+
+// Plan points at height 0.
+inline std::vector<Vec3> PlanPoints(const std::vector<std::array<float, 2>>& plan) {
+    std::vector<Vec3> out;
+    for (const auto& p : plan) out.emplace_back(p[0], 0.0f, p[1]);
+    return out;
 }
 
 // Adds the shaping objects to the scene.
@@ -76,6 +133,27 @@ inline void AddShaping(Scene& scene, const float waterfall[2], const float pond[
     auto* hill = static_cast<HeightMap*>(gApp->CreateObject(kClassHeightMap));
     hill->InitFromTool(kHillImage, Vec3(kHill[0], 0.0f, kHill[1]), kHillSize, kHillSize, kHillHeight, 0.0f);
     scene.AddObject(hill, true);
+
+    auto* grade = static_cast<Slope*>(gApp->CreateObject(kClassSlope));
+    grade->InitFromTool(Vec3(kGradeFrom[0], 0.0f, kGradeFrom[1]), Vec3(kGradeTo[0], 0.0f, kGradeTo[1]), kGradeRise);
+    scene.AddObject(grade, true);
+
+    // Each region and path takes the priority above those before it: added in drawing order.
+    for (const GroundArea& a : Areas()) {
+        const std::vector<Vec3> points = PlanPoints(a.outline);
+        auto* region = static_cast<Region*>(gApp->CreateObject(kClassRegion));
+        region->InitFromTool(points, std::vector<float>(points.size(), a.corner));
+        region->SetGroundTexture(a.texture);
+        region->SetTopologyHeight(a.height);
+        scene.AddObject(region, true);
+    }
+    for (const GroundPath& p : Paths()) {
+        const std::vector<Vec3> points = PlanPoints(p.line);
+        auto* path = static_cast<Path*>(gApp->CreateObject(kClassPath));
+        path->InitFromTool(points, std::vector<float>(points.size(), 0.0f), std::vector<float>(points.size(), p.width));
+        path->SetGroundTexture(p.texture);
+        scene.AddObject(path, true);
+    }
 }
 
 // The data files the shaping reads while it is built.
@@ -99,7 +177,7 @@ inline std::unique_ptr<MemorySource> ReadShapingImages(const std::string& dataFo
 }
 
 // The classes the shaping is made of.
-inline std::vector<int> ShapingClassKeys() { return {kClassHeightGrid, kClassHeightMap}; }
+inline std::vector<int> ShapingClassKeys() { return {kClassHeightGrid, kClassHeightMap, kClassSlope, kClassRegion, kClassPath}; }
 
 // The highest ground within a few cells of a plan point (the terrain rebuilt first).
 inline float GroundNear(Scene& scene, float x, float z) {

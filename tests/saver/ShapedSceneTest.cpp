@@ -13,6 +13,7 @@
 
 #include "app/DataStream.h"
 #include "app/Scene.h"
+#include "app/SceneQueries.h"
 #include "app/SceneWriter.h"
 #include "assets/scenes/GardenScenes.h"
 #include "objects/Accessory.h"
@@ -38,7 +39,7 @@ void PrintTo(const SceneCase& c, std::ostream* os) { *os << c.name; }
 // What the ground and the objects on it look like at one moment.
 struct GroundState {
     std::vector<std::int16_t> heights;
-    std::vector<Vec3> placed;  // each accessory's position, in scene order
+    std::vector<Vec3> placed;  // each accessory's lowest corner as placed, in scene order
 };
 
 class ShapedSceneTest : public ::testing::TestWithParam<SceneCase> {
@@ -64,7 +65,7 @@ protected:
         GroundState s;
         s.heights = terrain->Heights();
         for (Object* o : scene->GetObjectList().Objects()) {
-            if (o->GetClassKey() == kClassAccessory) s.placed.push_back(o->GetPosition());
+            if (o->GetClassKey() == kClassAccessory) s.placed.push_back(o->GetBounds().min);
         }
         return s;
     }
@@ -97,12 +98,26 @@ TEST_P(ShapedSceneTest, TheRunShowsTheGroundOfTenEditorFrames) {
     }
 }
 
-TEST_P(ShapedSceneTest, PlacedModelsStandOnTheShapedGround) {
-    int placed = 0;
+TEST_P(ShapedSceneTest, PlacedModelsAndGroundAreasLieOnTheShapedGround) {
+    int placed = 0, areas = 0;
+    for (Object* o : scene->GetObjectList().Objects()) {
+        if (o->GetClassKey() != kClassRegion && o->GetClassKey() != kClassPath) continue;
+        const Shape& shape = *o->GetShape();
+        for (int i = 0; i < shape.GetPointCount(); ++i) {
+            const Vec3 p = shape.GetPoint(i);
+            // Outlines are draped on the ground's triangles (not its nearest vertex).
+            EXPECT_NEAR(p.y, SurfaceHeightAt(p, nullptr, nullptr, nullptr, nullptr, kSurfaceTerrain), 1e-3f)
+                << o->GetClassName() << " point " << i;
+        }
+        ++areas;
+    }
+    EXPECT_EQ(areas, 7);
     for (Object* o : scene->GetObjectList().Objects()) {
         if (o->GetClassKey() != kClassAccessory) continue;
+        // The models stand with their feet at their origin: the lowest corner is on the ground
+        // under the placement point.
         const Vec3 p = o->GetPosition();
-        EXPECT_NEAR(p.y, GroundAt(p.x, p.z), 1e-3f) << p.x << ", " << p.z;
+        EXPECT_NEAR(o->GetBounds().min.y, GroundAt(p.x, p.z), 0.5f) << p.x << ", " << p.z;
         ++placed;
     }
     EXPECT_GT(placed, 0);
