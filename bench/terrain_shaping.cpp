@@ -1,6 +1,8 @@
 // The cost of shaping the ground (times in milliseconds): the whole lot rebuilt from the default
-// scene's shaping objects (with their offsets cached, and with every offset grid built again),
-// and the offset grids of single modifiers at the sizes the garden uses or allows.
+// scene's shaping objects (with their offsets cached, and with every modifier's offset grid,
+// and a raised region's mask, built again), and the offset grids of single modifiers at the sizes the garden uses or
+// allows. The region's 1000-unit offset grid and 512 x 512 mask, each at drag quality beside
+// full quality, are measured in region_shaping.cpp.
 //
 // The scene and the height image come from this build's data package; the program runs on the
 // software device, which the offsets never touch (they are made on the CPU).
@@ -23,6 +25,8 @@
 #include "program/SaverScenes.h"
 #include "terrain/HeightGrid.h"
 #include "terrain/HeightMap.h"
+#include "terrain/Region.h"
+#include "terrain/Slope.h"
 #include "terrain/Terrain.h"
 
 namespace {
@@ -63,6 +67,10 @@ void DropOffsets(const std::vector<Object*>& modifiers) {
     for (Object* o : modifiers) {
         if (o->GetClassKey() == kClassHeightGrid || o->GetClassKey() == kClassHeightMap) {
             static_cast<RectShaper*>(o)->Rebuild(1);
+        } else if (o->GetClassKey() == kClassSlope) {
+            static_cast<Slope*>(o)->Rebuild(1);
+        } else if (o->IsKindOf(kClassRegion)) {
+            static_cast<Region*>(o)->Rebuild(1);
         }
     }
 }
@@ -128,6 +136,27 @@ void BM_HeightMapOffsets1200(benchmark::State& state) {
 BENCHMARK(BM_HeightMapOffsets1200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// A slope across the whole lot: the base line clipped to the lot, the raised level out to its
+// edge (the largest offset grid a slope makes).
+void BM_SlopeOffsetsLotWide(benchmark::State& state) {
+    Scene* scene = TheScene();
+    if (!scene) {
+        state.SkipWithError("no default scene");
+        return;
+    }
+    auto* slope = static_cast<Slope*>(gApp->CreateObject(kClassSlope));
+    slope->InitFromTool(Vec3(1344.0f, 0.0f, 300.0f), Vec3(1344.0f, 0.0f, 540.0f), 36.0f);
+    scene->AddObject(slope, true);
+    for (auto _ : state) {
+        slope->BuildTerrainDelta();
+        benchmark::DoNotOptimize(slope->OffsetGrid().data());
+    }
+    state.counters["cells"] = static_cast<double>(slope->OffsetGridWidth() * slope->OffsetGridHeight());
+    scene->RemoveObject(slope, true);
+    gApp->DeleteLater(slope);
+}
+BENCHMARK(BM_SlopeOffsetsLotWide)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
