@@ -3,9 +3,9 @@
 // cameras), then the scene writer over what was read, whose text must open again. Regions,
 // paths and slopes are the real classes (outlines, widths, priorities, masks and offset grids
 // are made from what was read), and every slope read must hold its rises and runs within their
-// ranges; the tests' stand-in group takes the key of Group so that the handle reader is
-// reached; houses with their doors, windows and lights come as they are, so that the wall
-// objects' host handles are read and mapped too.
+// ranges; the height grid and height map read their own sections; the tests' stand-in group
+// takes the key of Group so that the handle reader is reached; houses with their doors, windows
+// and lights come as they are, so that the wall objects' host handles are read and mapped too.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,6 +25,8 @@
 #include "structures/BuildingLight.h"
 #include "structures/Door.h"
 #include "structures/Window.h"
+#include "terrain/HeightGrid.h"
+#include "terrain/HeightMap.h"
 #include "terrain/Path.h"
 #include "terrain/Region.h"
 #include "terrain/Slope.h"
@@ -60,6 +62,8 @@ struct World {
         static const ControlClassOf<Waterfall> waterfall("Waterfall");
         static const ControlClassOf<Fountain> fountain("Fountain");
         static const ControlClassOf<JumpingJet> jet("JumpingJet");
+        static const ControlClassOf<HeightGrid> heightGrid("HeightGrid");
+        static const ControlClassOf<HeightMap> heightMap("HeightMap");
         HeadlessOptions options;
         options.classes = HeadlessOptions::Classes::kGiven;
         options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &region}, {kClassPath, &path},
@@ -75,6 +79,8 @@ struct World {
         options.classTable[kClassWaterfall] = &waterfall;
         options.classTable[kClassFountain] = &fountain;
         options.classTable[kClassJumpingJet] = &jet;
+        options.classTable[kClassHeightGrid] = &heightGrid;
+        options.classTable[kClassHeightMap] = &heightMap;
         options.scene = HeadlessOptions::SceneStart::kInit;
         // A bad file's prompt is answered without drawing: most inputs are bad.
         options.unseenPrompts = true;

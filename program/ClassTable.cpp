@@ -19,6 +19,8 @@
 #include "structures/BuildingLight.h"
 #include "structures/Door.h"
 #include "structures/Window.h"
+#include "terrain/HeightGrid.h"
+#include "terrain/HeightMap.h"
 #include "terrain/Path.h"
 #include "terrain/Region.h"
 #include "terrain/RenderTerrainLMap.h"
@@ -42,6 +44,8 @@ const ControlClassOf<Door> kDoorClass("Door");
 const ControlClassOf<Window> kWindowClass("Window");
 const ControlClassOf<RealtimeCamera> kRealtimeCameraClass("RealtimeCamera");
 const ControlClassOf<Waterfall> kWaterfallClass("Waterfall");
+const ControlClassOf<HeightGrid> kHeightGridClass("HeightGrid");
+const ControlClassOf<HeightMap> kHeightMapClass("HeightMap");
 const ControlClassOf<Path> kPathClass("Path");
 const ControlClassOf<Region> kRegionClass("Region");
 const ControlClassOf<Slope> kSlopeClass("Slope");
@@ -70,6 +74,8 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassPath: return &kPathClass;
         case kClassRealtimeCamera: return &kRealtimeCameraClass;
         case kClassWaterfall: return &kWaterfallClass;
+        case kClassHeightGrid: return &kHeightGridClass;
+        case kClassHeightMap: return &kHeightMapClass;
         case kClassRegion: return &kRegionClass;
         case kClassSlope: return &kSlopeClass;
         case kClassView: return &kViewClass;

@@ -112,6 +112,33 @@ void Texture::Load() {
     DetectAlpha();
 }
 
+namespace {
+
+bool DecodePicture(std::string_view path, img::Image& out) {
+    const std::vector<std::uint8_t> bytes = ReadFile(path);
+    if (bytes.empty()) return false;
+    img::Decoded decoded;
+    if (!img::Decode(bytes.data(), bytes.size(), decoded) || decoded.cube || decoded.faces.empty() ||
+        decoded.faces[0].Empty()) {
+        return false;
+    }
+    img::Image& picture = decoded.faces[0];
+    const int wantW = NextPowerOfTwo(picture.width, 4, 512);
+    const int wantH = NextPowerOfTwo(picture.height, 4, 512);
+    out = (wantW == picture.width && wantH == picture.height)
+              ? std::move(picture)
+              : img::Resize(picture, wantW, wantH, img::Filter::Point);
+    return true;
+}
+
+}  // namespace
+
+bool LoadTexturePicture(std::string_view name, img::Image& out) {
+    if (DecodePicture(name, out)) return true;
+    App::Log("Texture %s not found, loading default", std::string(name).c_str());
+    return DecodePicture(kDefaultTexture, out);
+}
+
 void Texture::Unload() {
     ReleaseLocks();
     mTexture.Reset();

@@ -16,6 +16,7 @@
 
 #include "app/Resource.h"
 #include "platform/gpu/Gpu.h"
+#include "platform/image/Image.h"
 
 class Texture : public Resource {
 public:
@@ -107,6 +108,13 @@ private:
     gpu::Ref<gpu::CubeTexture> mTexture;
     bool mLoaded = false;
 };
+
+// Level 0 of the named picture as a texture of that name would hold it, decoded on the CPU so
+// that it is there without a device (height images are read, never drawn): the file's picture
+// brought to the texture's power-of-two size (4..512 a side) by the point filter. A file that
+// does not load gives the default picture, with the texture's log line; false when not even
+// that loads.
+bool LoadTexturePicture(std::string_view name, img::Image& out);
 
 // A scoped lock of one texture level: holds a use of the texture while it lives.
 class TextureLock {

@@ -29,6 +29,7 @@
 #include "app/SceneWriter.h"
 #include "app/math/Scalar.h"
 #include "assets/scenes/CottageFixtures.h"
+#include "assets/scenes/GardenShaping.h"
 #include "objects/Accessory.h"
 #include "objects/RealtimeCamera.h"
 #include "platform/profile/Profile.h"
@@ -234,10 +235,13 @@ inline const std::vector<SceneSpec>& SaverScenes() {
 // other key is left empty, so that the scenes need nothing but their objects (no tools, no
 // view).
 inline const std::vector<int>& SceneClassKeys() {
-    static const std::vector<int> keys = {kClassScene,     kClassSkybox,         kClassTerrain, kClassRenderTerrainLMap,
-                                          kClassAccessory, kClassRealtimeCamera, kClassPath,    kClassRegion,
-                                          kClassSlope,     kClassBuilding,       kClassDoor,    kClassWindow,
-                                          kClassBuildingLight, kClassWaterfall, kClassFountain, kClassJumpingJet};
+    static const std::vector<int> keys = [] {
+        std::vector<int> k = {kClassScene,         kClassSkybox,    kClassTerrain,   kClassRenderTerrainLMap,
+                              kClassAccessory,     kClassRealtimeCamera, kClassBuilding, kClassDoor, kClassWindow,
+                              kClassBuildingLight, kClassWaterfall, kClassFountain, kClassJumpingJet};
+        for (int key : ShapingClassKeys()) k.push_back(key);
+        return k;
+    }();
     return keys;
 }
 
@@ -287,10 +291,13 @@ inline RealtimeCamera* BuildScene(Scene& scene, const SceneSpec& spec) {
     s.wildlifeAmt = spec.wildlifeAmt;
     s.SetTimeOfDay(spec.timeOfDay);
 
+    AddShaping(scene, GardenPlan::kWaterfall, GardenPlan::kPond);
+    const std::vector<TourStop> tour = LiftTour(scene, spec.tour);
+
     auto* camera = static_cast<RealtimeCamera*>(gApp->CreateObject(kClassRealtimeCamera));
     std::vector<Vec3> points;
     std::vector<float> directions, angles, elevations, holds, speeds;
-    for (const TourStop& stop : spec.tour) {
+    for (const TourStop& stop : tour) {
         float direction = 0.0f, angle = 0.0f;
         StopView(stop, direction, angle);
         points.emplace_back(stop.x, stop.elevation, stop.z);
@@ -347,7 +354,14 @@ inline std::string SceneTextOf(Scene& scene, const SceneSpec& spec) {
 // (nothing of the machine's settings reaches a generated file), the scene classes registered.
 class BuildingSession {
 public:
-    BuildingSession() {
+    // `images` serves the height images the shaping reads while the scenes are built; it is
+    // installed only for that (ShapingImageStore), since every other file the scene objects
+    // ask for (models) must stay unread at build time.
+    explicit BuildingSession(std::unique_ptr<DataSource> images = nullptr) {
+        if (images) {
+            mImages.AddSource(std::move(images));
+            ShapingImageStore() = &mImages;
+        }
         HeadlessOptions options;
         options.classKeys = SceneClassKeys();
         options.freshClassDefaults = true;
@@ -357,9 +371,15 @@ public:
     BuildingSession(const BuildingSession&) = delete;
     BuildingSession& operator=(const BuildingSession&) = delete;
 
+    ~BuildingSession() {
+        mProgram.End();
+        if (ShapingImageStore() == &mImages) ShapingImageStore() = nullptr;
+    }
+
     Scene& GetScene() { return *mProgram.GetScene(); }
 
 private:
+    DataStore mImages;
     HeadlessProgram mProgram;
 };
 

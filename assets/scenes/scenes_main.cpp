@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/DataStore.h"
 #include "assets/scenes/GardenScenes.h"
 #include "platform/system/Files.h"
 
@@ -15,7 +16,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string folder = argv[1];
-    gardenscenes::BuildingSession session;
+    // The shaping reads its height images while the scenes are built (the ground under the
+    // tours): they come from the data folder, where their generator wrote them.
+    std::string missing;
+    std::unique_ptr<MemorySource> images = gardenscenes::ReadShapingImages(folder, &missing);
+    if (!images) {
+        std::fprintf(stderr, "scenes: cannot read %s\n", missing.c_str());
+        return 1;
+    }
+    gardenscenes::BuildingSession session(std::move(images));
     for (const gardenscenes::SceneSpec& spec : gardenscenes::SaverScenes()) {
         const std::string text = gardenscenes::SceneTextOf(session.GetScene(), spec);
         const std::string path = folder + "/" + spec.name + ".tks";

@@ -26,7 +26,22 @@ std::map<int, const ControlClass*> SceneClasses() {
 
 class SaverScenesTest : public scenetest::SceneFixture {
 protected:
-    void SetUp() override { Start(SceneClasses()); }
+    // The scenes are built as the generator builds them: with the staged height images, which
+    // shape the ground under the tours.
+    void SetUp() override {
+        if (auto images = gardenscenes::ReadShapingImages(testsupport::BinDir() + "/../data", nullptr)) {
+            mImages.AddSource(std::move(images));
+            gardenscenes::ShapingImageStore() = &mImages;
+        }
+        Start(SceneClasses());
+    }
+    void TearDown() override {
+        scenetest::SceneFixture::TearDown();
+        gardenscenes::ShapingImageStore() = nullptr;
+    }
+
+private:
+    DataStore mImages;
 };
 
 TEST_F(SaverScenesTest, TheDefaultSceneLoadsBackWithItsSettingsTerrainAndTour) {
@@ -71,7 +86,7 @@ TEST_F(SaverScenesTest, TheDefaultSceneLoadsBackWithItsSettingsTerrainAndTour) {
         SCOPED_TRACE(i);
         const Vec3 p = shape.GetPoint(i);
         EXPECT_GE(p.y, 60.0f);
-        EXPECT_LE(p.y, 96.0f);
+        EXPECT_LE(p.y, 132.0f);  // up to eye height over the back corner's hill
         EXPECT_FLOAT_EQ(p.y, camera->ChannelValue(RC::kChannelElevation, i));
         // Over the lot, clear of its edges.
         EXPECT_GT(p.x, 100.0f);
