@@ -13,6 +13,7 @@
 // Path, and later the water features, derive from it: they supply their own outline, rebuild
 // and ground drawing through the virtual operations below and keep everything else.
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -149,6 +150,9 @@ protected:
     bool GetRegionProperty(int id, std::string& text, PropRawValues* raw);
     void InvalidateTerrainIfRaised();
     bool IsRaised() const;
+    // Stores the topology height without a rebuild, for a placement that rebuilds once itself
+    // (a non-number stores 0).
+    void StoreTopologyHeight(float height) { mTopologyHeight = std::isfinite(height) ? height : 0.0f; }
     // Right after the outline was read from a file, before the rebuild: a region's outline is
     // closed whatever the file says.
     virtual void AfterShapeLoad() { mShape.SetClosed(true); }
