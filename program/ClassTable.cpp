@@ -20,12 +20,14 @@
 #include "terrain/Region.h"
 #include "terrain/RenderTerrainLMap.h"
 #include "terrain/Terrain.h"
+#include "terrain/water/WaterRipple.h"
 #include "tools/RealtimeTool.h"
 
 namespace {
 
 const ControlClassOf<Scene> kSceneClass("Scene");
 const ControlClassOf<Terrain> kTerrainClass("Terrain");
+const ControlClassOf<WaterRippleEmitter> kWaterRippleEmitterClass("WaterRippleEmitter");
 const ControlClassOf<RenderTerrainLMap> kRenderTerrainLMapClass("RenderTerrainLMap");
 const ControlClassOf<Accessory> kAccessoryClass("Accessory");
 const ControlClassOf<Building> kBuildingClass("Building");
@@ -48,6 +50,7 @@ const ControlClass* DescriptorFor(int classKey) {
     switch (classKey) {
         case kClassScene: return &kSceneClass;
         case kClassTerrain: return &kTerrainClass;
+        case kClassWaterRippleEmitter: return &kWaterRippleEmitterClass;
         case kClassRenderTerrainLMap: return &kRenderTerrainLMapClass;
         case kClassAccessory: return &kAccessoryClass;
         case kClassBuilding: return &kBuildingClass;
