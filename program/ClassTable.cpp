@@ -20,6 +20,8 @@
 #include "terrain/Region.h"
 #include "terrain/RenderTerrainLMap.h"
 #include "terrain/Terrain.h"
+#include "terrain/water/Pond.h"
+#include "terrain/water/Stream.h"
 #include "terrain/water/WaterRipple.h"
 #include "tools/RealtimeTool.h"
 
@@ -37,6 +39,8 @@ const ControlClassOf<Window> kWindowClass("Window");
 const ControlClassOf<RealtimeCamera> kRealtimeCameraClass("RealtimeCamera");
 const ControlClassOf<Path> kPathClass("Path");
 const ControlClassOf<Region> kRegionClass("Region");
+const ControlClassOf<Pond> kPondClass("Pond");
+const ControlClassOf<Stream> kStreamClass("Stream");
 const ControlClassOf<View> kViewClass("View");
 const ControlClassOf<LightEffect> kLightEffectClass("LightEffect");
 const ControlClassOf<ParticleEmitter> kParticleEmitterClass("ParticleEmitter");
@@ -60,6 +64,8 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassPath: return &kPathClass;
         case kClassRealtimeCamera: return &kRealtimeCameraClass;
         case kClassRegion: return &kRegionClass;
+        case kClassPond: return &kPondClass;
+        case kClassStream: return &kStreamClass;
         case kClassView: return &kViewClass;
         case kClassLightEffect: return &kLightEffectClass;
         case kClassParticleEmitter: return &kParticleEmitterClass;

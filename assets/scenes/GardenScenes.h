@@ -226,7 +226,8 @@ inline const std::vector<SceneSpec>& SaverScenes() {
 inline const std::vector<int>& SceneClassKeys() {
     static const std::vector<int> keys = {kClassScene,     kClassSkybox,         kClassTerrain, kClassRenderTerrainLMap,
                                           kClassAccessory, kClassRealtimeCamera, kClassPath,    kClassRegion,
-                                          kClassBuilding,  kClassDoor,           kClassWindow,  kClassBuildingLight};
+                                          kClassBuilding,  kClassDoor,           kClassWindow,  kClassBuildingLight,
+                                          kClassPond,      kClassStream};
     return keys;
 }
 
