@@ -296,27 +296,34 @@ void Pond::BuildRockBorder() {
         root->DeleteChildren();
         root->DeleteMeshes();
     }
-    const std::vector<float>& values = mShape.GetChannel(kRockChannel).values;
-    const std::vector<Vec3>& curve = mShape.Curve();
-    const int n = std::min(mShape.GetPointCount(), static_cast<int>(values.size()));
+    for (const std::vector<Vec3>& run : RockRuns(mShape.GetChannel(kRockChannel).values, mShape.Curve(), mShape.GetPointCount())) {
+        RockBorder::PlaceRocks(model, mRockTexture.As<Texture>(), run, mRockSize, mRockSmooth, false);
+    }
+}
+
+std::vector<std::vector<Vec3>> Pond::RockRuns(const std::vector<float>& flags, const std::vector<Vec3>& curve, int points) {
+    std::vector<std::vector<Vec3>> runs;
+    const int n = std::min(points, static_cast<int>(flags.size()));
     constexpr int kSamples = Shape::kCurveSamples;
     int i = 0;
     while (i < n) {
-        if (!(values[static_cast<size_t>(i)] > 0.0f)) {
+        if (!(flags[static_cast<size_t>(i)] > 0.0f)) {
             ++i;
             continue;
         }
-        // A run of flagged segments, not wrapping from the last to the first.
+        // Flagged segments in a row make one run; a run does not wrap from the last segment to
+        // the first.
         std::vector<Vec3> run;
-        while (i < n && values[static_cast<size_t>(i)] > 0.0f) {
+        while (i < n && flags[static_cast<size_t>(i)] > 0.0f) {
             for (int k = 0; k < kSamples; ++k) {
                 const size_t at = static_cast<size_t>(kSamples * i + k);
                 if (at < curve.size()) run.push_back(curve[at]);
             }
             ++i;
         }
-        RockBorder::PlaceRocks(model, mRockTexture.As<Texture>(), run, mRockSize, mRockSmooth, false);
+        runs.push_back(std::move(run));
     }
+    return runs;
 }
 
 void Pond::ReleaseWater() {

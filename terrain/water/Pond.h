@@ -101,6 +101,10 @@ public:
     // The water grid's vertices per side for an extent: a vertex every 4 units, 16..180, all
     // 16 outside realtime, halved (at least 16) on the software device.
     static int WaterGridSize(float extent, bool realtime, bool software);
+    // The stretches of shore that get rocks: for each run of control points whose flag is
+    // above 0, the curve samples of their segments (32 each), in order.
+    static std::vector<std::vector<Vec3>> RockRuns(const std::vector<float>& flags, const std::vector<Vec3>& curve,
+                                                   int points);
 
     WaterSurface* Water() const { return mWater.get(); }
     float WaterLevel() const { return mWaterLevel; }

@@ -104,6 +104,21 @@ void Stream::ReleaseWater() {
     mWater.reset();
 }
 
+void Stream::SplitRibbon(const std::vector<Vec3>& ribbon, int points, std::vector<Vec3>& left,
+                         std::vector<Vec3>& right) {
+    left.clear();
+    right.clear();
+    constexpr int kSamples = Shape::kCurveSamples;
+    if (points < 2 || ribbon.size() != static_cast<size_t>(2 * points * kSamples)) return;
+    // The outline runs out along the first edge (segments 0 .. n - 2, each sampled at both
+    // ends), turns at the end and comes back along the second (segments n .. 2n - 2); the
+    // second edge read backwards lies sample for sample beside the first.
+    const size_t edge = static_cast<size_t>((points - 1) * kSamples);
+    left.assign(ribbon.begin(), ribbon.begin() + static_cast<std::ptrdiff_t>(edge));
+    right.assign(ribbon.rbegin() + static_cast<std::ptrdiff_t>(kSamples),
+                 ribbon.rbegin() + static_cast<std::ptrdiff_t>(kSamples + edge));
+}
+
 void Stream::OrientBanks(std::vector<Vec3>& left, std::vector<Vec3>& right) {
     mBankA.clear();
     mBankB.clear();
@@ -130,12 +145,11 @@ void Stream::Rebuild(int mode) {
         mShape.SetPointSharpness(0, 1.0f);
         mShape.SetPointSharpness(points - 1, 1.0f);
     }
-    MarkChanged();
-    mShape.SetHeights(kSurfaceTerrain, 0.0f, -1);
+    // The strip, its ground and its terrain cut; then the banks from the strip's outline.
+    Path::Rebuild(mode);
     std::vector<Vec3> left, right;
-    BuildRibbonOutline(&left, &right);
+    SplitRibbon(Ribbon(), mShape.GetPointCount(), left, right);
     OrientBanks(left, right);
-    RebuildArea(mode);
     Terrain* terrain = gScene ? gScene->GetTerrain() : nullptr;
     if (!IsEditing() && !(terrain && terrain->IsEditing())) BuildWater(mBankA, mBankB);
 }

@@ -84,6 +84,12 @@ public:
     static PropList& PropertyTable();
     static void InitClass();
 
+    // The two edges of a strip's outline (Path::Ribbon of `points` centre points), both from
+    // the start of the centre line to its end, sample beside sample: the first on the side
+    // (e.z, 0, -e.x) of the centre line's direction e. Empty below two points.
+    static void SplitRibbon(const std::vector<Vec3>& ribbon, int points, std::vector<Vec3>& left,
+                            std::vector<Vec3>& right);
+
 private:
     // Orders the ribbon's edges so that the water runs downhill: A and B from the higher end.
     void OrientBanks(std::vector<Vec3>& left, std::vector<Vec3>& right);
