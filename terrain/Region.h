@@ -150,6 +150,9 @@ protected:
     bool GetRegionProperty(int id, std::string& text, PropRawValues* raw);
     void InvalidateTerrainIfRaised();
     bool IsRaised() const;
+    // Whether the query's ray meets the bounds stretched to -kPickHeight..kPickHeight (false
+    // without bounds): the cheap test before a pick looks at the outline or the water.
+    bool RayMeetsPickBox(const HitQuery& query) const;
     // Stores the topology height without a rebuild, for a placement that rebuilds once itself
     // (a non-number stores 0).
     void StoreTopologyHeight(float height) { mTopologyHeight = std::isfinite(height) ? height : 0.0f; }

@@ -447,12 +447,7 @@ void Pond::HitTest(HitQuery& query) {
         Region::HitTest(query);
         return;
     }
-    if (!query.WantsObject(this, false, true)) return;
-    BoundingBox box = GetBounds();
-    if (!box.IsValid()) return;
-    box.min.y = -kPickHeight;
-    box.max.y = kPickHeight;
-    if (!IntersectRayBox(box, query.from, query.direction, query.length, nullptr)) return;
+    if (!query.WantsObject(this, false, true) || !RayMeetsPickBox(query)) return;
     if (Model* model = RockModel()) {
         const float before = query.hitDistance;
         model->HitTest(query, false);

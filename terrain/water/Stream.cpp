@@ -274,12 +274,7 @@ void Stream::HitTest(HitQuery& query) {
         Region::HitTest(query);
         return;
     }
-    if (!query.WantsObject(this, false, true)) return;
-    BoundingBox box = GetBounds();
-    if (!box.IsValid()) return;
-    box.min.y = -kPickHeight;
-    box.max.y = kPickHeight;
-    if (!IntersectRayBox(box, query.from, query.direction, query.length, nullptr)) return;
+    if (!query.WantsObject(this, false, true) || !RayMeetsPickBox(query)) return;
     if (mHitVertices.empty() || mHitIndices.empty()) return;
     const float reach = std::min(query.hitDistance, query.length) + 2.0f;
     Vec3 point;
