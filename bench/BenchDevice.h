@@ -10,6 +10,7 @@
 
 #include "app/DataStore.h"
 #include "app/DataStream.h"
+#include "platform/image/Image.h"
 #include "platform/window/Window.h"
 #include "render/Shader.h"
 #include "program/HeadlessProgram.h"
@@ -66,5 +67,22 @@ struct DeviceStage {
     wnd::HWND window = nullptr;
     std::unique_ptr<Device> device;
 };
+
+// The program without a screen on a small software device of its own (meshes keep their
+// buffers there), with a grey default picture as its only data, no settings and the classes as
+// they are.
+inline HeadlessOptions SmallOffscreenOptions(DeviceHost* host) {
+    auto source = std::make_unique<MemorySource>();
+    source->Add("data\\default\\default.jpg", Encoded(img::EncodeJpeg(img::Image(8, 8, 0xFF808080u), 90)));
+    HeadlessOptions options;
+    options.memoryProfiles = false;
+    options.source = std::move(source);
+    options.classes = HeadlessOptions::Classes::kKeep;
+    options.settings = false;
+    options.deviceHost = host;
+    options.device = HeadlessDevice::kOffscreen;
+    options.width = options.height = 64;
+    return options;
+}
 
 }  // namespace benchdevice

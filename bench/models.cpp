@@ -20,6 +20,7 @@
 #include "platform/image/Image.h"
 #include "platform/system/Paths.h"
 #include "program/HeadlessProgram.h"
+#include "bench/BenchDevice.h"
 #include "render/Device.h"
 #include "render/Mesh.h"
 #include "render/Model.h"
@@ -50,20 +51,7 @@ struct Host : DeviceHost {
 };
 
 struct Rig {
-    Rig() {
-        auto source = std::make_unique<MemorySource>();
-        const std::vector<std::uint8_t> jpeg = img::EncodeJpeg(img::Image(8, 8, 0xFF808080u), 90);
-        source->Add("data\\default\\default.jpg", std::string(jpeg.begin(), jpeg.end()));
-        HeadlessOptions options;
-        options.memoryProfiles = false;
-        options.source = std::move(source);
-        options.classes = HeadlessOptions::Classes::kKeep;
-        options.settings = false;
-        options.deviceHost = &host;
-        options.device = HeadlessDevice::kOffscreen;
-        options.width = options.height = 64;
-        program.Start(std::move(options));
-    }
+    Rig() { program.Start(benchdevice::SmallOffscreenOptions(&host)); }
     Host host;
     HeadlessProgram program;
 };

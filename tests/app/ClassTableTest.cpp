@@ -50,6 +50,10 @@ TEST(ClassTable, RegistrationFillsEveryKeyInOrderOnce) {
             EXPECT_STREQ(d->GetClassName(), kClassNames[key]);
         }
     }
+    // Effects made by key at run time are part of the build.
+    for (int key : {kClassLightEffect, kClassParticleEmitter, kClassSoundEffect, kClassWaterRippleEmitter}) {
+        EXPECT_NE(gControlRegistry.FindByKey(key), nullptr) << kClassNames[key];
+    }
     // Abstract classes are never registered.
     for (const char* abstract : {"Control", "Effect", "Object", "WallObject", "AddShapeTool",
                                  "AddWallObjectTool", "CreateTool", "SubTransformTool", "Tool",

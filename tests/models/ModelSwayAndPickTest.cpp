@@ -20,28 +20,12 @@ namespace {
 
 // Draws nothing; remembers the world matrix of every indexed draw. Not the software device
 // (which never sways), unless a test says so.
-class DrawLog final : public testsupport::NullDevice {
+class DrawLog final : public testsupport::BackedNullDevice {
 public:
-    explicit DrawLog(SwDevice& buffers) : mBuffers(buffers) {
-        // Textures load through the device layer's device.
-        mGpu = buffers.GetGpu();
-        mDevice = buffers.GetGpuDevice();
-    }
+    explicit DrawLog(SwDevice& buffers) : BackedNullDevice(buffers) {}
 
     bool IsSoftware() const override { return software; }
     int GetCaptureState() const override { return captureState; }
-    gpu::HRESULT CreateVertexBuffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, gpu::Pool pool,
-                                    gpu::Ref<gpu::VertexBuffer>& out) override {
-        return mBuffers.CreateVertexBuffer(length, usage, fvf, pool, out);
-    }
-    gpu::HRESULT CreateIndexBuffer(std::uint32_t length, std::uint32_t usage, gpu::Format format, gpu::Pool pool,
-                                   gpu::Ref<gpu::IndexBuffer>& out) override {
-        return mBuffers.CreateIndexBuffer(length, usage, format, pool, out);
-    }
-    gpu::HRESULT CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
-                               gpu::Format format, gpu::Pool pool, gpu::Ref<gpu::Texture>& out) override {
-        return mBuffers.CreateTexture(width, height, levels, usage, format, pool, out);
-    }
     void SetTransforms(const Matrix& world, const Matrix&, const Matrix&, const Matrix&, const Matrix&) override {
         mWorld = world;
     }
@@ -53,7 +37,6 @@ public:
     std::vector<Matrix> worlds;
 
 private:
-    SwDevice& mBuffers;
     Matrix mWorld;
 };
 

@@ -61,4 +61,30 @@ public:
     bool ResetWithPresentParams() override { return true; }
 };
 
+// Draws nothing, but makes its buffers and textures on a real device (a software device), so
+// that meshes and surfaces drawn through a recording device have memory behind them.
+class BackedNullDevice : public NullDevice {
+public:
+    explicit BackedNullDevice(Device& buffers) : mBuffers(buffers) {
+        // Textures load through the device layer's device.
+        mGpu = buffers.GetGpu();
+        mDevice = buffers.GetGpuDevice();
+    }
+    gpu::HRESULT CreateVertexBuffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, gpu::Pool pool,
+                                    gpu::Ref<gpu::VertexBuffer>& out) override {
+        return mBuffers.CreateVertexBuffer(length, usage, fvf, pool, out);
+    }
+    gpu::HRESULT CreateIndexBuffer(std::uint32_t length, std::uint32_t usage, gpu::Format format, gpu::Pool pool,
+                                   gpu::Ref<gpu::IndexBuffer>& out) override {
+        return mBuffers.CreateIndexBuffer(length, usage, format, pool, out);
+    }
+    gpu::HRESULT CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
+                               gpu::Format format, gpu::Pool pool, gpu::Ref<gpu::Texture>& out) override {
+        return mBuffers.CreateTexture(width, height, levels, usage, format, pool, out);
+    }
+
+private:
+    Device& mBuffers;
+};
+
 }  // namespace testsupport

@@ -11,9 +11,9 @@
 #include "render/Model.h"
 #include "render/ModelNode.h"
 #include "terrain/RockBorderRocks.h"
-#include "tests/terrain/WaterTestSupport.h"
+#include "tests/terrain/PondStreamTestSupport.h"
 
-namespace watertest {
+namespace pondtest {
 namespace {
 
 using regiontest::Rectangle;
@@ -108,7 +108,7 @@ RockCount CountRocks(Model* model) {
     return out;
 }
 
-TEST_F(WaterFixture, RocksAreLaidAlongThePathAndMergedIntoMeshesOfAboutAThousandVertices) {
+TEST_F(PondStreamFixture, RocksAreLaidAlongThePathAndMergedIntoMeshesOfAboutAThousandVertices) {
     Model* model = App::CreateModel("RockTest1");
     ASSERT_NE(model, nullptr);
     const std::vector<Vec3> line = {Vec3(0, 0, 0), Vec3(3000, 0, 0)};
@@ -164,7 +164,7 @@ TEST_F(WaterFixture, RocksAreLaidAlongThePathAndMergedIntoMeshesOfAboutAThousand
 // ---------------------------------------------------------------------------------------------
 // The pond's water
 
-TEST_F(WaterFixture, APondsWaterLiesOneUnitBelowItsRimIsCutToItsOutlineAndGrowsInRealtime) {
+TEST_F(PondStreamFixture, APondsWaterLiesOneUnitBelowItsRimIsCutToItsOutlineAndGrowsInRealtime) {
     // An L: the grid over its box has vertices outside the outline.
     Pond* pond = AddPond({Vec3(300, 0, 300), Vec3(700, 0, 300), Vec3(700, 0, 400), Vec3(450, 0, 400), Vec3(450, 0, 500),
                           Vec3(300, 0, 500)});
@@ -209,7 +209,7 @@ TEST_F(WaterFixture, APondsWaterLiesOneUnitBelowItsRimIsCutToItsOutlineAndGrowsI
     EXPECT_EQ(pond->Water()->Cell(v).velocity, 0.0f);
 }
 
-TEST_F(WaterFixture, RimPointsUnderAStreamDoNotLowerTheWaterAndAPondUnderOneKeepsItsLowestPoint) {
+TEST_F(PondStreamFixture, RimPointsUnderAStreamDoNotLowerTheWaterAndAPondUnderOneKeepsItsLowestPoint) {
     // A sunken area lowers the pond's corner at (500, 500).
     AddRegion(Rectangle(440, 440, 660, 660), -30.0f);
     Pond* pond = AddPond(Rectangle(300, 300, 500, 500));
@@ -246,7 +246,7 @@ TEST_F(WaterFixture, RimPointsUnderAStreamDoNotLowerTheWaterAndAPondUnderOneKeep
     EXPECT_EQ(All<Pond>()[0]->Water(), nullptr);
 }
 
-TEST_F(WaterFixture, PondPicksWithTheWaterFlagFindTheWaterFromAboveInsideTheOutline) {
+TEST_F(PondStreamFixture, PondPicksWithTheWaterFlagFindTheWaterFromAboveInsideTheOutline) {
     Pond* pond = AddPond({Vec3(300, 0, 300), Vec3(700, 0, 300), Vec3(700, 0, 350), Vec3(400, 0, 350), Vec3(400, 0, 400),
                           Vec3(300, 0, 400)},
                          24.0f, false);
@@ -275,7 +275,7 @@ TEST_F(WaterFixture, PondPicksWithTheWaterFlagFindTheWaterFromAboveInsideTheOutl
 // ---------------------------------------------------------------------------------------------
 // The stream's water
 
-TEST_F(WaterFixture, AStreamsWaterGridFollowsItsLengthAndWidth) {
+TEST_F(PondStreamFixture, AStreamsWaterGridFollowsItsLengthAndWidth) {
     struct Case {
         float length, width;
         int columns, rows;
@@ -308,7 +308,7 @@ TEST_F(WaterFixture, AStreamsWaterGridFollowsItsLengthAndWidth) {
     }
 }
 
-TEST_F(WaterFixture, AStreamDrawnUphillRunsItsWaterFromTheEnd) {
+TEST_F(PondStreamFixture, AStreamDrawnUphillRunsItsWaterFromTheEnd) {
     AddRegion(Rectangle(560, 700, 760, 900), 30.0f);
     Stream* s = AddStream({Vec3(200, 0, 800), Vec3(660, 0, 800)}, 36);
     scene->Update();
@@ -330,7 +330,7 @@ TEST_F(WaterFixture, AStreamDrawnUphillRunsItsWaterFromTheEnd) {
     EXPECT_LT(down->BankB().front().z, down->BankA().front().z);
 }
 
-TEST_F(WaterFixture, RisingGroundBlocksTheWaterAndARowBlockedAcrossMakesTheStreamDry) {
+TEST_F(PondStreamFixture, RisingGroundBlocksTheWaterAndARowBlockedAcrossMakesTheStreamDry) {
     struct Case {
         float z0, z1;  // the raised area across the stream at x 400..520
         bool dry;
@@ -362,7 +362,7 @@ TEST_F(WaterFixture, RisingGroundBlocksTheWaterAndARowBlockedAcrossMakesTheStrea
     }
 }
 
-TEST_F(WaterFixture, StreamsWithoutBanksOrLengthHaveNoWater) {
+TEST_F(PondStreamFixture, StreamsWithoutBanksOrLengthHaveNoWater) {
     Stream* one = AddStream({Vec3(200, 0, 200)}, 40);
     EXPECT_TRUE(one->BankA().empty());
     EXPECT_EQ(one->Water(), nullptr);
@@ -381,7 +381,7 @@ TEST_F(WaterFixture, StreamsWithoutBanksOrLengthHaveNoWater) {
     EXPECT_FALSE(query.HasHit());
 }
 
-TEST_F(WaterFixture, StreamPicksFindTheStripOneUnitBackAndRealtimeLinksTheWaterIntoThePond) {
+TEST_F(PondStreamFixture, StreamPicksFindTheStripOneUnitBackAndRealtimeLinksTheWaterIntoThePond) {
     Pond* pond = AddPond(Rectangle(500, 300, 800, 600), 24.0f, false);
     // From the left into the pond, ending 60 inside it.
     Stream* s = AddStream({Vec3(200, 0, 450), Vec3(560, 0, 450)}, 40);
@@ -431,7 +431,7 @@ TEST_F(WaterFixture, StreamPicksFindTheStripOneUnitBackAndRealtimeLinksTheWaterI
 // ---------------------------------------------------------------------------------------------
 // Properties and files
 
-TEST_F(WaterFixture, PropertyTablesOfPondAndStream) {
+TEST_F(PondStreamFixture, PropertyTablesOfPondAndStream) {
     EXPECT_EQ(Ids(Pond::PropertyTable()), (std::vector<int>{8, 3, 4, 10, 12, 11, 9, 6, 7, 13}));
     EXPECT_EQ(Pond::PropertyTable()[0].value, "Add Pond");
     EXPECT_EQ(Pond::PropertyTable().GetString(4, ""), "data\\region\\stone14.jpg");
@@ -500,7 +500,7 @@ TEST_F(WaterFixture, PropertyTablesOfPondAndStream) {
     EXPECT_FLOAT_EQ(s->GetShape()->GetChannel(0).values[1], 100.0f);
 }
 
-TEST_F(WaterFixture, PondsAndStreamsSaveAndLoadBackToTheSameText) {
+TEST_F(PondStreamFixture, PondsAndStreamsSaveAndLoadBackToTheSameText) {
     Pond* pond = AddPond({Vec3(300, 0, 300), Vec3(600, 0, 300), Vec3(650, 0, 500), Vec3(450, 0, 600), Vec3(300, 0, 500)},
                          30.0f, true, {0, 0.5f, 0, 1, 0});
     pond->SetProperty(Pond::kPropIdRockSmooth, "1", nullptr);
@@ -535,7 +535,7 @@ TEST_F(WaterFixture, PondsAndStreamsSaveAndLoadBackToTheSameText) {
     EXPECT_TRUE(loaded->RockModel()->GetRootNode()->Meshes().empty());
 }
 
-TEST_F(WaterFixture, DamagedPondAndStreamValuesLoadAsSoundOnes) {
+TEST_F(PondStreamFixture, DamagedPondAndStreamValuesLoadAsSoundOnes) {
     const std::string pond = std::string(kFileStart) +
                              "[Class]=Pond\nIndex=21\nMagic=22\nRockTex=%s\nRockSize=%s\nRockSmooth=%s\nIndex=-1\nMagic=0\n"
                              "GroundTexture=\nGrassTexture=\nTopologyHeight=%s\nRenderPriority=58720257\nClosed=1\nNumData=1\n"
@@ -568,4 +568,4 @@ TEST_F(WaterFixture, DamagedPondAndStreamValuesLoadAsSoundOnes) {
 }
 
 }  // namespace
-}  // namespace watertest
+}  // namespace pondtest

@@ -115,7 +115,7 @@ protected:
     void SetUp() override {
         wnd::Init();
         AddGroundTextures(*data.files);
-        Start(ClassesWithLightmapObject());
+        Start(Classes());
         terrain = scene->GetTerrain();
         ASSERT_NE(terrain, nullptr);
         testsupport::CreateViewportWindows(kWidth, kHeight, frameWindow, viewport);
@@ -138,6 +138,8 @@ protected:
     }
 
     void Configure(HeadlessOptions& options) override { options.deviceHost = &deviceHost; }
+    // The classes the scene starts with.
+    virtual std::map<int, const ControlClass*> Classes() { return ClassesWithLightmapObject(); }
 
     // False (and the test skipped by the caller) when the machine has no OpenGL 3.3.
     bool MakeDevice(bool hardware) {

@@ -1,105 +1,69 @@
 #pragma once
 
-// Scenes with ponds and streams on the software device (water surfaces need buffers), the data
-// package of the build (the rock strips and textures), the real region classes beside the
-// stand-ins, and realtime started without baking lightmaps.
+// A stand-in water object for the water sheet's tests: a scene object that owns one surface
+// laid evenly over its box, as a pond owns its water.
 
-#include <map>
 #include <memory>
-#include <string>
-#include <vector>
 
-#include "app/DataStore.h"
-#include "app/PackageFile.h"
-#include "platform/gpu/GpuTesting.h"
-#include "platform/window/Window.h"
-#include "program/HeadlessProgram.h"
-#include "render/Device.h"
 #include "render/Mesh.h"
-#include "render/ModelCache.h"
-#include "render/RenderResources.h"
-#include "terrain/water/Pond.h"
-#include "terrain/water/Stream.h"
-#include "tests/support/TestSupport.h"
-#include "tests/terrain/RegionTestSupport.h"
+#include "terrain/water/WaterRipple.h"
+#include "terrain/water/WaterSurface.h"
+#include "tests/scene/SceneTestSupport.h"
 
 namespace watertest {
 
-inline std::map<int, const ControlClass*> WaterClasses() {
-    static const ControlClassOf<Pond> pond("Pond");
-    static const ControlClassOf<Stream> stream("Stream");
-    std::map<int, const ControlClass*> classes = regiontest::WithRegionClasses(scenetest::StandardClasses());
+class TestPond : public Object, public WaterOwner {
+public:
+    static constexpr int sClassKey = kClassPond;
+    TestPond(int index, std::uint32_t magic) : Object(index, magic) {}
+    TW_OBJECT_CLASS(Object, "Pond")
+
+    const BoundingBox& GetBounds() override { return box; }
+    const Matrix* GetMatrix() override { return &matrix; }
+    void SetMatrix(const Matrix& m) override { matrix = m; }
+    void Render(RenderContext& rc) override {
+        if (water) water->Render(rc);
+    }
+    WaterSurface* FindWaterSurface(std::uint32_t generation) override {
+        return water && water->Generation() == generation ? water.get() : nullptr;
+    }
+    WaterRippleEmitter* CreateRipple(const Vec3& point, float strength, float rate, Object* owner) override {
+        return ::CreateRipple(this, water.get(), box, point, strength, rate, owner);
+    }
+    // A new surface of columns x rows over the box (at its lowest height), its vertices at the
+    // grid's points, every one fully shown.
+    WaterSurface& Build(int columns, int rows, float flow = 0.0f) {
+        water = std::make_unique<WaterSurface>();
+        water->SetOwner(this);
+        water->Create(columns, rows, flow);
+        BufferLock lock(water->GetVertexBuffer(), false);
+        auto* v = lock.As<MeshVertex>();
+        for (int r = 0; v && r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                const float u = static_cast<float>(c) / static_cast<float>(columns);
+                const float t = static_cast<float>(r) / static_cast<float>(rows);
+                const Vec3 p(box.min.x + (box.max.x - box.min.x) * u, box.min.y, box.min.z + (box.max.z - box.min.z) * t);
+                v[r * columns + c] = MeshVertex(p, Vec3(0, 1, 0), u, t);
+            }
+        }
+        BufferLock colours(water->GetColourBuffer(), false);
+        auto* argb = colours.As<std::uint32_t>();
+        for (int i = 0; argb && i < columns * rows; ++i) argb[i] = 0xFFFFFFFFu;
+        return *water;
+    }
+
+    BoundingBox box{Vec3(0, 0, 0), Vec3(100, 0, 100)};
+    Matrix matrix;
+    std::unique_ptr<WaterSurface> water;
+};
+
+// The classes plus the stand-in pond and the ripple emitter.
+inline std::map<int, const ControlClass*> WithWaterClasses(std::map<int, const ControlClass*> classes) {
+    static const ControlClassOf<TestPond> pond("Pond");
+    static const ControlClassOf<WaterRippleEmitter> ripple("WaterRippleEmitter");
     classes[kClassPond] = &pond;
-    classes[kClassStream] = &stream;
+    classes[kClassWaterRippleEmitter] = &ripple;
     return classes;
 }
-
-// The alpha of every vertex of a surface's colour buffer, row by row.
-inline std::vector<int> Alphas(WaterSurface& water) {
-    std::vector<int> out;
-    BufferLock lock(water.GetColourBuffer(), true);
-    const auto* c = lock.As<const std::uint32_t>();
-    for (int i = 0; c && i < water.VertexCount(); ++i) out.push_back(static_cast<int>(c[i] >> 24));
-    return out;
-}
-inline std::vector<Vec3> Positions(WaterSurface& water) {
-    std::vector<Vec3> out;
-    BufferLock lock(water.GetVertexBuffer(), true);
-    const auto* v = lock.As<const MeshVertex>();
-    for (int i = 0; v && i < water.VertexCount(); ++i) out.push_back(v[i].position);
-    return out;
-}
-
-class WaterFixture : public regiontest::RegionFixture {
-protected:
-    void SetUp() override {
-        auto package = std::make_unique<PackageFile>();
-        ASSERT_TRUE(package->Load(testsupport::BinDir() + "/../tksaver.dat")) << package->LastError();
-        store = std::make_unique<DataStore>();
-        store->AddSource(std::move(package));
-        gDataStore = store.get();
-        window = wnd::CreateWindowEx(0, "", "", wnd::WS_POPUP, 0, 0, 64, 64, nullptr, 0);
-        device = StartHeadlessDevice(HeadlessDevice::kExactSoftware, window, nullptr, false);
-        ASSERT_NE(device, nullptr);
-        Start(WaterClasses());
-        SceneRealtimeHooks hooks;
-        hooks.buildLightmaps = [] { return true; };
-        Scene::SetRealtimeHooks(hooks);
-        settings->shadowQuality = 0;
-        settings->fullScreenRealtime = false;
-    }
-    void TearDown() override {
-        Scene::SetRealtimeHooks(SceneRealtimeHooks());
-        Pond::SetLifeHooks(PondLifeHooks());
-        SceneFixture::TearDown();
-        render::ReleaseModelCaches();
-        device.reset();
-        render::ReleaseResourceCaches();
-        wnd::DestroyWindow(window);
-        gpu::testing::ClearTestOverrides();
-        gDataStore = nullptr;
-        store.reset();
-    }
-
-    // A pond as its tool places it, added to the scene.
-    Pond* AddPond(const std::vector<Vec3>& points, float depth = 24.0f, bool rocks = true,
-                  const std::vector<float>& corners = {}) {
-        auto* p = Make<Pond>();
-        p->InitFromTool(points, corners.empty() ? regiontest::Sharp(points.size()) : corners, depth, 18.0f, false,
-                        Pond::kRockTexture, rocks);
-        scene->AddObject(p, true);
-        return p;
-    }
-    Stream* AddStream(const std::vector<Vec3>& points, float width) {
-        auto* s = Make<Stream>();
-        s->InitFromTool(points, std::vector<float>(points.size(), 0.0f), std::vector<float>(points.size(), width));
-        scene->AddObject(s, true);
-        return s;
-    }
-
-    std::unique_ptr<DataStore> store;
-    wnd::HWND window = nullptr;
-    std::unique_ptr<Device> device;
-};
 
 }  // namespace watertest
