@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "app/Scene.h"
-#include "assets/scenes/GardenScenes.h"
-#include "platform/system/Paths.h"
+#include "bench/BenchDevice.h"
 #include "program/HeadlessProgram.h"
 #include "terrain/water/Pond.h"
 #include "terrain/water/Stream.h"
@@ -23,13 +22,7 @@ struct Garden {
     Stream* stream = nullptr;
 
     bool Start(std::string& error) {
-        HeadlessOptions options;
-        options.packagePath = platform::ExecutableDir() + "/../tksaver.dat";
-        options.classKeys = gardenscenes::SceneClassKeys();
-        options.freshClassDefaults = true;
-        options.device = HeadlessDevice::kOffscreen;
-        options.scene = HeadlessOptions::SceneStart::kInit;
-        if (!program.Start(std::move(options))) {
+        if (!program.Start(benchdevice::GardenSceneOptions())) {
             error = program.Error();
             return false;
         }
