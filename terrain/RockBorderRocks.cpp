@@ -16,7 +16,7 @@
 #include "render/RenderResources.h"
 #include "render/Texture.h"
 
-namespace RockBorder {
+namespace rockborder {
 
 namespace {
 
@@ -127,4 +127,4 @@ int PlaceRocks(Model* target, Texture* rockTexture, const std::vector<Vec3>& pat
     return placed;
 }
 
-}  // namespace RockBorder
+}  // namespace rockborder

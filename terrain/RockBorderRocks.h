@@ -6,6 +6,9 @@
 // path, every rock turned to the local direction and scaled to the rock size (the template is
 // authored at a 12-inch rock size), and the rocks are merged into meshes of about 1024
 // vertices in the target model's root.
+//
+// The routine lives here, below both of its users, as a free function: the rock border object
+// (a class of its own) and the pond call it alike.
 
 #include <string>
 #include <vector>
@@ -15,7 +18,7 @@
 class Model;
 class Texture;
 
-namespace RockBorder {
+namespace rockborder {
 
 inline constexpr const char* kRoughTemplate = "data\\rock\\rockborder\\rock border1.ism";
 inline constexpr const char* kSmoothTemplate = "data\\rock\\rockborder\\rock border2.ism";
@@ -36,4 +39,4 @@ inline constexpr int kMeshVertexLimit = 1024;
 int PlaceRocks(Model* target, Texture* rockTexture, const std::vector<Vec3>& path, float rockSize, bool smooth,
                bool clearFirst);
 
-}  // namespace RockBorder
+}  // namespace rockborder

@@ -297,7 +297,7 @@ void Pond::BuildRockBorder() {
         root->DeleteMeshes();
     }
     for (const std::vector<Vec3>& run : RockRuns(mShape.GetChannel(kRockChannel).values, mShape.Curve(), mShape.GetPointCount())) {
-        RockBorder::PlaceRocks(model, mRockTexture.As<Texture>(), run, mRockSize, mRockSmooth, false);
+        rockborder::PlaceRocks(model, mRockTexture.As<Texture>(), run, mRockSize, mRockSmooth, false);
     }
 }
 

@@ -129,7 +129,7 @@ TEST_F(PondStreamFixture, RocksAreLaidAlongThePathAndMergedIntoMeshesOfAboutATho
         {line, 12, true, -1},
     };
     for (const Case& c : cases) {
-        const int placed = RockBorder::PlaceRocks(model, nullptr, c.path, c.size, c.smooth, true);
+        const int placed = rockborder::PlaceRocks(model, nullptr, c.path, c.size, c.smooth, true);
         if (c.rocks >= 0) {
             EXPECT_EQ(placed, c.rocks) << c.size << " over " << c.path.size() << " points";
         } else {
@@ -142,9 +142,9 @@ TEST_F(PondStreamFixture, RocksAreLaidAlongThePathAndMergedIntoMeshesOfAboutATho
     }
 
     // Twice the rock size: half the rocks, twice as far from the line at most.
-    const int at12 = RockBorder::PlaceRocks(model, nullptr, line, 12, false, true);
+    const int at12 = rockborder::PlaceRocks(model, nullptr, line, 12, false, true);
     const RockCount count12 = CountRocks(model);
-    const int at24 = RockBorder::PlaceRocks(model, nullptr, line, 24, false, true);
+    const int at24 = rockborder::PlaceRocks(model, nullptr, line, 24, false, true);
     const RockCount count24 = CountRocks(model);
     EXPECT_NEAR(static_cast<float>(at24), at12 / 2.0f, 1.0f);
     EXPECT_GT(count12.meshes, 1);
@@ -152,12 +152,12 @@ TEST_F(PondStreamFixture, RocksAreLaidAlongThePathAndMergedIntoMeshesOfAboutATho
     EXPECT_LT(count24.farthest, 24.0f);
 
     // Without clearing, a second run adds to the first.
-    RockBorder::PlaceRocks(model, nullptr, line, 12, false, true);
+    rockborder::PlaceRocks(model, nullptr, line, 12, false, true);
     const int meshes = CountRocks(model).meshes;
-    RockBorder::PlaceRocks(model, nullptr, {Vec3(0, 0, 100), Vec3(50, 0, 100)}, 12, false, false);
+    rockborder::PlaceRocks(model, nullptr, {Vec3(0, 0, 100), Vec3(50, 0, 100)}, 12, false, false);
     EXPECT_GT(CountRocks(model).meshes, meshes);
     // With clearing but nothing to place, the model ends empty.
-    RockBorder::PlaceRocks(model, nullptr, {Vec3(0, 0, 0)}, 12, false, true);
+    rockborder::PlaceRocks(model, nullptr, {Vec3(0, 0, 0)}, 12, false, true);
     EXPECT_EQ(CountRocks(model).meshes, 0);
 }
 
