@@ -432,6 +432,11 @@ void Shape::SetAllSharpness(float value) {
     std::fill(mSharpness.begin(), mSharpness.end(), value);
 }
 
+void Shape::SetPointSharpness(int index, float value) {
+    if (!(value >= 0.0f && value <= 1.0f) || index < 0 || index >= static_cast<int>(mSharpness.size())) return;
+    mSharpness[static_cast<size_t>(index)] = value;
+}
+
 float Shape::GetSharpnessPercent() const {
     float common = kNone;
     for (int i = 0; i < GetPointCount(); ++i) {

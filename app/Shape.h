@@ -127,6 +127,8 @@ public:
     bool SetSharpnessPercent(float percent);
     // Every point, whatever the edit-points selection (0 to 1; other values are ignored).
     void SetAllSharpness(float value);
+    // One point's sharpness (0 to 1; other values and indices outside the points are ignored).
+    void SetPointSharpness(int index, float value);
     float GetSharpnessPercent() const;
     bool SetSharpnessProperty(const std::string& text, const PropRawValues* raw);
     void GetSharpnessText(std::string& text, PropRawValues* raw) const;

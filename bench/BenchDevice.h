@@ -10,7 +10,9 @@
 
 #include "app/DataStore.h"
 #include "app/DataStream.h"
+#include "assets/scenes/GardenScenes.h"
 #include "platform/image/Image.h"
+#include "platform/system/Paths.h"
 #include "platform/window/Window.h"
 #include "render/Shader.h"
 #include "program/HeadlessProgram.h"
@@ -82,6 +84,18 @@ inline HeadlessOptions SmallOffscreenOptions(DeviceHost* host) {
     options.deviceHost = host;
     options.device = HeadlessDevice::kOffscreen;
     options.width = options.height = 64;
+    return options;
+}
+
+// The program on the offscreen software device with this build's data package, the saver
+// scenes' classes and a scene made (terrain and sky): what a garden object's rebuild needs.
+inline HeadlessOptions GardenSceneOptions() {
+    HeadlessOptions options;
+    options.packagePath = platform::ExecutableDir() + "/../tksaver.dat";
+    options.classKeys = gardenscenes::SceneClassKeys();
+    options.freshClassDefaults = true;
+    options.device = HeadlessDevice::kOffscreen;
+    options.scene = HeadlessOptions::SceneStart::kInit;
     return options;
 }
 

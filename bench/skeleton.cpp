@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "assets/scenes/GardenScenes.h"
+#include "bench/BenchDevice.h"
 #include "platform/system/Paths.h"
 #include "program/HeadlessProgram.h"
 #include "structures/Building.h"
@@ -93,13 +94,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 // software device with this build's textures.
 void BM_CottageRebuild(benchmark::State& state) {
     HeadlessProgram program;
-    HeadlessOptions options;
-    options.packagePath = platform::ExecutableDir() + "/../tksaver.dat";
-    options.classKeys = gardenscenes::SceneClassKeys();
-    options.freshClassDefaults = true;
-    options.device = HeadlessDevice::kOffscreen;
-    options.scene = HeadlessOptions::SceneStart::kInit;
-    if (!program.Start(std::move(options))) {
+    if (!program.Start(benchdevice::GardenSceneOptions())) {
         state.SkipWithError(program.Error().c_str());
         return;
     }

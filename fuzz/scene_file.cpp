@@ -30,6 +30,8 @@
 #include "terrain/Path.h"
 #include "terrain/Region.h"
 #include "terrain/Slope.h"
+#include "terrain/water/Pond.h"
+#include "terrain/water/Stream.h"
 #include "terrain/Terrain.h"
 #include "app/SceneStandIns.h"
 
@@ -53,6 +55,8 @@ struct World {
         static const ControlClassOf<FuzzTerrain> terrain("Terrain");
         static const ControlClassOf<Region> region("Region");
         static const ControlClassOf<Path> path("Path");
+        static const ControlClassOf<Pond> pond("Pond");
+        static const ControlClassOf<Stream> stream("Stream");
         static const ControlClassOf<scenetest::TestGroup> group("Group");
         static const ControlClassOf<Building> building("Building");
         static const ControlClassOf<Door> door("Door");
@@ -70,6 +74,8 @@ struct World {
                               {kClassGroup, &group}};
         // The house's keys and outline (without a device it keeps no geometry), and the objects
         // hung on its walls.
+        options.classTable[kClassPond] = &pond;
+        options.classTable[kClassStream] = &stream;
         options.classTable[kClassBuilding] = &building;
         options.classTable[kClassDoor] = &door;
         options.classTable[kClassWindow] = &window;

@@ -26,6 +26,8 @@
 #include "terrain/RenderTerrainLMap.h"
 #include "terrain/Slope.h"
 #include "terrain/Terrain.h"
+#include "terrain/water/Pond.h"
+#include "terrain/water/Stream.h"
 #include "terrain/water/WaterRipple.h"
 #include "tools/RealtimeTool.h"
 
@@ -49,6 +51,8 @@ const ControlClassOf<HeightMap> kHeightMapClass("HeightMap");
 const ControlClassOf<Path> kPathClass("Path");
 const ControlClassOf<Region> kRegionClass("Region");
 const ControlClassOf<Slope> kSlopeClass("Slope");
+const ControlClassOf<Pond> kPondClass("Pond");
+const ControlClassOf<Stream> kStreamClass("Stream");
 const ControlClassOf<View> kViewClass("View");
 const ControlClassOf<LightEffect> kLightEffectClass("LightEffect");
 const ControlClassOf<ParticleEmitter> kParticleEmitterClass("ParticleEmitter");
@@ -78,6 +82,8 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassHeightMap: return &kHeightMapClass;
         case kClassRegion: return &kRegionClass;
         case kClassSlope: return &kSlopeClass;
+        case kClassPond: return &kPondClass;
+        case kClassStream: return &kStreamClass;
         case kClassView: return &kViewClass;
         case kClassLightEffect: return &kLightEffectClass;
         case kClassParticleEmitter: return &kParticleEmitterClass;

@@ -81,10 +81,10 @@ void Path::OnShapeChanged() {
     Rebuild(kRebuildFull);
 }
 
-void Path::BuildRibbonOutline() {
+void Path::BuildRibbonOutline(std::vector<Vec3>* left, std::vector<Vec3>* right) {
     std::vector<float> widths;
     if (mShape.GetChannelCount() > kWidthChannel) widths = mShape.GetChannel(kWidthChannel).values;
-    BuildRibbon(mShape.WorldPoints(), mShape.Sharpness(), widths, nullptr, nullptr, nullptr, kSurfaceOwnHeight, mRibbon);
+    BuildRibbon(mShape.WorldPoints(), mShape.Sharpness(), widths, nullptr, left, right, kSurfaceOwnHeight, mRibbon);
 }
 
 void Path::Rebuild(int mode) {

@@ -49,6 +49,8 @@ public:
 
 protected:
     void AfterShapeLoad() override;
+    // The ribbon around the centre line, and its two edges when asked (Polyline.h's BuildRibbon).
+    void BuildRibbonOutline(std::vector<Vec3>* left = nullptr, std::vector<Vec3>* right = nullptr);
 
     // The width channel's range: the path's 12..360; a subclass (a stream) sets its own in its
     // constructor.
@@ -62,7 +64,6 @@ private:
     // One width channel with its range; widths that are missing, no number or out of range
     // are brought into it.
     void SetupWidthChannel();
-    void BuildRibbonOutline();
 
     std::vector<Vec3> mRibbon;
 };

@@ -403,13 +403,16 @@ bool Region::RenderGround(RenderContext& rc) {
     return true;
 }
 
-void Region::HitTest(HitQuery& query) {
-    if (query.mode != 1 || !query.WantsObject(this, false, false)) return;
+bool Region::RayMeetsPickBox(const HitQuery& query) const {
     BoundingBox box = mBounds;
-    if (!box.IsValid()) return;
+    if (!box.IsValid()) return false;
     box.min.y = -kPickHeight;
     box.max.y = kPickHeight;
-    if (!IntersectRayBox(box, query.from, query.direction, query.length, nullptr)) return;
+    return IntersectRayBox(box, query.from, query.direction, query.length, nullptr);
+}
+
+void Region::HitTest(HitQuery& query) {
+    if (query.mode != 1 || !query.WantsObject(this, false, false) || !RayMeetsPickBox(query)) return;
     Vec3 point, normal(0.0f, 1.0f, 0.0f);
     Terrain* terrain = gScene ? gScene->GetTerrain() : nullptr;
     HitQuery ground(query.from, query.to, kHitTerrain | kHitWantNormal);

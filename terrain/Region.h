@@ -13,6 +13,7 @@
 // Path, and later the water features, derive from it: they supply their own outline, rebuild
 // and ground drawing through the virtual operations below and keep everything else.
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -149,6 +150,12 @@ protected:
     bool GetRegionProperty(int id, std::string& text, PropRawValues* raw);
     void InvalidateTerrainIfRaised();
     bool IsRaised() const;
+    // Whether the query's ray meets the bounds stretched to -kPickHeight..kPickHeight (false
+    // without bounds): the cheap test before a pick looks at the outline or the water.
+    bool RayMeetsPickBox(const HitQuery& query) const;
+    // Stores the topology height without a rebuild, for a placement that rebuilds once itself
+    // (a non-number stores 0).
+    void StoreTopologyHeight(float height) { mTopologyHeight = std::isfinite(height) ? height : 0.0f; }
     // Right after the outline was read from a file, before the rebuild: a region's outline is
     // closed whatever the file says.
     virtual void AfterShapeLoad() { mShape.SetClosed(true); }

@@ -238,7 +238,8 @@ inline const std::vector<int>& SceneClassKeys() {
     static const std::vector<int> keys = [] {
         std::vector<int> k = {kClassScene,         kClassSkybox,    kClassTerrain,   kClassRenderTerrainLMap,
                               kClassAccessory,     kClassRealtimeCamera, kClassBuilding, kClassDoor, kClassWindow,
-                              kClassBuildingLight, kClassWaterfall, kClassFountain, kClassJumpingJet};
+                              kClassBuildingLight, kClassWaterfall, kClassFountain, kClassJumpingJet,
+                              kClassPond,          kClassStream};
         for (int key : ShapingClassKeys()) k.push_back(key);
         return k;
     }();
