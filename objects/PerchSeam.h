@@ -3,7 +3,7 @@
 // Where the water features hand their bird perches ("fx_bird" markers) to the wildlife. The
 // birds come later; until they install the hook a perch is dropped.
 
-class Matrix;
+struct Matrix;
 class ModelNode;
 class Object;
 
