@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -107,12 +108,21 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
         mPid = Spawn("/usr/bin/Xvfb", {name, "-screen", "0", screen, "-nolisten", "tcp"},
                      MergedEnvironment({}), "");
         if (mPid <= 0) return;
-        // Ready once its socket exists.
+        // Ready once its socket exists and the display's lock names our server: two test
+        // programs starting together can pick the same number, and the socket of the one that
+        // won would otherwise pass for the loser's, whose tests then lose their display when
+        // the winner's program ends.
         const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
         for (int i = 0; i < 100; ++i) {
             if (std::filesystem::exists(socket)) {
-                mName = name;
-                return;
+                const std::string owner = ReadWholeFile(lock);
+                const long ownerPid = std::strtol(owner.c_str(), nullptr, 10);
+                if (ownerPid == static_cast<long>(mPid)) {
+                    mName = name;
+                    return;
+                }
+                if (ownerPid > 0) break;  // another program's server: try the next number
             }
             int code = 0;
             if (WaitPid(mPid, 50, &code)) {  // lost the race for this number
