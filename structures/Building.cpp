@@ -5,7 +5,6 @@
 #include "structures/Building.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -31,6 +30,7 @@
 #include "render/RenderContext.h"
 #include "render/RenderResources.h"
 #include "render/Texture.h"
+#include "structures/ColourText.h"
 #include "terrain/Terrain.h"
 
 namespace {
@@ -70,21 +70,6 @@ bool ParseFinite(const std::string& text, float& out) {
     const float value = static_cast<float>(std::atof(text.c_str()));
     if (!std::isfinite(value)) return false;
     out = value;
-    return true;
-}
-
-// Colours are unsigned 32-bit texts ("%u"); an older writer's signed form (-11610) wraps to
-// the same colour. Anything else is refused.
-bool ParseColour(const std::string& text, std::uint32_t& out) {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(begin, &end, 10);
-    if (end == begin || errno == ERANGE) return false;
-    while (*end == ' ' || *end == '\t') ++end;
-    if (*end != '\0') return false;
-    if (value < static_cast<long long>(INT32_MIN) || value > static_cast<long long>(UINT32_MAX)) return false;
-    out = static_cast<std::uint32_t>(value);
     return true;
 }
 
@@ -499,7 +484,7 @@ void Building::SetProperty(int id, const std::string& text, const PropRawValues*
             if (!ParseFinite(text, mRoofPitch)) return;
             break;
         case kPropIdTrimColor:
-            if (!ParseColour(text, mTrimColor)) return;
+            if (!ParseColourText(text, mTrimColor)) return;
             break;
         case kPropIdGableRoof:
             if (mShape.GetChannelCount() <= kGableChannel) return;

@@ -1,6 +1,5 @@
 #include "structures/BuildingLight.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -9,36 +8,13 @@
 #include "platform/res/Resources.h"
 #include "render/LightSources.h"
 #include "render/Model.h"
+#include "structures/ColourText.h"
 
 namespace {
 
 constexpr int kNameString = 1644;  // "House Light"
 constexpr int kStrColor = 1731;
 constexpr int kLightingPass = 3;
-
-// A colour text as "%u" reads it: a whole 32-bit value, also above the signed range; a signed
-// text (down to -2^31) wraps round as "%u" takes it. False for anything else.
-bool ParseColourText(const std::string& text, std::uint32_t& out) {
-    const char* begin = text.c_str();
-    while (*begin == ' ') ++begin;
-    const bool negative = *begin == '-';
-    const char* digits = negative || *begin == '+' ? begin + 1 : begin;
-    if (*digits < '0' || *digits > '9') return false;
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(digits, &end, 10);
-    if (errno != 0) return false;
-    while (*end == ' ') ++end;
-    if (*end != '\0') return false;
-    if (negative) {
-        if (value > 0x80000000ull) return false;
-        out = static_cast<std::uint32_t>(0u - static_cast<std::uint32_t>(value));
-        return true;
-    }
-    if (value > 0xFFFFFFFFull) return false;
-    out = static_cast<std::uint32_t>(value);
-    return true;
-}
 
 PropEntry ColorRow(std::uint32_t colour) {
     return PropEntry::InitUnsigned(BuildingLight::kPropIdColor, colour, kPropColor, res::ResString(kStrColor));
