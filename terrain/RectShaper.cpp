@@ -16,6 +16,7 @@
 #include "render/PolylineDraw.h"
 #include "render/RenderContext.h"
 #include "render/RenderResources.h"
+#include "terrain/GroundPick.h"
 #include "terrain/Terrain.h"
 
 Terrain* SceneTerrain() { return gScene ? gScene->GetTerrain() : nullptr; }
@@ -177,24 +178,7 @@ void RectShaper::MoveBounds(int mode) {
 // ---------------------------------------------------------------------------------------------
 // Picking
 
-void RectShaper::HitTest(HitQuery& query) {
-    if (query.mode != 1 || !query.WantsObject(this, false, false) || !mBounds.IsValid()) return;
-    BoundingBox box = mBounds;
-    box.min.y = -1200.0f;
-    box.max.y = 1200.0f;
-    if (!IntersectRayBox(box, query.from, query.direction, query.length, nullptr)) return;
-    Vec3 point, normal(0.0f, 1.0f, 0.0f);
-    HitQuery ground(query.from, query.to, kHitTerrain | kHitWantNormal);
-    if (Terrain* terrain = SceneTerrain()) terrain->HitTest(ground);
-    if (ground.HasHit()) {
-        point = ground.hitPoint;
-        normal = ground.hitNormal;
-    } else if (!IntersectSegmentPlane(query.from, query.to, Plane(0.0f, 1.0f, 0.0f, 0.0f), &point)) {
-        return;
-    }
-    if (!mOutline.Contains(point)) return;
-    query.AddHit(this, point, normal, query.from.Distance(point));
-}
+void RectShaper::HitTest(HitQuery& query) { PickOutlineOnGround(query, this, mBounds, mOutline); }
 
 // ---------------------------------------------------------------------------------------------
 // Drawing

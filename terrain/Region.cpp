@@ -23,6 +23,7 @@
 #include "render/RenderContext.h"
 #include "render/RenderResources.h"
 #include "render/Texture.h"
+#include "terrain/GroundPick.h"
 #include "terrain/HeightGridTools.h"
 #include "terrain/Terrain.h"
 
@@ -411,20 +412,6 @@ bool Region::RayMeetsPickBox(const HitQuery& query) const {
     return IntersectRayBox(box, query.from, query.direction, query.length, nullptr);
 }
 
-void Region::HitTest(HitQuery& query) {
-    if (query.mode != 1 || !query.WantsObject(this, false, false) || !RayMeetsPickBox(query)) return;
-    Vec3 point, normal(0.0f, 1.0f, 0.0f);
-    Terrain* terrain = gScene ? gScene->GetTerrain() : nullptr;
-    HitQuery ground(query.from, query.to, kHitTerrain | kHitWantNormal);
-    if (terrain) terrain->HitTest(ground);
-    if (ground.HasHit()) {
-        point = ground.hitPoint;
-        normal = ground.hitNormal;
-    } else if (!IntersectSegmentPlane(query.from, query.to, Plane(0.0f, 1.0f, 0.0f, 0.0f), &point)) {
-        return;
-    }
-    if (!GetOutline().Contains(point)) return;
-    query.AddHit(this, point, normal, (point - query.from).Length());
-}
+void Region::HitTest(HitQuery& query) { PickOutlineOnGround(query, this, mBounds, GetOutline()); }
 
 bool Region::GetScreenRect(wnd::RECT* out) { return GetOutline().GetScreenRect(out); }

@@ -18,6 +18,7 @@
 #include "platform/res/Resources.h"
 #include "render/PolylineDraw.h"
 #include "render/RenderContext.h"
+#include "terrain/GroundPick.h"
 #include "terrain/HeightGridTools.h"
 #include "terrain/SlopeGeometry.h"
 #include "terrain/Terrain.h"
@@ -39,8 +40,6 @@ enum : int {
 
 constexpr float kMixedValue = 9999999.0f;
 constexpr float kNoValue = -9999999.0f;
-// Picks look for the ground this far above and below the box.
-constexpr float kPickHeight = 1200.0f;
 
 std::string TitleText(int formatId) { return res::FormatResString(formatId, res::ResString(kStrSlope)); }
 
@@ -426,29 +425,4 @@ void Slope::Draw(RenderContext& rc) {
     for (const Arrow& a : mArrows) rc.DrawArrowOutline(a.from, a.to, kArrowSize, kSelectedColour, true);
 }
 
-void Slope::HitTest(HitQuery& query) {
-    if (query.mode != 1 || !query.WantsObject(this, false, false)) return;
-    if (!mBounds.IsValid()) return;
-    BoundingBox box = mBounds;
-    box.min.y = -kPickHeight;
-    box.max.y = kPickHeight;
-    if (!IntersectRayBox(box, query.from, query.direction, query.length, nullptr)) return;
-
-    Vec3 point;
-    HitQuery ground(query.from, query.to, kHitTerrain | (query.flags & kHitWantNormal));
-    if (Terrain* terrain = SceneTerrain()) terrain->HitTest(ground);
-    if (ground.HasHit()) {
-        point = ground.hitPoint;
-    } else {
-        // No ground under the ray: where it crosses height 0.
-        const float dy = query.to.y - query.from.y;
-        if (std::fabs(dy) < kMathEpsilon) return;
-        const float t = -query.from.y / dy;
-        if (!(t >= 0.0f && t <= 1.0f)) return;
-        point = query.from + (query.to - query.from) * t;
-    }
-    if (mRampOutline.Contains(point)) {
-        query.AddHit(this, point, ground.HasHit() ? ground.hitNormal : Vec3(0.0f, 1.0f, 0.0f),
-                     point.Distance(query.from));
-    }
-}
+void Slope::HitTest(HitQuery& query) { PickOutlineOnGround(query, this, mBounds, mRampOutline); }
