@@ -23,6 +23,7 @@
 #include "app/Resource.h"
 
 class Model;
+class Texture;
 
 class Accessory : public Object {
 public:
@@ -139,6 +140,17 @@ public:
     // Class defaults ------------------------------------------------------------------------
     static PropList& PropertyTable();
     static void InitClass();
+
+protected:
+    // The rows the placed-model subclasses take over from this class: `rows` (this class's
+    // table or GetProps) after its title, without the align-to-terrain row, the model row
+    // naming `model` in the subclass's browser `folder`.
+    static void AppendSubclassRows(PropList& list, const PropList& rows, const std::string& model, const char* folder);
+    // The subclasses' dressing of a freshly loaded model, over every mesh: with
+    // `resetLighting` the baked lighting goes (plain white vertex colours); the near-detail
+    // texture becomes `detailTexture`; with `replaceColour` the colour texture becomes `colour`.
+    // Textures are taken only where a device can hold them.
+    void DressMeshes(const char* detailTexture, bool resetLighting, bool replaceColour, Texture* colour);
 
 private:
     // Rows 3 to 6 with the given values (the class table and GetProps share them).
