@@ -400,6 +400,23 @@ void Accessory::AppendSubclassRows(PropList& list, const PropList& rows, const s
     }
 }
 
+bool Accessory::FillSubclassTable(PropList& table, int nameString, const char* model, const char* folder) {
+    Accessory::InitClass();
+    if (!table.Empty()) return false;
+    table.PushBack(PropEntry(kPropIdSubclassTitle, res::FormatResString(kStrAdd, res::ResString(nameString)), kPropTitle));
+    AppendSubclassRows(table, PropertyTable(), model, folder);
+    return true;
+}
+
+void Accessory::GetSubclassProps(PropList& list, int nameString, const char* folder) {
+    if (list.Empty()) {
+        list.PushBack(PropEntry(kPropIdSubclassTitle, res::FormatResString(kStrEdit, res::ResString(nameString)), kPropTitle));
+    }
+    PropList own;
+    Accessory::GetProps(own);
+    AppendSubclassRows(list, own, ModelName(), folder);
+}
+
 void Accessory::DressMeshes(const char* detailTexture, bool resetLighting, bool replaceColour, Texture* colour) {
     Model* model = GetModel();
     if (!model) return;

@@ -45,6 +45,8 @@ public:
         kPropIdAngleY = 11,
         kPropIdAngleZ = 12,
         kPropIdAspect = 13,
+        // The title row of every placed-model subclass's table.
+        kPropIdSubclassTitle = 14,
     };
 
     // In the walkthrough, small models shrink towards their vertical axis between these eye
@@ -146,6 +148,13 @@ protected:
     // table or GetProps) after its title, without the align-to-terrain row, the model row
     // naming `model` in the subclass's browser `folder`.
     static void AppendSubclassRows(PropList& list, const PropList& rows, const std::string& model, const char* folder);
+    // A subclass's class-default table while it is empty: its title row (id 14, "Add %s" with
+    // the display name of string `nameString`), then the subclass rows with its default model.
+    // Answers whether it filled the table (the subclass then adds its own rows and registers).
+    static bool FillSubclassTable(PropList& table, int nameString, const char* model, const char* folder);
+    // A subclass's current rows: its title row (id 14, "Edit %s") when the list is empty, then
+    // the subclass rows with the current model.
+    void GetSubclassProps(PropList& list, int nameString, const char* folder);
     // The subclasses' dressing of a freshly loaded model, over every mesh: with
     // `resetLighting` the baked lighting goes (plain white vertex colours); the near-detail
     // texture becomes `detailTexture`; with `replaceColour` the colour texture becomes `colour`.

@@ -16,14 +16,10 @@ namespace {
 
 enum : int {
     kStrLight = 1610,
-    kStrEdit = 1618,
-    kStrAdd = 1619,
     kStrColor = 1731,
 };
 
 constexpr int kLightingPass = 3;
-
-std::string TitleText(int formatId) { return res::FormatResString(formatId, res::ResString(kStrLight)); }
 
 PropEntry ColorRow(std::uint32_t colour) {
     return PropEntry::InitUnsigned(Light::kPropIdColor, colour, kPropColor, res::ResString(kStrColor));
@@ -107,20 +103,11 @@ PropList& Light::PropertyTable() {
 }
 
 void Light::InitClass() {
-    Accessory::InitClass();
-    PropList& t = PropertyTable();
-    if (t.Empty()) {
-        t.PushBack(PropEntry(kPropIdTitle, TitleText(kStrAdd), kPropTitle));
-        AppendSubclassRows(t, Accessory::PropertyTable(), kDefaultModel, kModelFolder);
-        t.PushBack(ColorRow(kDefaultColour));
-    }
-    ClassDefaults::Register(sClassKey, t);
+    if (FillSubclassTable(PropertyTable(), kStrLight, kDefaultModel, kModelFolder)) PropertyTable().PushBack(ColorRow(kDefaultColour));
+    ClassDefaults::Register(sClassKey, PropertyTable());
 }
 
 void Light::GetProps(PropList& list) {
-    if (list.Empty()) list.PushBack(PropEntry(kPropIdTitle, TitleText(kStrEdit), kPropTitle));
-    PropList own;
-    Accessory::GetProps(own);
-    AppendSubclassRows(list, own, ModelName(), kModelFolder);
+    GetSubclassProps(list, kStrLight, kModelFolder);
     list.PushBack(ColorRow(mColor));
 }

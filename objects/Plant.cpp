@@ -7,20 +7,13 @@
 #include "app/AppSettings.h"
 #include "app/ClassDefaults.h"
 #include "app/math/HitQuery.h"
-#include "platform/res/Resources.h"
 #include "render/Device.h"
 #include "render/Model.h"
 #include "render/ModelNode.h"
 
 namespace {
 
-enum : int {
-    kStrPlant = 1611,
-    kStrEdit = 1618,
-    kStrAdd = 1619,
-};
-
-std::string TitleText(int formatId) { return res::FormatResString(formatId, res::ResString(kStrPlant)); }
+constexpr int kStrPlant = 1611;
 
 }  // namespace
 
@@ -72,18 +65,8 @@ PropList& Plant::PropertyTable() {
 }
 
 void Plant::InitClass() {
-    Accessory::InitClass();
-    PropList& t = PropertyTable();
-    if (t.Empty()) {
-        t.PushBack(PropEntry(kPropIdTitle, TitleText(kStrAdd), kPropTitle));
-        AppendSubclassRows(t, Accessory::PropertyTable(), kDefaultModel, kModelFolder);
-    }
-    ClassDefaults::Register(sClassKey, t);
+    FillSubclassTable(PropertyTable(), kStrPlant, kDefaultModel, kModelFolder);
+    ClassDefaults::Register(sClassKey, PropertyTable());
 }
 
-void Plant::GetProps(PropList& list) {
-    if (list.Empty()) list.PushBack(PropEntry(kPropIdTitle, TitleText(kStrEdit), kPropTitle));
-    PropList own;
-    Accessory::GetProps(own);
-    AppendSubclassRows(list, own, ModelName(), kModelFolder);
-}
+void Plant::GetProps(PropList& list) { GetSubclassProps(list, kStrPlant, kModelFolder); }

@@ -15,8 +15,6 @@
 namespace {
 
 enum : int {
-    kStrEdit = 1618,
-    kStrAdd = 1619,
     kStrRock = 1627,
     kStrWidth = 1704,
     kStrHeight = 1705,
@@ -29,8 +27,6 @@ enum : int {
 };
 
 constexpr float kTiny = 1e-6f;
-
-std::string TitleText(int formatId) { return res::FormatResString(formatId, res::ResString(kStrRock)); }
 
 int KindOf(ValueKind kind) { return static_cast<int>(kind); }
 
@@ -112,21 +108,12 @@ PropList& Rock::PropertyTable() {
 }
 
 void Rock::InitClass() {
-    Accessory::InitClass();
-    PropList& t = PropertyTable();
-    if (t.Empty()) {
-        t.PushBack(PropEntry(kPropIdTitle, TitleText(kStrAdd), kPropTitle));
-        AppendSubclassRows(t, Accessory::PropertyTable(), kDefaultModel, kModelFolder);
-        InsertTextureRow(t, kDefaultTexture);
-    }
-    ClassDefaults::Register(sClassKey, t);
+    if (FillSubclassTable(PropertyTable(), kStrRock, kDefaultModel, kModelFolder)) InsertTextureRow(PropertyTable(), kDefaultTexture);
+    ClassDefaults::Register(sClassKey, PropertyTable());
 }
 
 void Rock::GetProps(PropList& list) {
-    if (list.Empty()) list.PushBack(PropEntry(kPropIdTitle, TitleText(kStrEdit), kPropTitle));
-    PropList own;
-    Accessory::GetProps(own);
-    AppendSubclassRows(list, own, ModelName(), kModelFolder);
+    GetSubclassProps(list, kStrRock, kModelFolder);
     InsertTextureRow(list, mRockTexName);
     const Vec3& size = Size();
     const Vec3& angles = Angles();

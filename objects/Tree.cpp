@@ -4,18 +4,11 @@
 
 #include "app/ClassDefaults.h"
 #include "objects/Plant.h"
-#include "platform/res/Resources.h"
 #include "render/Model.h"
 
 namespace {
 
-enum : int {
-    kStrTree = 1602,
-    kStrEdit = 1618,
-    kStrAdd = 1619,
-};
-
-std::string TitleText(int formatId) { return res::FormatResString(formatId, res::ResString(kStrTree)); }
+constexpr int kStrTree = 1602;
 
 }  // namespace
 
@@ -41,18 +34,8 @@ PropList& Tree::PropertyTable() {
 }
 
 void Tree::InitClass() {
-    Accessory::InitClass();
-    PropList& t = PropertyTable();
-    if (t.Empty()) {
-        t.PushBack(PropEntry(kPropIdTitle, TitleText(kStrAdd), kPropTitle));
-        AppendSubclassRows(t, Accessory::PropertyTable(), kDefaultModel, kModelFolder);
-    }
-    ClassDefaults::Register(sClassKey, t);
+    FillSubclassTable(PropertyTable(), kStrTree, kDefaultModel, kModelFolder);
+    ClassDefaults::Register(sClassKey, PropertyTable());
 }
 
-void Tree::GetProps(PropList& list) {
-    if (list.Empty()) list.PushBack(PropEntry(kPropIdTitle, TitleText(kStrEdit), kPropTitle));
-    PropList own;
-    Accessory::GetProps(own);
-    AppendSubclassRows(list, own, ModelName(), kModelFolder);
-}
+void Tree::GetProps(PropList& list) { GetSubclassProps(list, kStrTree, kModelFolder); }

@@ -143,7 +143,7 @@ TEST_F(LightTest, ALampsSectionEndsWithItsColourAndAFileWithoutOneReadsBlack) {
     EXPECT_TRUE(next == "[Class]=" || next == "FilterCo") << "the last key of the section, not " << next;
 
     ASSERT_TRUE(OpenText(text));
-    EXPECT_EQ(TextWithoutHandles(SceneText(*scene)), TextWithoutHandles(text));
+    EXPECT_EQ(WithoutNumbers(SceneText(*scene)), WithoutNumbers(text));
     ASSERT_EQ(All<Light>().size(), 1u);
     EXPECT_EQ(All<Light>()[0]->Color(), 0x00FF8000u);
     EXPECT_FALSE(All<Light>()[0]->IsDirty()) << "a loaded lamp made its sources at once";

@@ -18,6 +18,7 @@
 #include "render/Effect.h"
 #include "render/EffectManager.h"
 #include "render/LightEffect.h"
+#include "tests/objects/WaterFeatureTestSupport.h"
 #include "tests/terrain/PondStreamTestSupport.h"
 
 namespace placedtest {
@@ -47,20 +48,7 @@ inline std::map<int, const ControlClass*> PlacedClasses() {
     return classes;
 }
 
-// Scene text without the object-table numbers (Index, Magic), which a reopened scene numbers
-// afresh.
-inline std::string TextWithoutHandles(const std::string& text) {
-    std::string out;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(at, end - at);
-        if (line.rfind("Index=", 0) != 0 && line.rfind("Magic=", 0) != 0) out += line + "\n";
-        at = end + 1;
-    }
-    return out;
-}
+using watertest::WithoutNumbers;
 
 class PlacedFixture : public pondtest::PondStreamFixture {
 protected:

@@ -42,7 +42,7 @@ TEST_F(PlantTreeRockTest, APlantStandsOnPondWaterWhileATreeAtTheSameSpotStandsOn
     scene->Update();
     Plant* plant = Placed<Plant>(kWaterLily, kPondMiddle);
     Tree* tree = Placed<Tree>(kTreeModel, kPondMiddle);
-    EXPECT_NEAR(Origin(plant).y, pond->WaterLevel(), 0.5f);
+    EXPECT_NEAR(Origin(plant).y, pond->WaterLevel(), 0.1f);
     EXPECT_LT(Origin(tree).y, pond->WaterLevel() - 12.0f) << "the dug floor lies well below the water";
     // Away from the pond both stand on the ground.
     Plant* dry = Placed<Plant>(kComanche, Vec3(400, 0, 400));
@@ -68,14 +68,15 @@ TEST_F(PlantTreeRockTest, APlantWrittenBeforeItsPondStandsOnTheWaterAfterLoading
     }
     ASSERT_LT(text.find("[Class]=Plant"), text.find("[Class]=Pond"));
 
+    // As the saver reads a scene: opened, then straight into the walkthrough, with no frame
+    // between in which the terrain could report its change.
     ASSERT_TRUE(OpenText(text));
-    scene->Update();
     ASSERT_EQ(All<Plant>().size(), 1u);
     ASSERT_EQ(All<Pond>().size(), 1u);
     const float water = All<Pond>()[0]->WaterLevel();
-    EXPECT_NEAR(Origin(All<Plant>()[0]).y, water, 0.5f) << "after loading";
+    EXPECT_NEAR(Origin(All<Plant>()[0]).y, water, 0.1f) << "after loading";
     ASSERT_TRUE(scene->StartRealtime());
-    EXPECT_NEAR(Origin(All<Plant>()[0]).y, All<Pond>()[0]->WaterLevel(), 0.5f) << "in the walkthrough";
+    EXPECT_NEAR(Origin(All<Plant>()[0]).y, All<Pond>()[0]->WaterLevel(), 0.1f) << "in the walkthrough";
     ASSERT_TRUE(scene->StopRealtime());
 }
 
@@ -226,7 +227,7 @@ TEST_F(PlantTreeRockTest, ARocksSectionStartsWithItsTextureAndEveryClassReadsBac
     EXPECT_LT(texture, text.find("Path=", section));
 
     ASSERT_TRUE(OpenText(text));
-    EXPECT_EQ(TextWithoutHandles(SceneText(*scene)), TextWithoutHandles(text));
+    EXPECT_EQ(WithoutNumbers(SceneText(*scene)), WithoutNumbers(text));
     ASSERT_EQ(All<Rock>().size(), 1u);
     EXPECT_EQ(All<Rock>()[0]->RockTextureName(), "data\\region\\stone14.jpg");
     EXPECT_NEAR(All<Rock>()[0]->Angles().y, 30.0f, 1e-4f);
