@@ -21,6 +21,11 @@
 #include "program/HeadlessProgram.h"
 #include "objects/Fountain.h"
 #include "objects/JumpingJet.h"
+#include "objects/Light.h"
+#include "objects/Plant.h"
+#include "objects/Rock.h"
+#include "objects/RockBorder.h"
+#include "objects/Tree.h"
 #include "structures/Building.h"
 #include "structures/BuildingLight.h"
 #include "structures/Door.h"
@@ -68,6 +73,11 @@ struct World {
         static const ControlClassOf<JumpingJet> jet("JumpingJet");
         static const ControlClassOf<HeightGrid> heightGrid("HeightGrid");
         static const ControlClassOf<HeightMap> heightMap("HeightMap");
+        static const ControlClassOf<Plant> plant("Plant");
+        static const ControlClassOf<Tree> tree("Tree");
+        static const ControlClassOf<Rock> rock("Rock");
+        static const ControlClassOf<Light> lamp("Light");
+        static const ControlClassOf<RockBorder> rockBorder("RockBorder");
         HeadlessOptions options;
         options.classes = HeadlessOptions::Classes::kGiven;
         options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &region}, {kClassPath, &path},
@@ -87,6 +97,12 @@ struct World {
         options.classTable[kClassJumpingJet] = &jet;
         options.classTable[kClassHeightGrid] = &heightGrid;
         options.classTable[kClassHeightMap] = &heightMap;
+        // Placed models and rock borders (their model and texture names only).
+        options.classTable[kClassPlant] = &plant;
+        options.classTable[kClassTree] = &tree;
+        options.classTable[kClassRock] = &rock;
+        options.classTable[kClassLight] = &lamp;
+        options.classTable[kClassRockBorder] = &rockBorder;
         options.scene = HeadlessOptions::SceneStart::kInit;
         // A bad file's prompt is answered without drawing: most inputs are bad.
         options.unseenPrompts = true;

@@ -21,7 +21,11 @@
 #include "platform/res/Resources.h"
 #include "render/Model.h"
 #include "render/ModelLighting.h"
+#include "render/Device.h"
+#include "render/Material.h"
+#include "render/Mesh.h"
 #include "render/ModelNode.h"
+#include "render/RenderResources.h"
 #include "render/RenderContext.h"
 #include "terrain/Terrain.h"
 
@@ -381,6 +385,50 @@ void Accessory::AppendOptionRows(PropList& list, const std::string& model, bool 
     list.PushBack(PropEntry(kPropIdModel, model, kPropModel, res::ResString(kStrModel), kModelFolder));
     list.PushBack(PropEntry::InitChoice(kPropIdAlignToTerrain, align ? 1 : 0, res::ResString(kStrAlignToTerrain), kPropCheckbox));
     list.PushBack(PropEntry::InitFloat(kPropIdElevation, 1, elevation, 0, -120.0f, 600.0f, res::ResString(kStrElevation), 0.0f, 120.0f));
+}
+
+void Accessory::AppendSubclassRows(PropList& list, const PropList& rows, const std::string& model, const char* folder) {
+    const int first = rows.Size() > 0 && rows[0].type == kPropTitle ? 1 : 0;
+    for (int i = first; i < rows.Size(); ++i) {
+        const PropEntry& row = rows[i];
+        if (row.id == kPropIdAlignToTerrain) continue;
+        if (row.id == kPropIdModel) {
+            list.PushBack(PropEntry(kPropIdModel, model, kPropModel, res::ResString(kStrModel), folder));
+            continue;
+        }
+        list.PushBack(row);
+    }
+}
+
+bool Accessory::FillSubclassTable(PropList& table, int nameString, const char* model, const char* folder) {
+    Accessory::InitClass();
+    if (!table.Empty()) return false;
+    table.PushBack(PropEntry(kPropIdSubclassTitle, res::FormatResString(kStrAdd, res::ResString(nameString)), kPropTitle));
+    AppendSubclassRows(table, PropertyTable(), model, folder);
+    return true;
+}
+
+void Accessory::GetSubclassProps(PropList& list, int nameString, const char* folder) {
+    if (list.Empty()) {
+        list.PushBack(PropEntry(kPropIdSubclassTitle, res::FormatResString(kStrEdit, res::ResString(nameString)), kPropTitle));
+    }
+    PropList own;
+    Accessory::GetProps(own);
+    AppendSubclassRows(list, own, ModelName(), folder);
+}
+
+void Accessory::DressMeshes(const char* detailTexture, bool resetLighting, bool replaceColour, Texture* colour) {
+    Model* model = GetModel();
+    if (!model) return;
+    Texture* detail = gDevice ? render::GetTexture(detailTexture) : nullptr;
+    std::vector<Mesh*> meshes;
+    model->GetMeshes(meshes);
+    for (Mesh* mesh : meshes) {
+        if (resetLighting) mesh->ResetLighting();
+        Material& material = mesh->GetMaterial();
+        if (detail) material.SetNearDetailTexture(detail);
+        if (replaceColour) material.SetDiffuseTexture(colour);
+    }
 }
 
 void Accessory::InitClass() {

@@ -23,6 +23,7 @@
 #include "app/Resource.h"
 
 class Model;
+class Texture;
 
 class Accessory : public Object {
 public:
@@ -44,6 +45,8 @@ public:
         kPropIdAngleY = 11,
         kPropIdAngleZ = 12,
         kPropIdAspect = 13,
+        // The title row of every placed-model subclass's table.
+        kPropIdSubclassTitle = 14,
     };
 
     // In the walkthrough, small models shrink towards their vertical axis between these eye
@@ -139,6 +142,24 @@ public:
     // Class defaults ------------------------------------------------------------------------
     static PropList& PropertyTable();
     static void InitClass();
+
+protected:
+    // The rows the placed-model subclasses take over from this class: `rows` (this class's
+    // table or GetProps) after its title, without the align-to-terrain row, the model row
+    // naming `model` in the subclass's browser `folder`.
+    static void AppendSubclassRows(PropList& list, const PropList& rows, const std::string& model, const char* folder);
+    // A subclass's class-default table while it is empty: its title row (id 14, "Add %s" with
+    // the display name of string `nameString`), then the subclass rows with its default model.
+    // Answers whether it filled the table (the subclass then adds its own rows and registers).
+    static bool FillSubclassTable(PropList& table, int nameString, const char* model, const char* folder);
+    // A subclass's current rows: its title row (id 14, "Edit %s") when the list is empty, then
+    // the subclass rows with the current model.
+    void GetSubclassProps(PropList& list, int nameString, const char* folder);
+    // The subclasses' dressing of a freshly loaded model, over every mesh: with
+    // `resetLighting` the baked lighting goes (plain white vertex colours); the near-detail
+    // texture becomes `detailTexture`; with `replaceColour` the colour texture becomes `colour`.
+    // Textures are taken only where a device can hold them.
+    void DressMeshes(const char* detailTexture, bool resetLighting, bool replaceColour, Texture* colour);
 
 private:
     // Rows 3 to 6 with the given values (the class table and GetProps share them).

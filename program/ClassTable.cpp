@@ -8,7 +8,12 @@
 #include "objects/Accessory.h"
 #include "objects/Fountain.h"
 #include "objects/JumpingJet.h"
+#include "objects/Light.h"
+#include "objects/Plant.h"
 #include "objects/RealtimeCamera.h"
+#include "objects/Rock.h"
+#include "objects/RockBorder.h"
+#include "objects/Tree.h"
 #include "objects/Waterfall.h"
 #include "render/LightEffect.h"
 #include "render/ParticleEmitter.h"
@@ -40,6 +45,11 @@ const ControlClassOf<RenderTerrainLMap> kRenderTerrainLMapClass("RenderTerrainLM
 const ControlClassOf<Accessory> kAccessoryClass("Accessory");
 const ControlClassOf<Fountain> kFountainClass("Fountain");
 const ControlClassOf<JumpingJet> kJumpingJetClass("JumpingJet");
+const ControlClassOf<Light> kLightClass("Light");
+const ControlClassOf<Plant> kPlantClass("Plant");
+const ControlClassOf<Rock> kRockClass("Rock");
+const ControlClassOf<RockBorder> kRockBorderClass("RockBorder");
+const ControlClassOf<Tree> kTreeClass("Tree");
 const ControlClassOf<Building> kBuildingClass("Building");
 const ControlClassOf<BuildingLight> kBuildingLightClass("BuildingLight");
 const ControlClassOf<Door> kDoorClass("Door");
@@ -71,6 +81,11 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassAccessory: return &kAccessoryClass;
         case kClassFountain: return &kFountainClass;
         case kClassJumpingJet: return &kJumpingJetClass;
+        case kClassLight: return &kLightClass;
+        case kClassPlant: return &kPlantClass;
+        case kClassRock: return &kRockClass;
+        case kClassRockBorder: return &kRockBorderClass;
+        case kClassTree: return &kTreeClass;
         case kClassBuilding: return &kBuildingClass;
         case kClassBuildingLight: return &kBuildingLightClass;
         case kClassDoor: return &kDoorClass;

@@ -92,6 +92,11 @@ int PlaceRocks(Model* target, Texture* rockTexture, const std::vector<Vec3>& pat
     bool havePrevious = false;
     MeshBuilder builder(true);
 
+    // One template length along the path: each turn of the strip advances the walk by it.
+    // Without a positive one (a rock size of 0, or a template without length) the walk would
+    // never reach the path's end: the first rock is placed and the walk ends.
+    const float period = scale * length;
+    const bool advances = period > 0.0f && std::isfinite(period);
     float walked = scale * records.front().fraction * length;
     int segment = 0;
     float segmentStart = 0.0f;
@@ -116,10 +121,8 @@ int PlaceRocks(Model* target, Texture* rockTexture, const std::vector<Vec3>& pat
         const size_t j = (i + 1) % records.size();
         const float step = j != 0 ? records[j].fraction - records[i].fraction
                                   : 1.0f - records[i].fraction + records[0].fraction;
-        const float advance = step * scale * length;
-        // Without a positive advance the walk would never reach the path's end.
-        if (!(advance > 0.0f)) break;
-        walked += advance;
+        if (!advances) break;
+        walked += step * scale * length;
         i = j;
         if (!(walked <= total)) break;
     }

@@ -34,8 +34,9 @@ inline constexpr int kMeshVertexLimit = 1024;
 //
 // A path under two points, or a template without meshes under "rock" nodes, places nothing.
 // The first rock is always placed otherwise; the walk ends once the next rock would lie past
-// the path's end, and also right after a rock whose advance is not positive (a rock size of 0
-// or a template without length), so it always ends.
+// the path's end, and right after the first rock when the strip does not advance (a rock size
+// of 0 or below, or a template without length), so it always ends. Rocks of the strip that
+// share a centre are all placed.
 int PlaceRocks(Model* target, Texture* rockTexture, const std::vector<Vec3>& path, float rockSize, bool smooth,
                bool clearFirst);
 

@@ -4,6 +4,7 @@
 //   data\building\window\window1.ism         a two-by-two pane window, 40 x 52 with frame and sill
 //   data\building\window\tex\window1.tga
 //   data\building\light\House Light5.ism     a wall lantern with its light marker and glass
+//   data\light\Garden Light1.ism              a 30-inch path lamp with its light marker and glass
 //
 //   fixtures <data folder>
 //
@@ -185,6 +186,64 @@ void WriteHouseLight(Workshop& shop, const std::string& path) {
     Save(model, path);
 }
 
+// The path lamp: a round post on a foot, a lantern head with four glass panes under a
+// pyramid cap, 30 inches tall. Its light marker sits inside the head and faces down.
+void WriteGardenLight(Workshop& shop, const std::string& path) {
+    Model model("Garden Light1");
+    model.MakeEmpty();
+    ModelNode* root = model.GetRootNode();
+    root->SetName("Garden Light1");
+    const Material metal = shop.Solid("lamp_metal", ColorValue(0.12f, 0.13f, 0.12f, 1.0f));
+    const Material pane = shop.Solid("lamp_pane", ColorValue(0.95f, 0.9f, 0.7f, 1.0f));
+
+    Geometry post;
+    post.AddBox(Vec3(-3.0f, 0.0f, -3.0f), Vec3(3.0f, 1.5f, 3.0f));  // foot
+    Geometry shaft;
+    shaft.AddPrism(0.0f, 0.0f, 1.0f, 1.5f, 22.0f, 8);
+    // The prism runs along +z: stand it up.
+    for (MeshVertex& v : shaft.vertices) {
+        v.position = Vec3(v.position.x, v.position.z, v.position.y);
+        v.normal = Vec3(v.normal.x, v.normal.z, v.normal.y);
+    }
+    for (size_t i = 0; i + 2 < shaft.indices.size(); i += 3) std::swap(shaft.indices[i + 1], shaft.indices[i + 2]);
+    AddNode(root, "post")->AddMesh(shop.MakeMesh(post, metal));
+    AddNode(root, "shaft")->AddMesh(shop.MakeMesh(shaft, metal));
+
+    constexpr float kHalf = 2.8f, kBase = 22.0f, kTop = 28.0f;
+    Geometry head;
+    head.AddBox(Vec3(-kHalf - 0.4f, kBase, -kHalf - 0.4f), Vec3(kHalf + 0.4f, kBase + 0.8f, kHalf + 0.4f));
+    for (const float x : {-kHalf, kHalf}) {
+        for (const float z : {-kHalf, kHalf}) head.AddBox(Vec3(x - 0.3f, kBase + 0.8f, z - 0.3f), Vec3(x + 0.3f, kTop, z + 0.3f));
+    }
+    // The cap: a low pyramid over the panes.
+    const Vec3 apex(0.0f, 30.0f, 0.0f);
+    const float c = kHalf + 1.0f;
+    const Vec3 rim[4] = {Vec3(-c, kTop, -c), Vec3(c, kTop, -c), Vec3(c, kTop, c), Vec3(-c, kTop, c)};
+    const float capUv[3][2] = {{0, 1}, {1, 1}, {0.5f, 0}};
+    for (int k = 0; k < 4; ++k) {
+        const Vec3 tri[3] = {rim[k], rim[(k + 1) % 4], apex};
+        const Vec3 mid = (rim[k] + rim[(k + 1) % 4]) * 0.5f;
+        head.AddTriangle(tri, capUv, Vec3(mid.x, 1.5f, mid.z));
+    }
+    const Vec3 under[4] = {rim[0], rim[3], rim[2], rim[1]};
+    const float underUv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    head.AddQuad(under, underUv, Vec3(0, -1, 0));
+    AddNode(root, "head")->AddMesh(shop.MakeMesh(head, metal));
+
+    Geometry glass;
+    glass.AddBox(Vec3(-kHalf + 0.1f, kBase + 0.8f, -kHalf + 0.1f), Vec3(kHalf - 0.1f, kTop, kHalf - 0.1f));
+    AddNode(root, "head_glass")->AddMesh(shop.MakeMesh(glass, pane));
+
+    // The marker: a small level triangle in the head whose face looks down.
+    Geometry marker;
+    const float s = 0.7f, y = kTop - 1.5f;
+    const Vec3 tri[3] = {Vec3(-s, y, -s), Vec3(s, y, -s), Vec3(0.0f, y, s)};
+    const float triUv[3][2] = {{0, 0}, {1, 0}, {0.5f, 1}};
+    marker.AddTriangle(tri, triUv, Vec3(0.0f, -1.0f, 0.0f));
+    AddNode(root, "light_garden_point")->AddMesh(shop.MakeMesh(marker, shop.Solid("marker", ColorValue(1, 1, 1, 1))));
+    Save(model, path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -196,5 +255,6 @@ int main(int argc, char** argv) {
     WriteFixture(shop, data + "/building/door/door1.ism", "door1", "data\\building\\door\\tex\\door1.tga", 40.0f, 86.0f);
     WriteFixture(shop, data + "/building/window/window1.ism", "window1", "data\\building\\window\\tex\\window1.tga", 40.0f, 52.0f);
     WriteHouseLight(shop, data + "/building/light/House Light5.ism");
+    WriteGardenLight(shop, data + "/light/Garden Light1.ism");
     return 0;
 }

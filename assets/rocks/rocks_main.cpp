@@ -3,6 +3,8 @@
 //   detail\rock_detail.jpg          grey-centred grit for the near detail, tileable
 //   rockborder\rock border1.ism     a strip of six rough rocks along +x
 //   rockborder\rock border2.ism     the same strip with smoother, rounder rocks
+//   model\rock1.ism ... rock3.ism   single rocks about 24 across (a rock object replaces their
+//                                   texture by its own)
 //
 //   rocks <data folder>
 //
@@ -151,6 +153,16 @@ void WriteStrip(Workshop& shop, const std::string& path, bool smooth) {
     Save(model, path);
 }
 
+// A single rock about 24 across: a bumpy dome, longer one way than the other.
+void WriteRock(Workshop& shop, const std::string& path, const std::string& name, const RockSpec& spec) {
+    Model model(name);
+    model.MakeEmpty();
+    ModelNode* root = model.GetRootNode();
+    root->SetName(name);
+    AddNode(root, "rock")->AddMesh(shop.MakeMesh(Dome(spec, false), shop.Textured("rock", "data\\rock\\rock30.jpg")));
+    Save(model, path);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,5 +174,8 @@ int main(int argc, char** argv) {
     Workshop shop;
     WriteStrip(shop, data + "/rock/rockborder/rock border1.ism", false);
     WriteStrip(shop, data + "/rock/rockborder/rock border2.ism", true);
+    WriteRock(shop, data + "/rock/model/rock1.ism", "rock1", {0.0f, 0.0f, 10.0f, 0.7f, 1.25f, kSeed + 21});
+    WriteRock(shop, data + "/rock/model/rock2.ism", "rock2", {0.0f, 0.0f, 12.0f, 0.6f, 1.0f, kSeed + 22});
+    WriteRock(shop, data + "/rock/model/rock3.ism", "rock3", {0.0f, 0.0f, 9.0f, 0.95f, 1.35f, kSeed + 23});
     return 0;
 }
