@@ -52,26 +52,6 @@ std::string FloatText(float value) {
     return buffer;
 }
 
-// Plan distance from p to the segment a..b.
-float PlanDistanceToSegment(const Vec3& p, const Vec3& a, const Vec3& b) {
-    const float ex = b.x - a.x, ez = b.z - a.z;
-    const float length2 = ex * ex + ez * ez;
-    float t = 0.0f;
-    if (length2 > 0.0f) t = std::clamp(((p.x - a.x) * ex + (p.z - a.z) * ez) / length2, 0.0f, 1.0f);
-    const float dx = p.x - (a.x + ex * t), dz = p.z - (a.z + ez * t);
-    return std::sqrt(dx * dx + dz * dz);
-}
-
-// How far the nearest wall of the building lies from the point in plan (kNoWall without walls).
-float DistanceToNearestWall(Building& building, const Vec3& point) {
-    const std::vector<Vec3> outline = building.OutlinePoints();
-    const size_t n = outline.size();
-    if (n < 2) return WallObject::kNoWall;
-    float best = WallObject::kNoWall;
-    for (size_t i = 0; i < n; ++i) best = std::min(best, PlanDistanceToSegment(point, outline[i], outline[(i + 1) % n]));
-    return best;
-}
-
 Building* AsBuilding(Control* control) {
     return control && control->IsKindOf(kClassBuilding) ? static_cast<Building*>(control) : nullptr;
 }
@@ -221,7 +201,7 @@ void WallObject::AttachToNearestWall(const Vec3& point) {
     for (Object* o : gScene->GetObjectList().Objects()) {
         Building* building = AsBuilding(o);
         if (!building) continue;
-        const float d = DistanceToNearestWall(*building, point);
+        const float d = PlanDistanceToOutline(building->OutlinePoints(), point, kNoWall);
         if (d < best) {
             best = d;
             nearest = building;
