@@ -53,7 +53,7 @@ std::vector<Vec3> Rectangle(float x, float z, float width, float depth, bool rev
 }
 
 // The flat lot with the real deck classes, a software device, the package's deck-board twin of
-// wood12 and a cap model (the default model under the ball cap's name).
+// wood12 and the ball cap.
 class DeckTest : public scenetest::SceneFixture {
 protected:
     void SetUp() override {
@@ -61,7 +61,7 @@ protected:
         ASSERT_TRUE(device->IsReady());
         data.files->Add("data\\deck_fence\\board\\wood12_boards.jpg",
                         modeltest::GeneratedFile("data/deck_fence/board/wood12_boards.jpg"));
-        data.files->Add(Deck::kCapRound, modeltest::GeneratedFile("data/default/default.ism"));
+        data.files->Add(Deck::kCapRound, modeltest::GeneratedFile("data/deck_fence/fence_model/fence_cap_round.ism"));
         Start(DeckClasses());
         ASSERT_NE(scene->GetTerrain(), nullptr);
         scene->Update();
