@@ -27,10 +27,12 @@
 #include "render/ModelCache.h"
 #include "render/ModelLighting.h"
 #include "render/ModelNode.h"
+#include "render/ModelObjectOps.h"
 #include "render/RenderContext.h"
 #include "render/RenderResources.h"
 #include "render/Texture.h"
 #include "structures/DeckStairs.h"
+#include "structures/PropText.h"
 #include "terrain/Terrain.h"
 
 namespace {
@@ -56,19 +58,6 @@ constexpr int kKindLength = 1;
 constexpr int kKindAngle = 2;
 
 std::string TitleText(int formatId) { return res::FormatResString(formatId, res::ResString(kStrDeck)); }
-
-std::string FloatText(float value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(value));
-    return buffer;
-}
-
-bool ParseFinite(const std::string& text, float& out) {
-    const float value = static_cast<float>(std::atof(text.c_str()));
-    if (!std::isfinite(value)) return false;
-    out = value;
-    return true;
-}
 
 float FiniteOr(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
 
@@ -376,23 +365,12 @@ void Deck::Render(RenderContext& rc) {
     }
 }
 
-void Deck::HitTest(HitQuery& query) {
-    Model* model = GetModel();
-    if (!model || !query.WantsObject(this, false, false)) return;
-    const float before = query.hitDistance;
-    model->Use();
-    model->HitTest(query, false);
-    if (query.hitDistance < before) query.SetHitObject(this);
-}
+void Deck::HitTest(HitQuery& query) { modelobject::HitTest(GetModel(), this, query, false); }
 
 bool Deck::GetScreenRect(wnd::RECT* out) { return mShape.GetScreenRect(out); }
 
 const BoundingBox& Deck::GetBounds() {
-    mBounds.SetEmpty();
-    if (Model* model = GetModel()) {
-        model->Use();
-        mBounds = model->GetBounds();
-    }
+    mBounds = modelobject::GetBounds(GetModel());
     return mBounds;
 }
 

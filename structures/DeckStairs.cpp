@@ -21,8 +21,10 @@
 #include "render/ModelCache.h"
 #include "render/ModelLighting.h"
 #include "render/ModelNode.h"
+#include "render/ModelObjectOps.h"
 #include "render/RenderContext.h"
 #include "structures/Deck.h"
+#include "structures/PropText.h"
 
 namespace {
 
@@ -48,19 +50,6 @@ enum : int {
 constexpr int kKindLength = 1;
 
 std::string TitleText(int formatId) { return res::FormatResString(formatId, res::ResString(kStrDeckStairs)); }
-
-std::string FloatText(float value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(value));
-    return buffer;
-}
-
-bool ParseFinite(const std::string& text, float& out) {
-    const float value = static_cast<float>(std::atof(text.c_str()));
-    if (!std::isfinite(value)) return false;
-    out = value;
-    return true;
-}
 
 Deck* AsDeck(Control* control) {
     return control && control->IsKindOf(kClassDeck) ? static_cast<Deck*>(control) : nullptr;
@@ -281,28 +270,13 @@ void DeckStairs::Render(RenderContext& rc) {
     if (IsSelected() && GroupHandle().IsEmpty()) model->DrawScreenRect(rc, kSelectionColour);
 }
 
-void DeckStairs::HitTest(HitQuery& query) {
-    Model* model = GetModel();
-    if (!model || !query.WantsObject(this, false, false)) return;
-    const float before = query.hitDistance;
-    model->Use();
-    model->HitTest(query, IsSelected());
-    if (query.hitDistance < before) query.SetHitObject(this);
-}
+// The placed models' hit test: the selected state forces the screen pick.
+void DeckStairs::HitTest(HitQuery& query) { modelobject::HitTest(GetModel(), this, query, IsSelected()); }
 
-bool DeckStairs::GetScreenRect(wnd::RECT* out) {
-    Model* model = GetModel();
-    if (!model || !out) return false;
-    model->Use();
-    return model->GetScreenRect(*out);
-}
+bool DeckStairs::GetScreenRect(wnd::RECT* out) { return modelobject::GetScreenRect(GetModel(), out); }
 
 const BoundingBox& DeckStairs::GetBounds() {
-    mBounds.SetEmpty();
-    if (Model* model = GetModel()) {
-        model->Use();
-        mBounds = model->GetBounds();
-    }
+    mBounds = modelobject::GetBounds(GetModel());
     return mBounds;
 }
 

@@ -24,11 +24,13 @@
 #include "render/ModelLighting.h"
 #include "render/ModelCache.h"
 #include "render/ModelNode.h"
+#include "render/ModelObjectOps.h"
 #include "render/RenderContext.h"
 #include "render/RenderResources.h"
 #include "render/ShaderTable.h"
 #include "render/Texture.h"
 #include "structures/Building.h"
+#include "structures/PropText.h"
 
 namespace {
 
@@ -45,12 +47,6 @@ enum : int {
     kStrModel = 1776,
     kStrOptions = 1810,
 };
-
-std::string FloatText(float value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(value));
-    return buffer;
-}
 
 Building* AsBuilding(Control* control) {
     return control && control->IsKindOf(kClassBuilding) ? static_cast<Building*>(control) : nullptr;
@@ -352,27 +348,14 @@ void WallObject::Render(RenderContext& rc) {
 }
 
 void WallObject::HitTest(HitQuery& query) {
-    Model* model = GetModel();
-    if (!model || query.mode != kScreenPointMode || !query.WantsObject(this, false, false)) return;
-    const float before = query.hitDistance;
-    model->Use();
-    model->HitTest(query, IsSelected());
-    if (query.hitDistance < before) query.SetHitObject(this);
+    if (query.mode != kScreenPointMode) return;
+    modelobject::HitTest(GetModel(), this, query, IsSelected());
 }
 
-bool WallObject::GetScreenRect(wnd::RECT* out) {
-    Model* model = GetModel();
-    if (!model || !out) return false;
-    model->Use();
-    return model->GetScreenRect(*out);
-}
+bool WallObject::GetScreenRect(wnd::RECT* out) { return modelobject::GetScreenRect(GetModel(), out); }
 
 const BoundingBox& WallObject::GetBounds() {
-    mBounds.SetEmpty();
-    if (Model* model = GetModel()) {
-        model->Use();
-        mBounds = model->GetBounds();
-    }
+    mBounds = modelobject::GetBounds(GetModel());
     return mBounds;
 }
 
