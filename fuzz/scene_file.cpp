@@ -28,6 +28,8 @@
 #include "objects/Tree.h"
 #include "structures/Building.h"
 #include "structures/BuildingLight.h"
+#include "structures/Deck.h"
+#include "structures/DeckStairs.h"
 #include "structures/Door.h"
 #include "structures/Window.h"
 #include "terrain/HeightGrid.h"
@@ -67,6 +69,8 @@ struct World {
         static const ControlClassOf<Door> door("Door");
         static const ControlClassOf<Window> window("Window");
         static const ControlClassOf<BuildingLight> light("BuildingLight");
+        static const ControlClassOf<Deck> deck("Deck");
+        static const ControlClassOf<DeckStairs> deckStairs("DeckStairs");
         static const ControlClassOf<Slope> slope("Slope");
         static const ControlClassOf<Waterfall> waterfall("Waterfall");
         static const ControlClassOf<Fountain> fountain("Fountain");
@@ -90,6 +94,8 @@ struct World {
         options.classTable[kClassDoor] = &door;
         options.classTable[kClassWindow] = &window;
         options.classTable[kClassBuildingLight] = &light;
+        options.classTable[kClassDeck] = &deck;
+        options.classTable[kClassDeckStairs] = &deckStairs;
         options.classTable[kClassSlope] = &slope;
         // The water features' keys (without a data store they keep their model names only).
         options.classTable[kClassWaterfall] = &waterfall;
@@ -143,6 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // A wall object hangs on a live house of the scene, or on nothing.
             if (WallObject* w = WallObject::From(o)) {
                 if (Building* host = w->HostBuilding(); host && !world.theScene->Contains(host)) __builtin_trap();
+            }
+            // Stairs hang on a live deck of the scene, or on nothing.
+            if (o->GetClassKey() == kClassDeckStairs) {
+                if (Deck* host = static_cast<DeckStairs*>(o)->HostDeck(); host && !world.theScene->Contains(host)) __builtin_trap();
             }
             // Every member a group read back names a live object of the table, or nothing.
             if (o->GetClassKey() != kClassGroup) continue;

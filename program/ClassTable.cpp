@@ -22,6 +22,8 @@
 #include "render/View.h"
 #include "structures/Building.h"
 #include "structures/BuildingLight.h"
+#include "structures/Deck.h"
+#include "structures/DeckStairs.h"
 #include "structures/Door.h"
 #include "structures/Window.h"
 #include "terrain/HeightGrid.h"
@@ -52,6 +54,8 @@ const ControlClassOf<RockBorder> kRockBorderClass("RockBorder");
 const ControlClassOf<Tree> kTreeClass("Tree");
 const ControlClassOf<Building> kBuildingClass("Building");
 const ControlClassOf<BuildingLight> kBuildingLightClass("BuildingLight");
+const ControlClassOf<Deck> kDeckClass("Deck");
+const ControlClassOf<DeckStairs> kDeckStairsClass("DeckStairs");
 const ControlClassOf<Door> kDoorClass("Door");
 const ControlClassOf<Window> kWindowClass("Window");
 const ControlClassOf<RealtimeCamera> kRealtimeCameraClass("RealtimeCamera");
@@ -88,6 +92,8 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassTree: return &kTreeClass;
         case kClassBuilding: return &kBuildingClass;
         case kClassBuildingLight: return &kBuildingLightClass;
+        case kClassDeck: return &kDeckClass;
+        case kClassDeckStairs: return &kDeckStairsClass;
         case kClassDoor: return &kDoorClass;
         case kClassWindow: return &kWindowClass;
         case kClassPath: return &kPathClass;

@@ -27,10 +27,12 @@
 #include "render/Model.h"
 #include "render/ModelCache.h"
 #include "render/ModelNode.h"
+#include "render/ModelObjectOps.h"
 #include "render/RenderContext.h"
 #include "render/RenderResources.h"
 #include "render/Texture.h"
 #include "app/ColourText.h"
+#include "structures/PropText.h"
 #include "terrain/Terrain.h"
 
 namespace {
@@ -58,20 +60,6 @@ constexpr int kKindLength = 1;
 constexpr int kKindAngle = 2;
 
 std::string TitleText(int formatId) { return res::FormatResString(formatId, res::ResString(kStrHouse)); }
-
-std::string FloatText(float value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(value));
-    return buffer;
-}
-
-// A number typed into the panel or read from a file: false when it is none.
-bool ParseFinite(const std::string& text, float& out) {
-    const float value = static_cast<float>(std::atof(text.c_str()));
-    if (!std::isfinite(value)) return false;
-    out = value;
-    return true;
-}
 
 // A texture name read from a scene file that would reach outside the data folder is none of
 // ours: the default of that slot stands in.
@@ -294,23 +282,12 @@ void Building::Render(RenderContext& rc) {
     }
 }
 
-void Building::HitTest(HitQuery& query) {
-    Model* model = GetModel();
-    if (!model || !query.WantsObject(this, false, false)) return;
-    const float before = query.hitDistance;
-    model->Use();
-    model->HitTest(query, false);
-    if (query.hitDistance < before) query.SetHitObject(this);
-}
+void Building::HitTest(HitQuery& query) { modelobject::HitTest(GetModel(), this, query, false); }
 
 bool Building::GetScreenRect(wnd::RECT* out) { return mShape.GetScreenRect(out); }
 
 const BoundingBox& Building::GetBounds() {
-    mBounds.SetEmpty();
-    if (Model* model = GetModel()) {
-        model->Use();
-        mBounds = model->GetBounds();
-    }
+    mBounds = modelobject::GetBounds(GetModel());
     return mBounds;
 }
 

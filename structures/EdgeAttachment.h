@@ -10,8 +10,10 @@
 // the read becomes the empty handle.
 
 #include <cstdint>
+#include <vector>
 
 #include "app/ObjectHandle.h"
+#include "app/math/Vec3.h"
 
 class Persist;
 
@@ -25,3 +27,8 @@ struct EdgeAttachment {
     void Write(Persist& persist) const;
     void Read(Persist& persist);
 };
+
+// How far the nearest edge itself of the closed outline lies from the point in plan (x and z):
+// hosts are ranked by it, since an edge's endless line can pass close by a far host. `none`
+// for an outline of fewer than two points.
+float PlanDistanceToOutline(const std::vector<Vec3>& outline, const Vec3& point, float none);

@@ -24,11 +24,13 @@
 #include "render/ModelLighting.h"
 #include "render/ModelCache.h"
 #include "render/ModelNode.h"
+#include "render/ModelObjectOps.h"
 #include "render/RenderContext.h"
 #include "render/RenderResources.h"
 #include "render/ShaderTable.h"
 #include "render/Texture.h"
 #include "structures/Building.h"
+#include "structures/PropText.h"
 
 namespace {
 
@@ -45,32 +47,6 @@ enum : int {
     kStrModel = 1776,
     kStrOptions = 1810,
 };
-
-std::string FloatText(float value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(value));
-    return buffer;
-}
-
-// Plan distance from p to the segment a..b.
-float PlanDistanceToSegment(const Vec3& p, const Vec3& a, const Vec3& b) {
-    const float ex = b.x - a.x, ez = b.z - a.z;
-    const float length2 = ex * ex + ez * ez;
-    float t = 0.0f;
-    if (length2 > 0.0f) t = std::clamp(((p.x - a.x) * ex + (p.z - a.z) * ez) / length2, 0.0f, 1.0f);
-    const float dx = p.x - (a.x + ex * t), dz = p.z - (a.z + ez * t);
-    return std::sqrt(dx * dx + dz * dz);
-}
-
-// How far the nearest wall of the building lies from the point in plan (kNoWall without walls).
-float DistanceToNearestWall(Building& building, const Vec3& point) {
-    const std::vector<Vec3> outline = building.OutlinePoints();
-    const size_t n = outline.size();
-    if (n < 2) return WallObject::kNoWall;
-    float best = WallObject::kNoWall;
-    for (size_t i = 0; i < n; ++i) best = std::min(best, PlanDistanceToSegment(point, outline[i], outline[(i + 1) % n]));
-    return best;
-}
 
 Building* AsBuilding(Control* control) {
     return control && control->IsKindOf(kClassBuilding) ? static_cast<Building*>(control) : nullptr;
@@ -221,7 +197,7 @@ void WallObject::AttachToNearestWall(const Vec3& point) {
     for (Object* o : gScene->GetObjectList().Objects()) {
         Building* building = AsBuilding(o);
         if (!building) continue;
-        const float d = DistanceToNearestWall(*building, point);
+        const float d = PlanDistanceToOutline(building->OutlinePoints(), point, kNoWall);
         if (d < best) {
             best = d;
             nearest = building;
@@ -372,27 +348,14 @@ void WallObject::Render(RenderContext& rc) {
 }
 
 void WallObject::HitTest(HitQuery& query) {
-    Model* model = GetModel();
-    if (!model || query.mode != kScreenPointMode || !query.WantsObject(this, false, false)) return;
-    const float before = query.hitDistance;
-    model->Use();
-    model->HitTest(query, IsSelected());
-    if (query.hitDistance < before) query.SetHitObject(this);
+    if (query.mode != kScreenPointMode) return;
+    modelobject::HitTest(GetModel(), this, query, IsSelected());
 }
 
-bool WallObject::GetScreenRect(wnd::RECT* out) {
-    Model* model = GetModel();
-    if (!model || !out) return false;
-    model->Use();
-    return model->GetScreenRect(*out);
-}
+bool WallObject::GetScreenRect(wnd::RECT* out) { return modelobject::GetScreenRect(GetModel(), out); }
 
 const BoundingBox& WallObject::GetBounds() {
-    mBounds.SetEmpty();
-    if (Model* model = GetModel()) {
-        model->Use();
-        mBounds = model->GetBounds();
-    }
+    mBounds = modelobject::GetBounds(GetModel());
     return mBounds;
 }
 

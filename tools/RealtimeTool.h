@@ -108,6 +108,10 @@ public:
     float NoticeTime() const { return mNoticeTime; }
     const CPoint& FirstMousePoint() const { return mFirstMouse; }
 
+    // The walk height above the highest walking surface under `p` (terrain, decks, stairs,
+    // ponds), or above height 0 when there is none.
+    static float GroundHeight(const Vec3& p);
+
 private:
     // The scene's active camera path, null when the walk is by keyboard.
     static RealtimeCamera* ActiveCamera();
@@ -117,9 +121,6 @@ private:
     // Ends the walkthrough. The tool may be deleted by the time this returns.
     static void StopWalkthrough();
     void Walk(const Vec3& input);
-    // The walk height above the highest walking surface under `p` (terrain, decks, stairs,
-    // ponds), or above height 0 when there is none.
-    static float GroundHeight(const Vec3& p);
     void MoveFlightOffset();
     void ThrowFishFood();
     void TakeScreenShot();

@@ -240,7 +240,8 @@ inline const std::vector<int>& SceneClassKeys() {
                               kClassAccessory,     kClassRealtimeCamera, kClassBuilding, kClassDoor, kClassWindow,
                               kClassBuildingLight, kClassWaterfall, kClassFountain, kClassJumpingJet,
                               kClassPond,          kClassStream,    kClassPlant,     kClassTree,
-                              kClassRock,          kClassLight,     kClassRockBorder};
+                              kClassRock,          kClassLight,     kClassRockBorder, kClassDeck,
+                              kClassDeckStairs};
         for (int key : ShapingClassKeys()) k.push_back(key);
         return k;
     }();
