@@ -23,6 +23,8 @@
 #include "objects/JumpingJet.h"
 #include "structures/Building.h"
 #include "structures/BuildingLight.h"
+#include "structures/Edging.h"
+#include "structures/RetWall.h"
 #include "structures/Door.h"
 #include "structures/Window.h"
 #include "terrain/HeightGrid.h"
@@ -68,6 +70,8 @@ struct World {
         static const ControlClassOf<JumpingJet> jet("JumpingJet");
         static const ControlClassOf<HeightGrid> heightGrid("HeightGrid");
         static const ControlClassOf<HeightMap> heightMap("HeightMap");
+        static const ControlClassOf<RetWall> retWall("RetWall");
+        static const ControlClassOf<Edging> edging("Edging");
         HeadlessOptions options;
         options.classes = HeadlessOptions::Classes::kGiven;
         options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &region}, {kClassPath, &path},
@@ -87,6 +91,9 @@ struct World {
         options.classTable[kClassJumpingJet] = &jet;
         options.classTable[kClassHeightGrid] = &heightGrid;
         options.classTable[kClassHeightMap] = &heightMap;
+        // Walls and edging: their keys and outline (no geometry without a device).
+        options.classTable[kClassRetWall] = &retWall;
+        options.classTable[kClassEdging] = &edging;
         options.scene = HeadlessOptions::SceneStart::kInit;
         // A bad file's prompt is answered without drawing: most inputs are bad.
         options.unseenPrompts = true;

@@ -18,6 +18,8 @@
 #include "structures/Building.h"
 #include "structures/BuildingLight.h"
 #include "structures/Door.h"
+#include "structures/Edging.h"
+#include "structures/RetWall.h"
 #include "structures/Window.h"
 #include "terrain/HeightGrid.h"
 #include "terrain/HeightMap.h"
@@ -44,6 +46,8 @@ const ControlClassOf<Building> kBuildingClass("Building");
 const ControlClassOf<BuildingLight> kBuildingLightClass("BuildingLight");
 const ControlClassOf<Door> kDoorClass("Door");
 const ControlClassOf<Window> kWindowClass("Window");
+const ControlClassOf<RetWall> kRetWallClass("RetWall");
+const ControlClassOf<Edging> kEdgingClass("Edging");
 const ControlClassOf<RealtimeCamera> kRealtimeCameraClass("RealtimeCamera");
 const ControlClassOf<Waterfall> kWaterfallClass("Waterfall");
 const ControlClassOf<HeightGrid> kHeightGridClass("HeightGrid");
@@ -75,6 +79,8 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassBuildingLight: return &kBuildingLightClass;
         case kClassDoor: return &kDoorClass;
         case kClassWindow: return &kWindowClass;
+        case kClassRetWall: return &kRetWallClass;
+        case kClassEdging: return &kEdgingClass;
         case kClassPath: return &kPathClass;
         case kClassRealtimeCamera: return &kRealtimeCameraClass;
         case kClassWaterfall: return &kWaterfallClass;
