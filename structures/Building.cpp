@@ -27,6 +27,7 @@
 #include "render/Model.h"
 #include "render/ModelCache.h"
 #include "render/ModelNode.h"
+#include "render/ModelObject.h"
 #include "render/RenderContext.h"
 #include "render/RenderResources.h"
 #include "render/Texture.h"
@@ -294,46 +295,22 @@ void Building::Render(RenderContext& rc) {
     }
 }
 
-void Building::HitTest(HitQuery& query) {
-    Model* model = GetModel();
-    if (!model || !query.WantsObject(this, false, false)) return;
-    const float before = query.hitDistance;
-    model->Use();
-    model->HitTest(query, false);
-    if (query.hitDistance < before) query.SetHitObject(this);
-}
+void Building::HitTest(HitQuery& query) { modelobject::HitTest(GetModel(), *this, query); }
 
 bool Building::GetScreenRect(wnd::RECT* out) { return mShape.GetScreenRect(out); }
 
 const BoundingBox& Building::GetBounds() {
-    mBounds.SetEmpty();
-    if (Model* model = GetModel()) {
-        model->Use();
-        mBounds = model->GetBounds();
-    }
+    mBounds = modelobject::Bounds(GetModel());
     return mBounds;
 }
 
-void Building::AddToLightmap(LightmapContext& context) {
-    Model* model = GetModel();
-    LightmapBuilder* builder = LightmapBuilder::From(context);
-    if (!model || !builder) return;
-    model->Use();
-    model->LightmapPass(*builder);
-}
+void Building::AddToLightmap(LightmapContext& context) { modelobject::AddToLightmap(GetModel(), context); }
 
-void Building::ClearLightmap() {
-    if (Model* model = GetModel()) model->ClearLightmaps();
-}
+void Building::ClearLightmap() { modelobject::ClearLightmap(GetModel()); }
 
-void Building::SaveLightmap(DataStream& stream) {
-    if (Model* model = GetModel()) model->WriteLighting(stream);
-}
+void Building::SaveLightmap(DataStream& stream) { modelobject::SaveLightmap(GetModel(), stream); }
 
-bool Building::LoadLightmap(DataStream& stream) {
-    Model* model = GetModel();
-    return model ? model->ReadLighting(stream) : true;
-}
+bool Building::LoadLightmap(DataStream& stream) { return modelobject::LoadLightmap(GetModel(), stream); }
 
 // ---------------------------------------------------------------------------------------------
 // Edits and transforms

@@ -13,14 +13,13 @@
 #include "app/Persist.h"
 #include "app/Scene.h"
 #include "app/SceneQueries.h"
-#include "app/math/HitQuery.h"
 #include "platform/res/Resources.h"
 #include "render/Device.h"
-#include "render/LightmapBuilder.h"
 #include "render/Material.h"
 #include "render/Model.h"
 #include "render/ModelCache.h"
 #include "render/ModelNode.h"
+#include "render/ModelObject.h"
 #include "render/RenderContext.h"
 #include "render/RenderResources.h"
 #include "render/Texture.h"
@@ -182,46 +181,22 @@ void RetWall::Render(RenderContext& rc) {
     }
 }
 
-void RetWall::HitTest(HitQuery& query) {
-    Model* model = GetModel();
-    if (!model || !query.WantsObject(this, false, false)) return;
-    const float before = query.hitDistance;
-    model->Use();
-    model->HitTest(query, false);
-    if (query.hitDistance < before) query.SetHitObject(this);
-}
+void RetWall::HitTest(HitQuery& query) { modelobject::HitTest(GetModel(), *this, query); }
 
 bool RetWall::GetScreenRect(wnd::RECT* out) { return mShape.GetScreenRect(out); }
 
 const BoundingBox& RetWall::GetBounds() {
-    mBounds.SetEmpty();
-    if (Model* model = GetModel()) {
-        model->Use();
-        mBounds = model->GetBounds();
-    }
+    mBounds = modelobject::Bounds(GetModel());
     return mBounds;
 }
 
-void RetWall::AddToLightmap(LightmapContext& context) {
-    Model* model = GetModel();
-    LightmapBuilder* builder = LightmapBuilder::From(context);
-    if (!model || !builder) return;
-    model->Use();
-    model->LightmapPass(*builder);
-}
+void RetWall::AddToLightmap(LightmapContext& context) { modelobject::AddToLightmap(GetModel(), context); }
 
-void RetWall::ClearLightmap() {
-    if (Model* model = GetModel()) model->ClearLightmaps();
-}
+void RetWall::ClearLightmap() { modelobject::ClearLightmap(GetModel()); }
 
-void RetWall::SaveLightmap(DataStream& stream) {
-    if (Model* model = GetModel()) model->WriteLighting(stream);
-}
+void RetWall::SaveLightmap(DataStream& stream) { modelobject::SaveLightmap(GetModel(), stream); }
 
-bool RetWall::LoadLightmap(DataStream& stream) {
-    Model* model = GetModel();
-    return model ? model->ReadLighting(stream) : true;
-}
+bool RetWall::LoadLightmap(DataStream& stream) { return modelobject::LoadLightmap(GetModel(), stream); }
 
 // ---------------------------------------------------------------------------------------------
 // Persistence

@@ -1,0 +1,41 @@
+#include "render/ModelObject.h"
+
+#include "app/Object.h"
+#include "app/math/HitQuery.h"
+#include "render/LightmapBuilder.h"
+#include "render/Model.h"
+
+namespace modelobject {
+
+void HitTest(Model* model, Object& owner, HitQuery& query) {
+    if (!model || !query.WantsObject(&owner, false, false)) return;
+    const float before = query.hitDistance;
+    model->Use();
+    model->HitTest(query, false);
+    if (query.hitDistance < before) query.SetHitObject(&owner);
+}
+
+BoundingBox Bounds(Model* model) {
+    if (!model) return BoundingBox();
+    model->Use();
+    return model->GetBounds();
+}
+
+void AddToLightmap(Model* model, LightmapContext& context) {
+    LightmapBuilder* builder = LightmapBuilder::From(context);
+    if (!model || !builder) return;
+    model->Use();
+    model->LightmapPass(*builder);
+}
+
+void ClearLightmap(Model* model) {
+    if (model) model->ClearLightmaps();
+}
+
+void SaveLightmap(Model* model, DataStream& stream) {
+    if (model) model->WriteLighting(stream);
+}
+
+bool LoadLightmap(Model* model, DataStream& stream) { return model ? model->ReadLighting(stream) : true; }
+
+}  // namespace modelobject
