@@ -20,6 +20,7 @@
 #include "structures/RetWall.h"
 #include "terrain/Terrain.h"
 #include "tests/models/ModelTestSupport.h"
+#include "tests/scene/ObjectRecordSupport.h"
 #include "tests/scene/SceneTestSupport.h"
 
 // Named, not anonymous: the test programs are unity-built with their neighbours.
@@ -73,19 +74,9 @@ protected:
     }
     void Configure(HeadlessOptions& options) override { options.deviceHost = &drawHost; }
 
-    // Terrain heights from a function of the plan position, then one scene frame.
     template <typename F>
     void ShapeTerrain(F height) {
-        std::vector<std::int16_t>& base = terrain->BaseHeights();
-        const int side = terrain->Side();
-        for (int row = 0; row < side; ++row) {
-            for (int column = 0; column < side; ++column) {
-                const Vec3 p = GridToWorld(Vec3(static_cast<float>(column), 0.0f, static_cast<float>(row)));
-                base[static_cast<size_t>(row * side + column)] = HeightToRaw(height(p.x, p.z));
-            }
-        }
-        terrain->InvalidateRect(nullptr);
-        scene->Update();
+        scenetest::ShapeTerrain(*scene, *terrain, height);
     }
 
     // A straight wall along +x at z 500, of one width and height.
@@ -104,23 +95,12 @@ protected:
         return out;
     }
 
-    static std::string Saved(Object* o) {
-        MemoryStream out;
-        out.Allocate(1 << 16);
-        {
-            Persist persist(&out);
-            o->Save(persist);
-        }
-        return std::string(reinterpret_cast<const char*>(out.Data()), static_cast<size_t>(out.Tell()));
-    }
+    static std::string Saved(Object* o) { return scenetest::RecordText(*o); }
 
     template <typename T>
     T* Loaded(const std::string& text) {
         auto* o = Make<T>();
-        MemoryStream in;
-        in.SetData(text.data(), text.size());
-        Persist persist(&in);
-        o->Load(persist);
+        scenetest::ReadRecord(*o, text);
         return o;
     }
 
