@@ -288,24 +288,38 @@ TEST_F(RetWallTest, ARecordWrittenAndReadBackWritesTheSameText) {
 }
 
 TEST_F(RetWallTest, ARecordWithoutTheOutlineChannelsGetsBothAndBuilds) {
-    // Two points, no data channels: the builder reads widths and heights from both.
-    const std::string outline = "Closed=0\nNumData=0\nNumPoints=2\nCP0=300,0,300,1,1000\nCP1=500,0,300,1,1001\n";
-    for (const char* className : {"RetWall", "Edging"}) {
-        RetWall* w = std::string(className) == "RetWall"
-                         ? Loaded<RetWall>("Index=-1\nMagic=0\nUpright=1\nLevel=0\nTexture=\nUseCap=1\nCapTexture=\n" +
-                                           outline)
-                         : Loaded<Edging>("Index=-1\nMagic=0\nUpright=1\nLevel=0\nTexture=\nUseCap=0\nCapTexture=\n" +
-                                          outline);
-        ASSERT_EQ(w->GetShape()->GetPointCount(), 2) << className;
-        ASSERT_EQ(w->GetShape()->GetChannelCount(), 2) << className;
-        EXPECT_FLOAT_EQ(w->GetShape()->GetChannel(RetWall::kWidthChannel).values[1], 0.0f) << className;
-        // The channels take edits within their ranges again.
-        w->SetProperty(RetWall::kPropIdWidth, "12", nullptr);
-        w->SetProperty(RetWall::kPropIdHeight, "6", nullptr);
-        std::string text;
-        w->GetProperty(RetWall::kPropIdWidth, text, nullptr);
-        EXPECT_EQ(std::atof(text.c_str()), 12.0) << className;
-        EXPECT_FALSE(Meshes(w).empty()) << className;
+    // Two points with no data channel, or with the width channel alone: the builder reads
+    // widths and heights from both channels, so the missing ones come with value 0.
+    struct Case {
+        const char* what;
+        std::string outline;
+        float firstWidth;
+    };
+    const Case cases[] = {
+        {"no channels", "Closed=0\nNumData=0\nNumPoints=2\nCP0=300,0,300,1,1000\nCP1=500,0,300,1,1001\n", 0.0f},
+        {"widths only",
+         "Closed=0\nNumData=1\nNumPoints=2\nCP0=300,0,300,1,1000\nD0,0=18\nCP1=500,0,300,1,1001\nD1,0=18\n"
+         "DataInfo0=6,60,0\n",
+         18.0f},
+    };
+    for (const Case& c : cases) {
+        for (const bool edging : {false, true}) {
+            const std::string record =
+                std::string("Index=-1\nMagic=0\nUpright=1\nLevel=0\nTexture=\nUseCap=1\nCapTexture=\n") + c.outline;
+            RetWall* w = edging ? Loaded<Edging>(record) : Loaded<RetWall>(record);
+            const std::string what = std::string(c.what) + (edging ? ", edging" : ", wall");
+            ASSERT_EQ(w->GetShape()->GetPointCount(), 2) << what;
+            ASSERT_EQ(w->GetShape()->GetChannelCount(), 2) << what;
+            EXPECT_FLOAT_EQ(w->GetShape()->GetChannel(RetWall::kWidthChannel).values[0], c.firstWidth) << what;
+            EXPECT_FLOAT_EQ(w->GetShape()->GetChannel(RetWall::kHeightChannel).values[1], 0.0f) << what;
+            // The channels take edits within their ranges again, and the wall builds.
+            w->SetProperty(RetWall::kPropIdWidth, "12", nullptr);
+            w->SetProperty(RetWall::kPropIdHeight, "6", nullptr);
+            std::string text;
+            w->GetProperty(RetWall::kPropIdWidth, text, nullptr);
+            EXPECT_EQ(std::atof(text.c_str()), 12.0) << what;
+            EXPECT_FALSE(Meshes(w).empty()) << what;
+        }
     }
 }
 
