@@ -1,17 +1,29 @@
-// Rebuilds of the garden structures as an edit makes them, on the offscreen software device with
-// this build's data: a 240 x 144 deck 30 inches up with railings and ball caps on every edge and
-// two flights of stairs with auto height and railings (the deck's build, then each flight's
-// height ray and build).
+// Rebuilds of the garden structures as an edit makes them (every edit rebuilds at once), on the
+// offscreen software device with this build's data, in milliseconds, with the size of what was
+// built.
+//
+// - Rebuild/deck_with_stairs: a 240 x 144 deck 30 inches up with railings and ball caps on every
+//   edge and two flights of stairs with auto height and railings (the deck's build, then each
+//   flight's height ray and build).
+// - RetWallRebuild/capped600: a 600-inch retaining wall 24 inches wide and 36 high with its cap
+//   (draped again and built), bending over ground that rises 1 in 10 along it (columns 4, rows
+//   100; every border sample probes the terrain).
 
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "app/Scene.h"
 #include "bench/BenchDevice.h"
 #include "program/HeadlessProgram.h"
+#include "render/Mesh.h"
+#include "render/Model.h"
+#include "render/ModelNode.h"
 #include "structures/Deck.h"
 #include "structures/DeckStairs.h"
+#include "structures/RetWall.h"
+#include "terrain/Terrain.h"
 
 namespace {
 
@@ -51,6 +63,50 @@ void BM_DeckWithStairsRebuild(benchmark::State& state) {
     state.counters["supportPosts"] = static_cast<double>(garden.deck->LastBuild().supportPosts.size());
 }
 
+// The garden's program with its ground rising along x, 0.1 an inch.
+bool StartSlopedGarden(HeadlessProgram& program, std::string& error) {
+    if (!program.Start(benchdevice::GardenSceneOptions())) {
+        error = program.Error();
+        return false;
+    }
+    Scene* scene = program.GetScene();
+    Terrain* terrain = scene->GetTerrain();
+    if (!terrain) {
+        error = "no terrain";
+        return false;
+    }
+    std::vector<std::int16_t>& base = terrain->BaseHeights();
+    const int side = terrain->Side();
+    for (int row = 0; row < side; ++row) {
+        for (int column = 0; column < side; ++column) {
+            base[static_cast<size_t>(row * side + column)] = HeightToRaw(0.1f * static_cast<float>(column) * gTerrainCellSize);
+        }
+    }
+    terrain->InvalidateRect(nullptr);
+    scene->Update();
+    return true;
+}
+
+void BM_RetWallRebuild(benchmark::State& state) {
+    HeadlessProgram program;
+    std::string error;
+    if (!StartSlopedGarden(program, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    auto* wall = static_cast<RetWall*>(gApp->CreateObject(kClassRetWall));
+    // Three points, 600 inches of control polygon, the middle one rounding the bend.
+    const std::vector<Vec3> points = {Vec3(600, 0, 900), Vec3(900, 0, 900), Vec3(1200, 0, 900)};
+    wall->InitFromTool(points, {1.0f, 0.0f, 1.0f}, false, std::vector<float>(3, 24.0f), std::vector<float>(3, 36.0f),
+                       true, false, true);
+    program.GetScene()->AddObject(wall, true);
+    for (auto _ : state) wall->ApplyRebuildRule();
+    int vertices = 0;
+    for (const auto& mesh : wall->GetModel()->GetRootNode()->Meshes()) vertices += mesh->GetVertexCount();
+    state.counters["vertices"] = static_cast<double>(vertices);
+}
+
 }  // namespace
 
 BENCHMARK(BM_DeckWithStairsRebuild)->Name("Rebuild/deck_with_stairs")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RetWallRebuild)->Name("RetWallRebuild/capped600")->Unit(benchmark::kMillisecond);

@@ -30,6 +30,8 @@
 #include "structures/BuildingLight.h"
 #include "structures/Deck.h"
 #include "structures/DeckStairs.h"
+#include "structures/Edging.h"
+#include "structures/RetWall.h"
 #include "structures/Door.h"
 #include "structures/Window.h"
 #include "terrain/HeightGrid.h"
@@ -82,6 +84,8 @@ struct World {
         static const ControlClassOf<Rock> rock("Rock");
         static const ControlClassOf<Light> lamp("Light");
         static const ControlClassOf<RockBorder> rockBorder("RockBorder");
+        static const ControlClassOf<RetWall> retWall("RetWall");
+        static const ControlClassOf<Edging> edging("Edging");
         HeadlessOptions options;
         options.classes = HeadlessOptions::Classes::kGiven;
         options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &region}, {kClassPath, &path},
@@ -109,6 +113,9 @@ struct World {
         options.classTable[kClassRock] = &rock;
         options.classTable[kClassLight] = &lamp;
         options.classTable[kClassRockBorder] = &rockBorder;
+        // Walls and edging: their keys and outline (no geometry without a device).
+        options.classTable[kClassRetWall] = &retWall;
+        options.classTable[kClassEdging] = &edging;
         options.scene = HeadlessOptions::SceneStart::kInit;
         // A bad file's prompt is answered without drawing: most inputs are bad.
         options.unseenPrompts = true;

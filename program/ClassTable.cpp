@@ -25,6 +25,8 @@
 #include "structures/Deck.h"
 #include "structures/DeckStairs.h"
 #include "structures/Door.h"
+#include "structures/Edging.h"
+#include "structures/RetWall.h"
 #include "structures/Window.h"
 #include "terrain/HeightGrid.h"
 #include "terrain/HeightMap.h"
@@ -58,6 +60,8 @@ const ControlClassOf<Deck> kDeckClass("Deck");
 const ControlClassOf<DeckStairs> kDeckStairsClass("DeckStairs");
 const ControlClassOf<Door> kDoorClass("Door");
 const ControlClassOf<Window> kWindowClass("Window");
+const ControlClassOf<RetWall> kRetWallClass("RetWall");
+const ControlClassOf<Edging> kEdgingClass("Edging");
 const ControlClassOf<RealtimeCamera> kRealtimeCameraClass("RealtimeCamera");
 const ControlClassOf<Waterfall> kWaterfallClass("Waterfall");
 const ControlClassOf<HeightGrid> kHeightGridClass("HeightGrid");
@@ -96,6 +100,8 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassDeckStairs: return &kDeckStairsClass;
         case kClassDoor: return &kDoorClass;
         case kClassWindow: return &kWindowClass;
+        case kClassRetWall: return &kRetWallClass;
+        case kClassEdging: return &kEdgingClass;
         case kClassPath: return &kPathClass;
         case kClassRealtimeCamera: return &kRealtimeCameraClass;
         case kClassWaterfall: return &kWaterfallClass;

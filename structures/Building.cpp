@@ -27,7 +27,7 @@
 #include "render/Model.h"
 #include "render/ModelCache.h"
 #include "render/ModelNode.h"
-#include "render/ModelObjectOps.h"
+#include "render/ModelObject.h"
 #include "render/RenderContext.h"
 #include "render/RenderResources.h"
 #include "render/Texture.h"
@@ -291,26 +291,13 @@ const BoundingBox& Building::GetBounds() {
     return mBounds;
 }
 
-void Building::AddToLightmap(LightmapContext& context) {
-    Model* model = GetModel();
-    LightmapBuilder* builder = LightmapBuilder::From(context);
-    if (!model || !builder) return;
-    model->Use();
-    model->LightmapPass(*builder);
-}
+void Building::AddToLightmap(LightmapContext& context) { modelobject::AddToLightmap(GetModel(), context); }
 
-void Building::ClearLightmap() {
-    if (Model* model = GetModel()) model->ClearLightmaps();
-}
+void Building::ClearLightmap() { modelobject::ClearLightmap(GetModel()); }
 
-void Building::SaveLightmap(DataStream& stream) {
-    if (Model* model = GetModel()) model->WriteLighting(stream);
-}
+void Building::SaveLightmap(DataStream& stream) { modelobject::SaveLightmap(GetModel(), stream); }
 
-bool Building::LoadLightmap(DataStream& stream) {
-    Model* model = GetModel();
-    return model ? model->ReadLighting(stream) : true;
-}
+bool Building::LoadLightmap(DataStream& stream) { return modelobject::LoadLightmap(GetModel(), stream); }
 
 // ---------------------------------------------------------------------------------------------
 // Edits and transforms

@@ -27,7 +27,7 @@
 #include "render/ModelCache.h"
 #include "render/ModelLighting.h"
 #include "render/ModelNode.h"
-#include "render/ModelObjectOps.h"
+#include "render/ModelObject.h"
 #include "render/RenderContext.h"
 #include "render/RenderResources.h"
 #include "render/Texture.h"

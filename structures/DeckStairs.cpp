@@ -21,7 +21,7 @@
 #include "render/ModelCache.h"
 #include "render/ModelLighting.h"
 #include "render/ModelNode.h"
-#include "render/ModelObjectOps.h"
+#include "render/ModelObject.h"
 #include "render/RenderContext.h"
 #include "structures/Deck.h"
 #include "structures/PropText.h"

@@ -24,7 +24,7 @@
 #include "render/ModelLighting.h"
 #include "render/ModelCache.h"
 #include "render/ModelNode.h"
-#include "render/ModelObjectOps.h"
+#include "render/ModelObject.h"
 #include "render/RenderContext.h"
 #include "render/RenderResources.h"
 #include "render/ShaderTable.h"

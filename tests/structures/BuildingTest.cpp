@@ -16,6 +16,7 @@
 #include "structures/Building.h"
 #include "structures/RoofFace.h"
 #include "tests/models/ModelTestSupport.h"
+#include "tests/scene/ObjectRecordSupport.h"
 #include "tests/scene/SceneTestSupport.h"
 
 namespace {
@@ -133,22 +134,11 @@ protected:
         return t;
     }
 
-    static std::string Saved(Object* o) {
-        MemoryStream out;
-        out.Allocate(1 << 16);
-        {
-            Persist persist(&out);
-            o->Save(persist);
-        }
-        return std::string(reinterpret_cast<const char*>(out.Data()), static_cast<size_t>(out.Tell()));
-    }
+    static std::string Saved(Object* o) { return scenetest::RecordText(*o); }
 
     Building* Loaded(const std::string& text) {
         auto* b = Make<Building>();
-        MemoryStream in;
-        in.SetData(text.data(), text.size());
-        Persist persist(&in);
-        b->Load(persist);
+        scenetest::ReadRecord(*b, text);
         return b;
     }
 
