@@ -21,6 +21,7 @@
 #include "program/HeadlessProgram.h"
 #include "objects/Fountain.h"
 #include "objects/JumpingJet.h"
+#include "objects/TreeEditor.h"
 #include "structures/Building.h"
 #include "structures/BuildingLight.h"
 #include "structures/Door.h"
@@ -68,6 +69,7 @@ struct World {
         static const ControlClassOf<JumpingJet> jet("JumpingJet");
         static const ControlClassOf<HeightGrid> heightGrid("HeightGrid");
         static const ControlClassOf<HeightMap> heightMap("HeightMap");
+        static const ControlClassOf<TreeEditor> treeEditor("TreeEditor");
         HeadlessOptions options;
         options.classes = HeadlessOptions::Classes::kGiven;
         options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &region}, {kClassPath, &path},
@@ -87,6 +89,8 @@ struct World {
         options.classTable[kClassJumpingJet] = &jet;
         options.classTable[kClassHeightGrid] = &heightGrid;
         options.classTable[kClassHeightMap] = &heightMap;
+        // The tree designer's keys (without a device it grows nothing).
+        options.classTable[kClassTreeEditor] = &treeEditor;
         options.scene = HeadlessOptions::SceneStart::kInit;
         // A bad file's prompt is answered without drawing: most inputs are bad.
         options.unseenPrompts = true;

@@ -9,6 +9,7 @@
 #include "objects/Fountain.h"
 #include "objects/JumpingJet.h"
 #include "objects/RealtimeCamera.h"
+#include "objects/TreeEditor.h"
 #include "objects/Waterfall.h"
 #include "render/LightEffect.h"
 #include "render/ParticleEmitter.h"
@@ -45,6 +46,7 @@ const ControlClassOf<BuildingLight> kBuildingLightClass("BuildingLight");
 const ControlClassOf<Door> kDoorClass("Door");
 const ControlClassOf<Window> kWindowClass("Window");
 const ControlClassOf<RealtimeCamera> kRealtimeCameraClass("RealtimeCamera");
+const ControlClassOf<TreeEditor> kTreeEditorClass("TreeEditor");
 const ControlClassOf<Waterfall> kWaterfallClass("Waterfall");
 const ControlClassOf<HeightGrid> kHeightGridClass("HeightGrid");
 const ControlClassOf<HeightMap> kHeightMapClass("HeightMap");
@@ -77,6 +79,7 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassWindow: return &kWindowClass;
         case kClassPath: return &kPathClass;
         case kClassRealtimeCamera: return &kRealtimeCameraClass;
+        case kClassTreeEditor: return &kTreeEditorClass;
         case kClassWaterfall: return &kWaterfallClass;
         case kClassHeightGrid: return &kHeightGridClass;
         case kClassHeightMap: return &kHeightMapClass;
