@@ -1,7 +1,8 @@
 // Writes the ready-made trees of data\tree\ by growing them in the program's own tree designer,
 // headless, and saving each as the designer's "Save..." does:
-//   maple1.ism    the new designer's maple, as every new designer grows it
+//   maple1.ism    a full maple: the new designer's with more branches over a longer zone
 //   birch1.ism    a slender birch: taller, thinner, more and shorter branches, pale bark
+// (assets/trees/DesignedTrees.h holds their parameters.)
 //
 //   designed_trees <data folder>
 //
@@ -18,47 +19,10 @@
 #include "app/App.h"
 #include "app/LogFile.h"
 #include "assets/bake/BuildTool.h"
+#include "assets/trees/DesignedTrees.h"
 #include "objects/TreeEditor.h"
 #include "platform/window/Window.h"
 #include "program/HeadlessProgram.h"
-
-namespace {
-
-struct DesignedTree {
-    const char* file;
-    std::vector<std::pair<int, const char*>> properties;
-};
-
-const DesignedTree kTrees[] = {
-    {"data\\tree\\maple1.ism", {}},
-    {"data\\tree\\birch1.ism",
-     {{TreeEditor::kPropIdTrunkTex, "data\\tree\\bark\\birch.jpg"},
-      {TreeEditor::kPropIdTrunkHeight, "190"},
-      {TreeEditor::kPropIdTrunkTopDiam, "1.5"},
-      {TreeEditor::kPropIdTrunkBotDiam, "5"},
-      {TreeEditor::kPropIdTrunkCurveFactor, "20"},
-      {TreeEditor::kPropIdTrunkNumSegs, "20"},
-      {TreeEditor::kPropIdTrunkSeed, "3"},
-      {TreeEditor::kPropIdNumBranches, "18"},
-      {TreeEditor::kPropIdBranchStartHeight, "70"},
-      {TreeEditor::kPropIdBranchEndHeight, "190"},
-      {TreeEditor::kPropIdBranchSpacingDist, "6"},
-      {TreeEditor::kPropIdBranchSpacingAngle, "137"},
-      {TreeEditor::kPropIdBranchMinScaleTop, "35"},
-      {TreeEditor::kPropIdBranchMinScaleTop + 1, "45"},
-      {TreeEditor::kPropIdBranchMinScaleTop + 2, "55"},
-      {TreeEditor::kPropIdBranchMinScaleTop + 3, "70"},
-      {TreeEditor::kPropIdBranchMinTiltTop, "60"},
-      {TreeEditor::kPropIdBranchMinTiltTop + 1, "70"},
-      {TreeEditor::kPropIdBranchMinTiltTop + 2, "20"},
-      {TreeEditor::kPropIdBranchMinTiltTop + 3, "35"},
-      {TreeEditor::kPropIdBranchSeed, "11"},
-      {TreeEditor::kPropIdFoliageMinTop, "4"},
-      {TreeEditor::kPropIdFoliageMinTop + 2, "4"},
-      {TreeEditor::kPropIdFoliageSeed, "5"}}},
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -78,7 +42,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "designed_trees: %s\n", program.Error().c_str());
         failures = 1;
     } else {
-        for (const DesignedTree& tree : kTrees) {
+        for (const designedtrees::DesignedTree& tree : designedtrees::kTrees) {
             auto* designer = static_cast<TreeEditor*>(program.GetApp().CreateObject(kClassTreeEditor));
             if (!designer) {
                 std::fprintf(stderr, "designed_trees: this build has no tree designer\n");
