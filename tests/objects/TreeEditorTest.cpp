@@ -20,6 +20,7 @@
 #include "render/ModelNode.h"
 #include "render/OffscreenDevice.h"
 #include "render/RenderResources.h"
+#include "render/Texture.h"
 #include "tests/lightmap/LightmapTestSupport.h"
 #include "tests/models/ModelTestSupport.h"
 #include "tests/scene/SceneTestSupport.h"
@@ -381,6 +382,7 @@ TEST_F(TreeEditorTest, OutOfRangeNumbersFromAFileBuildWithinRangeAndStayAsStored
         const char* value;
         int trunkVertices;  // -1: no trunk at all
         int branches;
+        bool finite = true;  // a number that is none grows a tree of no place, but it ends
     };
     const Case cases[] = {
         {"TrunkNumSegs", "0", 2 * 7, 13},
@@ -393,6 +395,9 @@ TEST_F(TreeEditorTest, OutOfRangeNumbersFromAFileBuildWithinRangeAndStayAsStored
         {"FoliageMaxTop", "70000", 119, 13},
         {"TrunkHeight", "0.000000", -1, 0},
         {"TrunkHeight", "-50.000000", -1, 0},
+        {"TrunkHeight", "nan", -1, 0},
+        {"TrunkCurveFactor", "nan", 119, 13, false},
+        {"BranchSpacingDist", "inf", 119, 13},
     };
     AddTree();
     const std::string good = SceneText(*scene);
@@ -421,6 +426,7 @@ TEST_F(TreeEditorTest, OutOfRangeNumbersFromAFileBuildWithinRangeAndStayAsStored
         t->GetModel()->GetMeshes(meshes);
         for (Mesh* m : meshes) {
             EXPECT_LE(m->GetVertexCount(), Mesh::kMaxVertices);
+            if (!c.finite) continue;
             for (const MeshVertex& v : m->CopyVertices()) ASSERT_TRUE(IsFiniteVec3(v.position));
         }
         const std::vector<std::string> lines = scenetest::EntryLines(SceneText(*scene), "TreeEditor");
@@ -608,6 +614,41 @@ TEST_F(TreeEditorTest, TheDesignerTakesPartInTheBakeButWritesNoRealtimeData) {
     MemoryStream in;
     in.SetData(with.data(), with.size());
     EXPECT_TRUE(scene->LoadLightmaps(in)) << "the saver reads the data back with the designer in the scene";
+}
+
+// The package's ready-made trees are the designer's, saved: in their own space, their branches
+// swaying, the bark and leaves of the package.
+TEST_F(TreeEditorTest, ThePackagesDesignedTreesStandAtTheOriginAndSway) {
+    for (const char* name : {"data\\tree\\maple1.ism", "data\\tree\\birch1.ism"}) {
+        SCOPED_TRACE(name);
+        const std::string bytes = modeltest::GeneratedFile(name);
+        ASSERT_FALSE(bytes.empty());
+        MemoryStream stream;
+        stream.SetData(bytes.data(), bytes.size());
+        Model model(name);
+        ASSERT_TRUE(model.ReadFile(stream));
+        EXPECT_TRUE(Same(model.GetRootNode()->GetMatrix(), Matrix::Identity()));
+        const BoundingBox box = model.GetBounds();
+        EXPECT_LT(box.min.y, 1.0f);
+        EXPECT_GT(box.max.y, 120.0f);
+        EXPECT_LT(std::fabs(box.Center().x), 60.0f);
+        EXPECT_LT(std::fabs(box.Center().z), 60.0f);
+        int swaying = 0;
+        for (int b = 0;; ++b) {
+            const ModelNode* node = model.FindNode("Branch" + std::to_string(b) + "_Wind1");
+            if (!node) break;
+            EXPECT_EQ(node->GetWindWord() & 0xFFFFu, 500u);
+            EXPECT_GE(node->Meshes().size(), 2u) << "a branch and its leaves";
+            ++swaying;
+        }
+        EXPECT_GE(swaying, 13);
+        const ModelNode* trunk = model.FindNode("Trunk");
+        ASSERT_NE(trunk, nullptr);
+        ASSERT_EQ(trunk->Meshes().size(), 1u);
+        const Texture* bark = trunk->Meshes()[0]->GetMaterial().GetDiffuseTexture();
+        ASSERT_NE(bark, nullptr);
+        EXPECT_EQ(bark->Name().rfind("data\\tree\\bark\\", 0), 0u) << bark->Name();
+    }
 }
 
 }  // namespace
