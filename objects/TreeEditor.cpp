@@ -9,13 +9,12 @@
 #include <cstdlib>
 
 #include "app/App.h"
-#include "app/AppSettings.h"
 #include "app/DataStore.h"
 #include "app/FileDialogs.h"
 #include "app/Persist.h"
 #include "app/Scene.h"
 #include "app/SceneQueries.h"
-#include "app/math/HitQuery.h"
+#include "objects/PlacedModel.h"
 #include "platform/res/Resources.h"
 #include "render/Device.h"
 #include "render/Model.h"
@@ -233,10 +232,7 @@ void TreeEditor::Translate(const Matrix&, const Vec3& startPosition, const Vec3&
 }
 
 void TreeEditor::Rotate(const Matrix&, const Vec3& pivot, const Vec3& startPosition, float angle, float angleDelta) {
-    Matrix turn = Matrix::Translation(-pivot);
-    turn.RotateY(angleDelta);
-    turn.Translate(pivot);
-    mPos = startPosition.Transform(turn);
+    mPos = placedmodel::TurnAbout(startPosition, pivot, angleDelta);
     mAngle = angle + angleDelta;
     Place();
 }
@@ -249,50 +245,22 @@ void TreeEditor::Scale(const Matrix&, const Vec3& pivot, const Vec3& startPositi
     Place();
 }
 
-const Matrix* TreeEditor::GetMatrix() {
-    Model* model = GetModel();
-    if (!model) return &mIdentity;
-    model->Use();
-    ModelNode* root = model->GetRootNode();
-    return root ? &root->GetMatrix() : &mIdentity;
-}
+const Matrix* TreeEditor::GetMatrix() { return placedmodel::RootMatrix(GetModel(), &mIdentity); }
 
 // ---------------------------------------------------------------------------------------------
 // Drawing and picking
 
-const BoundingBox& TreeEditor::GetBounds() {
-    mBounds.SetEmpty();
-    if (Model* model = GetModel()) {
-        model->Use();
-        mBounds = model->GetBounds();
-    }
-    return mBounds;
-}
+const BoundingBox& TreeEditor::GetBounds() { return placedmodel::Bounds(GetModel(), mBounds); }
 
-bool TreeEditor::GetScreenRect(wnd::RECT* out) {
-    Model* model = GetModel();
-    if (!model || !out) return false;
-    model->Use();
-    return model->GetScreenRect(*out);
-}
+bool TreeEditor::GetScreenRect(wnd::RECT* out) { return placedmodel::ScreenRect(GetModel(), out); }
 
-void TreeEditor::HitTest(HitQuery& query) {
-    Model* model = GetModel();
-    if (!model || !query.WantsObject(this, false, false)) return;
-    const float before = query.hitDistance;
-    model->Use();
-    model->HitTest(query, IsSelected());
-    if (query.hitDistance < before) query.SetHitObject(this);
-}
+void TreeEditor::HitTest(HitQuery& query) { placedmodel::HitTest(*this, GetModel(), query); }
 
 void TreeEditor::Render(RenderContext& rc) {
     Model* model = GetModel();
     if (!model) return;
     model->Use();
-    if (gSettings && gSettings->SimplifiedDrawing() && !IsSelected()) {
-        rc.DrawBox(model->GetBounds(), kDefaultColour);
-        return;
-    }
+    if (placedmodel::DrawSimplified(model, rc, IsSelected(), kDefaultColour)) return;
     model->Draw(rc);
     if (!IsSelected() || !GroupHandle().IsEmpty()) return;
     model->DrawScreenRect(rc, kDefaultColour);
