@@ -19,6 +19,7 @@
 #include "render/ModelCache.h"
 #include "render/ModelNode.h"
 #include "render/OffscreenDevice.h"
+#include "render/RenderContext.h"
 #include "render/RenderResources.h"
 #include "render/Texture.h"
 #include "tests/lightmap/LightmapTestSupport.h"
@@ -614,6 +615,23 @@ TEST_F(TreeEditorTest, TheDesignerTakesPartInTheBakeButWritesNoRealtimeData) {
     MemoryStream in;
     in.SetData(with.data(), with.size());
     EXPECT_TRUE(scene->LoadLightmaps(in)) << "the saver reads the data back with the designer in the scene";
+}
+
+// While selected (and in no group), the designer tells its size on screen.
+TEST_F(TreeEditorTest, ASelectedDesignerShowsItsTriangleCount) {
+    TreeEditor* tree = AddTree();
+    hwtest::TextRecorder recorder;
+    SetTextDrawing(&recorder);
+    RenderContext rc{Camera{}, Matrix::Identity()};
+    tree->Render(rc);
+    EXPECT_TRUE(recorder.texts.empty());
+    tree->SetSelected(true);
+    tree->Render(rc);
+    rc.FlushDeferred();
+    SetTextDrawing(nullptr);
+    ASSERT_EQ(recorder.texts.size(), 1u);
+    EXPECT_EQ(recorder.texts[0], "Tree Designer: " + std::to_string(tree->TriangleCount()) + " tris@20,20");
+    EXPECT_GT(tree->TriangleCount(), 192);
 }
 
 // The package's ready-made trees are the designer's, saved: in their own space, their branches
