@@ -237,6 +237,9 @@ void TreeEditor::Build() {
     ModelNode* foliageNode = foliageOwned.get();
     foliageNode->SetDynamic(true);
     foliageNode->SetFlags(foliageNode->GetFlags() | kFoliageNodeFlag);
+    // The model must know it has moving parts: over a captured background (the walkthrough's
+    // hold) only such models are drawn again, and the swaying foliage would vanish.
+    model->SetDynamic(true, false);
     treeRoot->AddChild(std::move(trunkOwned));
     treeRoot->AddChild(std::move(foliageOwned));
     rootNode->AddChild(std::move(treeRoot));

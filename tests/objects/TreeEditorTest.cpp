@@ -260,6 +260,10 @@ TEST_F(TreeEditorTest, AStraightTrunkSpacesThirteenBranchesUpTheZoneTurningTwent
     EXPECT_NE(foliage->GetFlags() & TreeEditor::kFoliageNodeFlag, 0);
     EXPECT_NE(foliage->GetFlags() & ModelNode::kDynamic, 0);
     for (const auto& child : foliage->Children()) EXPECT_NE(child->GetFlags() & ModelNode::kDynamic, 0);
+    // Over the walkthrough's captured background only models with moving parts draw again.
+    EXPECT_NE(tree->GetModel()->GetFlags() & Model::kHasDynamic, 0);
+    EXPECT_EQ(tree->GetModel()->GetFlags() & Model::kWhollyDynamic, 0);
+    EXPECT_EQ(tree->GetModel()->FindNode("Trunk")->GetFlags() & ModelNode::kDynamic, 0);
 }
 
 // Where the branches sit and how many clusters they carry for awkward zones and part models.
