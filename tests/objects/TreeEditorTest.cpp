@@ -45,9 +45,7 @@ std::unique_ptr<Mesh> Marker(const Vec3& at) {
 
 // Branch parts along +x, each with its leaf points spread along it: branch0 has six, branch1
 // three, so a count of five is capped on the second.
-std::string BranchModelFile(bool withAttachments) {
-    Model model("");
-    model.MakeEmpty();
+void FillBranchModel(Model& model, bool withAttachments, bool brokenFirstMarker) {
     model.SetRootNode(std::make_unique<ModelNode>("root", &model));
     const int attachCounts[2] = {6, 3};
     for (int g = 0; g < 2; ++g) {
@@ -56,10 +54,18 @@ std::string BranchModelFile(bool withAttachments) {
         model.GetRootNode()->AddChild(std::move(part));
         for (int i = 0; withAttachments && i < attachCounts[g]; ++i) {
             auto node = std::make_unique<ModelNode>("branch" + std::to_string(g) + "_attach" + std::to_string(i), &model);
-            node->AddMesh(Marker(Vec3(6.0f * static_cast<float>(i + 1), 1.0f, 0.0f)));
+            // A marker without a triangle: an empty mesh.
+            node->AddMesh(brokenFirstMarker && i == 0 ? std::make_unique<Mesh>()
+                                                      : Marker(Vec3(6.0f * static_cast<float>(i + 1), 1.0f, 0.0f)));
             model.GetRootNode()->AddChild(std::move(node));
         }
     }
+}
+
+std::string BranchModelFile(bool withAttachments) {
+    Model model("");
+    model.MakeEmpty();
+    FillBranchModel(model, withAttachments, false);
     return modeltest::Written(model);
 }
 
@@ -80,6 +86,7 @@ std::string FoliageModelFile() {
 
 constexpr const char* kBareBranch = "data\\tree\\branch\\bare.ism";
 constexpr const char* kNoFoliage = "data\\tree\\foliage\\none.ism";
+constexpr const char* kBrokenMarker = "data\\tree\\branch\\broken.ism";
 constexpr int kLeafCardVertices = 4;
 
 const std::map<int, const ControlClass*>& TreeClasses() {
@@ -165,6 +172,8 @@ protected:
         data.files->Add(kBareBranch, BranchModelFile(false));
         data.files->Add(kNoFoliage, BranchModelFile(true));  // no "foliage0" in it
         Start(TreeClasses());
+        // Made in memory: a model file cannot hold a mesh without vertices.
+        FillBranchModel(*App::CreateModel(kBrokenMarker), true, true);
         scene->Update();
     }
     void TearDown() override {
@@ -288,6 +297,8 @@ TEST_F(TreeEditorTest, ZonesAndPartModelsDecideBranchHeightsAndClusters) {
          {{33, kNoFoliage}, {14, "4"}}, {}, {0, 0, 0, 0}},
         {"no cluster asked for",
          {{34, "0"}, {35, "0"}, {36, "0"}, {37, "0"}, {14, "2"}}, {}, {0, 0}},
+        {"a leaf point without a triangle is no leaf point (branch1 keeps two)",
+         {{13, kBrokenMarker}, {14, "13"}}, {}, {-2}},
         {"no branch at all",
          {{14, "0"}}, {}, {}, false},
     };
@@ -306,6 +317,8 @@ TEST_F(TreeEditorTest, ZonesAndPartModelsDecideBranchHeightsAndClusters) {
         }
         if (!c.branchMeshes) {
             EXPECT_TRUE(branches.empty());
+        } else {
+            EXPECT_FALSE(branches.empty());
         }
         std::set<int> seen;
         for (size_t b = 0; b < branches.size(); ++b) {
@@ -315,6 +328,11 @@ TEST_F(TreeEditorTest, ZonesAndPartModelsDecideBranchHeightsAndClusters) {
             if (c.clusters.empty()) {
                 // Five asked for: branch0 has room for them, branch1 only for three.
                 EXPECT_TRUE(clusters == 5 || clusters == 3) << clusters;
+            } else if (c.clusters == std::vector<int>{-2}) {
+                EXPECT_TRUE(clusters == 5 || clusters == 2) << clusters;
+                for (size_t m = 1; m < branches[b]->meshes.size(); ++m) {
+                    for (const MeshVertex& v : branches[b]->meshes[m]) ASSERT_TRUE(IsFiniteVec3(v.position));
+                }
             } else if (c.clusters != std::vector<int>{-1}) {
                 EXPECT_EQ(clusters, c.clusters[b]);
             }
