@@ -26,6 +26,7 @@
 #include "objects/Rock.h"
 #include "objects/RockBorder.h"
 #include "objects/Tree.h"
+#include "objects/TreeEditor.h"
 #include "structures/Building.h"
 #include "structures/BuildingLight.h"
 #include "structures/Deck.h"
@@ -86,6 +87,7 @@ struct World {
         static const ControlClassOf<RockBorder> rockBorder("RockBorder");
         static const ControlClassOf<RetWall> retWall("RetWall");
         static const ControlClassOf<Edging> edging("Edging");
+        static const ControlClassOf<TreeEditor> treeEditor("TreeEditor");
         HeadlessOptions options;
         options.classes = HeadlessOptions::Classes::kGiven;
         options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &region}, {kClassPath, &path},
@@ -116,6 +118,8 @@ struct World {
         // Walls and edging: their keys and outline (no geometry without a device).
         options.classTable[kClassRetWall] = &retWall;
         options.classTable[kClassEdging] = &edging;
+        // The tree designer's keys (without a device it grows nothing).
+        options.classTable[kClassTreeEditor] = &treeEditor;
         options.scene = HeadlessOptions::SceneStart::kInit;
         // A bad file's prompt is answered without drawing: most inputs are bad.
         options.unseenPrompts = true;

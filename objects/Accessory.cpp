@@ -18,6 +18,7 @@
 #include "app/math/HitQuery.h"
 #include "app/math/Plane.h"
 #include "app/math/Polygon.h"
+#include "objects/PlacedModel.h"
 #include "platform/res/Resources.h"
 #include "render/Model.h"
 #include "render/ModelLighting.h"
@@ -223,10 +224,7 @@ void Accessory::Translate(const Matrix&, const Vec3& startPosition, const Vec3& 
 }
 
 void Accessory::Rotate(const Matrix&, const Vec3& pivot, const Vec3& startPosition, float angle, float angleDelta) {
-    Matrix turn = Matrix::Translation(-pivot);
-    turn.RotateY(angleDelta);
-    turn.Translate(pivot);
-    mPos = startPosition.Transform(turn);
+    mPos = placedmodel::TurnAbout(startPosition, pivot, angleDelta);
     mAngles.y = (angle + angleDelta) * kRadToDeg;
     UpdateTransform();
 }
@@ -244,50 +242,22 @@ void Accessory::Scale(const Matrix&, const Vec3& pivot, const Vec3& startPositio
     UpdateTransform();
 }
 
-const Matrix* Accessory::GetMatrix() {
-    Model* model = GetModel();
-    if (!model) return &mIdentity;
-    model->Use();
-    ModelNode* root = model->GetRootNode();
-    return root ? &root->GetMatrix() : &mIdentity;
-}
+const Matrix* Accessory::GetMatrix() { return placedmodel::RootMatrix(GetModel(), &mIdentity); }
 
 // ---------------------------------------------------------------------------------------------
 // Drawing and picking
 
-const BoundingBox& Accessory::GetBounds() {
-    mBounds.SetEmpty();
-    if (Model* model = GetModel()) {
-        model->Use();
-        mBounds = model->GetBounds();
-    }
-    return mBounds;
-}
+const BoundingBox& Accessory::GetBounds() { return placedmodel::Bounds(GetModel(), mBounds); }
 
-bool Accessory::GetScreenRect(wnd::RECT* out) {
-    Model* model = GetModel();
-    if (!model || !out) return false;
-    model->Use();
-    return model->GetScreenRect(*out);
-}
+bool Accessory::GetScreenRect(wnd::RECT* out) { return placedmodel::ScreenRect(GetModel(), out); }
 
-void Accessory::HitTest(HitQuery& query) {
-    Model* model = GetModel();
-    if (!model || !query.WantsObject(this, false, false)) return;
-    const float before = query.hitDistance;
-    model->Use();
-    model->HitTest(query, IsSelected());
-    if (query.hitDistance < before) query.SetHitObject(this);
-}
+void Accessory::HitTest(HitQuery& query) { placedmodel::HitTest(*this, GetModel(), query); }
 
 void Accessory::Render(RenderContext& rc) {
     Model* model = GetModel();
     if (!model) return;
     model->Use();
-    if (gSettings && gSettings->SimplifiedDrawing() && !IsSelected()) {
-        rc.DrawBox(model->GetBounds(), kDefaultColour);
-        return;
-    }
+    if (placedmodel::DrawSimplified(model, rc, IsSelected(), kDefaultColour)) return;
     if (gScene && gScene->IsRealtime() && !gScene->IsRecordingMovie()) {
         RenderFaded(rc);
     } else {

@@ -14,6 +14,7 @@
 #include "objects/Rock.h"
 #include "objects/RockBorder.h"
 #include "objects/Tree.h"
+#include "objects/TreeEditor.h"
 #include "objects/Waterfall.h"
 #include "render/LightEffect.h"
 #include "render/ParticleEmitter.h"
@@ -63,6 +64,7 @@ const ControlClassOf<Window> kWindowClass("Window");
 const ControlClassOf<RetWall> kRetWallClass("RetWall");
 const ControlClassOf<Edging> kEdgingClass("Edging");
 const ControlClassOf<RealtimeCamera> kRealtimeCameraClass("RealtimeCamera");
+const ControlClassOf<TreeEditor> kTreeEditorClass("TreeEditor");
 const ControlClassOf<Waterfall> kWaterfallClass("Waterfall");
 const ControlClassOf<HeightGrid> kHeightGridClass("HeightGrid");
 const ControlClassOf<HeightMap> kHeightMapClass("HeightMap");
@@ -104,6 +106,7 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassEdging: return &kEdgingClass;
         case kClassPath: return &kPathClass;
         case kClassRealtimeCamera: return &kRealtimeCameraClass;
+        case kClassTreeEditor: return &kTreeEditorClass;
         case kClassWaterfall: return &kWaterfallClass;
         case kClassHeightGrid: return &kHeightGridClass;
         case kClassHeightMap: return &kHeightMapClass;

@@ -25,6 +25,7 @@
 #include "app/FilePaths.h"
 #include "app/LogFile.h"
 #include "app/Scene.h"
+#include "assets/bake/BuildTool.h"
 #include "program/HeadlessProgram.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/Paths.h"
@@ -36,31 +37,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Loose files below the base folder (the working directory), read as they are staged.
-class FolderSource final : public DataSource {
-public:
-    std::unique_ptr<DataStream> Open(std::string_view path, int) override {
-        auto file = std::make_unique<FileStream>();
-        if (!file->Open(MakeRelativePath(path), "rb")) return nullptr;
-        return file;
-    }
-    bool Exists(std::string_view path) const override {
-        return platform::IsRegularFile(platform::ToNativePath(MakeRelativePath(path)));
-    }
-    void Enumerate(FileKind kind, std::string_view folder, std::vector<std::string>& out) const override {
-        const std::string relative = ListingFolder(folder);
-        std::error_code error;
-        std::vector<std::string> names;
-        for (const fs::directory_entry& e : fs::directory_iterator(platform::ToNativePath(relative), error)) {
-            if (!e.is_regular_file()) continue;
-            const std::string name = relative + e.path().filename().string();
-            if (GetFileKind(name) == kind) names.push_back(name);
-        }
-        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return CompareNoCase(a, b) < 0; });
-        out.insert(out.end(), names.begin(), names.end());
-    }
-};
 
 bool Bake(Scene& scene, const std::string& name) {
     const std::string scenePath = "data\\" + name + ".tks";
@@ -108,13 +84,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     // The base folder holds "data\"; every name the scene reads is relative to it.
-    const std::string base = dataFolder.parent_path().string();
-    if (platform::SetWorkingDirectory(base) != 0) {
-        std::fprintf(stderr, "tw_bake: cannot enter %s\n", base.c_str());
+    if (!buildtool::EnterBaseFolder(dataFolder)) {
+        std::fprintf(stderr, "tw_bake: cannot enter %s\n", dataFolder.parent_path().string().c_str());
         return 2;
     }
-    gBaseDir = ToDesignedPath(base);
-    AppendBackslash(gBaseDir);
     // The terrain's lightmap picture goes beside the realtime data, where the saver reads it.
     Terrain::SetLightmapSaveFolder(gBaseDir + "data\\");
 
@@ -130,19 +103,10 @@ int main(int argc, char** argv) {
 
     gLog.Open((dataFolder.parent_path() / "bake-log.txt").string().c_str());
     // Meshes and textures need a device; nothing is drawn, so the software device over a window
-    // that never opens serves. Its graphics check needs no display server either.
-    setenv("EGL_PLATFORM", "surfaceless", 0);
-    gSoftwareDevice = true;
-    wnd::Init("null");
-    HeadlessOptions options;
-    // The user's settings play no part in what the build makes (the profiles are in memory).
-    options.source = std::make_unique<FolderSource>();
+    // that never opens serves. The user's settings play no part in what the build makes.
+    HeadlessOptions options = buildtool::ToolOptions();
     // The bake runs as the saver's does, progress window included (on a display nobody sees).
     options.saverHooks = true;
-    options.device = HeadlessDevice::kSoftware;
-    options.defaultStates = false;
-    options.windowVisible = false;
-    options.width = options.height = 64;
     options.scene = HeadlessOptions::SceneStart::kNew;
     HeadlessProgram program;
     int failures = 0;

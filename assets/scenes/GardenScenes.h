@@ -241,7 +241,7 @@ inline const std::vector<int>& SceneClassKeys() {
                               kClassBuildingLight, kClassWaterfall, kClassFountain, kClassJumpingJet,
                               kClassPond,          kClassStream,    kClassPlant,     kClassTree,
                               kClassRock,          kClassLight,     kClassRockBorder, kClassDeck,
-                              kClassDeckStairs,    kClassRetWall,   kClassEdging};
+                              kClassDeckStairs,    kClassRetWall,   kClassEdging,    kClassTreeEditor};
         for (int key : ShapingClassKeys()) k.push_back(key);
         return k;
     }();
