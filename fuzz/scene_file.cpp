@@ -20,7 +20,12 @@
 #include "platform/window/MessageBox.h"
 #include "program/HeadlessProgram.h"
 #include "objects/Fountain.h"
+#include "objects/Dimension.h"
+#include "objects/Group.h"
 #include "objects/JumpingJet.h"
+#include "objects/LotBoundary.h"
+#include "objects/Picture.h"
+#include "objects/Text.h"
 #include "structures/Building.h"
 #include "structures/BuildingLight.h"
 #include "structures/Door.h"
@@ -33,7 +38,6 @@
 #include "terrain/water/Pond.h"
 #include "terrain/water/Stream.h"
 #include "terrain/Terrain.h"
-#include "app/SceneStandIns.h"
 
 namespace {
 
@@ -57,7 +61,7 @@ struct World {
         static const ControlClassOf<Path> path("Path");
         static const ControlClassOf<Pond> pond("Pond");
         static const ControlClassOf<Stream> stream("Stream");
-        static const ControlClassOf<scenetest::TestGroup> group("Group");
+        static const ControlClassOf<Group> group("Group");
         static const ControlClassOf<Building> building("Building");
         static const ControlClassOf<Door> door("Door");
         static const ControlClassOf<Window> window("Window");
@@ -68,6 +72,10 @@ struct World {
         static const ControlClassOf<JumpingJet> jet("JumpingJet");
         static const ControlClassOf<HeightGrid> heightGrid("HeightGrid");
         static const ControlClassOf<HeightMap> heightMap("HeightMap");
+        static const ControlClassOf<Picture> picture("Picture");
+        static const ControlClassOf<Text> text("Text");
+        static const ControlClassOf<Dimension> dimension("Dimension");
+        static const ControlClassOf<LotBoundary> lotBoundary("LotBoundary");
         HeadlessOptions options;
         options.classes = HeadlessOptions::Classes::kGiven;
         options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &region}, {kClassPath, &path},
@@ -87,6 +95,11 @@ struct World {
         options.classTable[kClassJumpingJet] = &jet;
         options.classTable[kClassHeightGrid] = &heightGrid;
         options.classTable[kClassHeightMap] = &heightMap;
+        // The annotations and the picture (without a device they keep no meshes).
+        options.classTable[kClassPicture] = &picture;
+        options.classTable[kClassText] = &text;
+        options.classTable[kClassDimension] = &dimension;
+        options.classTable[kClassLotBoundary] = &lotBoundary;
         options.scene = HeadlessOptions::SceneStart::kInit;
         // A bad file's prompt is answered without drawing: most inputs are bad.
         options.unseenPrompts = true;
@@ -130,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             // Every member a group read back names a live object of the table, or nothing.
             if (o->GetClassKey() != kClassGroup) continue;
-            for (const ObjectHandle& h : static_cast<scenetest::TestGroup*>(o)->members) {
+            for (const ObjectHandle& h : static_cast<Group*>(o)->MemberHandles()) {
                 if (!h.IsEmpty() && !h.Resolve()) __builtin_trap();
             }
         }

@@ -30,7 +30,7 @@
 #include "render/RenderContext.h"
 #include "render/RenderResources.h"
 #include "render/Texture.h"
-#include "structures/ColourText.h"
+#include "app/ColourText.h"
 #include "terrain/Terrain.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/res/Resources.h"
 #include "render/LightSources.h"
 #include "render/Model.h"
-#include "structures/ColourText.h"
+#include "app/ColourText.h"
 
 namespace {
 

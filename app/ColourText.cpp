@@ -1,4 +1,4 @@
-#include "structures/ColourText.h"
+#include "app/ColourText.h"
 
 #include <cerrno>
 #include <cstdint>
