@@ -10,6 +10,7 @@
 #include "render/LightmapBuilder.h"
 #include "tests/lightmap/LightmapTestSupport.h"
 #include "tests/models/ModelTestSupport.h"
+#include "tests/objects/TerrainShaping.h"
 #include "tests/scene/SceneTestSupport.h"
 
 namespace {
@@ -99,16 +100,7 @@ protected:
     // rebuilds, the accessories follow).
     template <typename F>
     void ShapeTerrain(F height) {
-        std::vector<std::int16_t>& base = terrain->BaseHeights();
-        const int side = terrain->Side();
-        for (int row = 0; row < side; ++row) {
-            for (int column = 0; column < side; ++column) {
-                const Vec3 p = GridToWorld(Vec3(static_cast<float>(column), 0.0f, static_cast<float>(row)));
-                base[static_cast<size_t>(row * side + column)] = HeightToRaw(height(p.x, p.z));
-            }
-        }
-        terrain->InvalidateRect(nullptr);
-        scene->Update();
+        objectstest::ShapeTerrain(*scene, *terrain, height);
     }
 
     static Vec3 Origin(Accessory* a) { return a->GetMatrix()->GetTranslation(); }

@@ -16,6 +16,7 @@
 #include "render/OffscreenDevice.h"
 #include "render/RenderContext.h"
 #include "tests/models/ModelTestSupport.h"
+#include "tests/objects/TerrainShaping.h"
 #include "tests/render/HwTestSupport.h"
 #include "tests/scene/SceneTestSupport.h"
 
@@ -68,16 +69,7 @@ protected:
     // Terrain heights from a function of the plan position, then one scene frame.
     template <typename F>
     void ShapeTerrain(F height) {
-        std::vector<std::int16_t>& base = terrain->BaseHeights();
-        const int side = terrain->Side();
-        for (int row = 0; row < side; ++row) {
-            for (int column = 0; column < side; ++column) {
-                const Vec3 p = GridToWorld(Vec3(static_cast<float>(column), 0.0f, static_cast<float>(row)));
-                base[static_cast<size_t>(row * side + column)] = HeightToRaw(height(p.x, p.z));
-            }
-        }
-        terrain->InvalidateRect(nullptr);
-        scene->Update();
+        objectstest::ShapeTerrain(*scene, *terrain, height);
     }
 
     // Out of the scene and deleted at once.
