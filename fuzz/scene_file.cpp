@@ -20,6 +20,8 @@
 #include "platform/window/MessageBox.h"
 #include "program/HeadlessProgram.h"
 #include "objects/Fountain.h"
+#include "objects/Dimension.h"
+#include "objects/Group.h"
 #include "objects/JumpingJet.h"
 #include "objects/Light.h"
 #include "objects/Plant.h"
@@ -27,6 +29,9 @@
 #include "objects/RockBorder.h"
 #include "objects/Tree.h"
 #include "objects/TreeEditor.h"
+#include "objects/LotBoundary.h"
+#include "objects/Picture.h"
+#include "objects/Text.h"
 #include "structures/Building.h"
 #include "structures/BuildingLight.h"
 #include "structures/Deck.h"
@@ -43,7 +48,6 @@
 #include "terrain/water/Pond.h"
 #include "terrain/water/Stream.h"
 #include "terrain/Terrain.h"
-#include "app/SceneStandIns.h"
 
 namespace {
 
@@ -67,7 +71,7 @@ struct World {
         static const ControlClassOf<Path> path("Path");
         static const ControlClassOf<Pond> pond("Pond");
         static const ControlClassOf<Stream> stream("Stream");
-        static const ControlClassOf<scenetest::TestGroup> group("Group");
+        static const ControlClassOf<Group> group("Group");
         static const ControlClassOf<Building> building("Building");
         static const ControlClassOf<Door> door("Door");
         static const ControlClassOf<Window> window("Window");
@@ -88,6 +92,10 @@ struct World {
         static const ControlClassOf<RetWall> retWall("RetWall");
         static const ControlClassOf<Edging> edging("Edging");
         static const ControlClassOf<TreeEditor> treeEditor("TreeEditor");
+        static const ControlClassOf<Picture> picture("Picture");
+        static const ControlClassOf<Text> text("Text");
+        static const ControlClassOf<Dimension> dimension("Dimension");
+        static const ControlClassOf<LotBoundary> lotBoundary("LotBoundary");
         HeadlessOptions options;
         options.classes = HeadlessOptions::Classes::kGiven;
         options.classTable = {{kClassScene, &scene}, {kClassTerrain, &terrain}, {kClassRegion, &region}, {kClassPath, &path},
@@ -120,6 +128,11 @@ struct World {
         options.classTable[kClassEdging] = &edging;
         // The tree designer's keys (without a device it grows nothing).
         options.classTable[kClassTreeEditor] = &treeEditor;
+        // The annotations and the picture (without a device they keep no meshes).
+        options.classTable[kClassPicture] = &picture;
+        options.classTable[kClassText] = &text;
+        options.classTable[kClassDimension] = &dimension;
+        options.classTable[kClassLotBoundary] = &lotBoundary;
         options.scene = HeadlessOptions::SceneStart::kInit;
         // A bad file's prompt is answered without drawing: most inputs are bad.
         options.unseenPrompts = true;
@@ -167,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             // Every member a group read back names a live object of the table, or nothing.
             if (o->GetClassKey() != kClassGroup) continue;
-            for (const ObjectHandle& h : static_cast<scenetest::TestGroup*>(o)->members) {
+            for (const ObjectHandle& h : static_cast<Group*>(o)->MemberHandles()) {
                 if (!h.IsEmpty() && !h.Resolve()) __builtin_trap();
             }
         }

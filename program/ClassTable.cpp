@@ -6,7 +6,9 @@
 #include "app/Control.h"
 #include "app/Scene.h"
 #include "objects/Accessory.h"
+#include "objects/Dimension.h"
 #include "objects/Fountain.h"
+#include "objects/Group.h"
 #include "objects/JumpingJet.h"
 #include "objects/Light.h"
 #include "objects/Plant.h"
@@ -15,6 +17,9 @@
 #include "objects/RockBorder.h"
 #include "objects/Tree.h"
 #include "objects/TreeEditor.h"
+#include "objects/LotBoundary.h"
+#include "objects/Picture.h"
+#include "objects/Text.h"
 #include "objects/Waterfall.h"
 #include "render/LightEffect.h"
 #include "render/ParticleEmitter.h"
@@ -79,6 +84,11 @@ const ControlClassOf<ParticleEmitter> kParticleEmitterClass("ParticleEmitter");
 const ControlClassOf<Skybox> kSkyboxClass("Skybox");
 const ControlClassOf<RealtimeTool> kRealtimeToolClass("RealtimeTool");
 const ControlClassOf<SoundEffect> kSoundEffectClass("SoundEffect");
+const ControlClassOf<Picture> kPictureClass("Picture");
+const ControlClassOf<Text> kTextClass("Text");
+const ControlClassOf<Dimension> kDimensionClass("Dimension");
+const ControlClassOf<Group> kGroupClass("Group");
+const ControlClassOf<LotBoundary> kLotBoundaryClass("LotBoundary");
 
 // The descriptor of each key's class in this build. A class that is not part of the build
 // has none: creating it by key or name fails like any unknown class.
@@ -120,6 +130,11 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassSkybox: return &kSkyboxClass;
         case kClassRealtimeTool: return &kRealtimeToolClass;
         case kClassSoundEffect: return &kSoundEffectClass;
+        case kClassPicture: return &kPictureClass;
+        case kClassText: return &kTextClass;
+        case kClassDimension: return &kDimensionClass;
+        case kClassGroup: return &kGroupClass;
+        case kClassLotBoundary: return &kLotBoundaryClass;
         default:
             return nullptr;
     }

@@ -241,7 +241,9 @@ inline const std::vector<int>& SceneClassKeys() {
                               kClassBuildingLight, kClassWaterfall, kClassFountain, kClassJumpingJet,
                               kClassPond,          kClassStream,    kClassPlant,     kClassTree,
                               kClassRock,          kClassLight,     kClassRockBorder, kClassDeck,
-                              kClassDeckStairs,    kClassRetWall,   kClassEdging,    kClassTreeEditor};
+                              kClassDeckStairs,    kClassRetWall,   kClassEdging,    kClassTreeEditor,
+                              kClassPicture,       kClassText,      kClassDimension, kClassGroup,
+                              kClassLotBoundary};
         for (int key : ShapingClassKeys()) k.push_back(key);
         return k;
     }();

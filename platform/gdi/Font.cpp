@@ -63,6 +63,10 @@ bool FontconfigReady() {
     return initialised;
 }
 
+int Round26_6(FT_Pos v) { return static_cast<int>((v + 32) >> 6); }
+
+}  // namespace
+
 bool MatchFontFile(const LogFont& spec, std::string& file, int& index) {
     if (!FontconfigReady()) return false;
     FcPattern* pattern = FcPatternCreate();
@@ -93,10 +97,6 @@ bool MatchFontFile(const LogFont& spec, std::string& file, int& index) {
     FcPatternDestroy(match);
     return ok;
 }
-
-int Round26_6(FT_Pos v) { return static_cast<int>((v + 32) >> 6); }
-
-}  // namespace
 
 struct Font::Impl {
     std::shared_ptr<Library> library;

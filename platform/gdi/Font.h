@@ -83,6 +83,10 @@ private:
 // only when no font can be loaded at all.
 const Font* GetDefaultGuiFont();
 
+// The font file (and face index in it) that fontconfig chooses for the face name, weight and
+// italic flag of `spec`; false when fontconfig finds none.
+bool MatchFontFile(const LogFont& spec, std::string& file, int& index);
+
 // The families of the installed outline fonts in TrueType or OpenType form (the formats the
 // text objects can draw), each once, in case-insensitive order. Empty without fontconfig.
 std::vector<std::string> ListOutlineFontFamilies();
