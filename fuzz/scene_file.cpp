@@ -23,6 +23,7 @@
 #include "objects/JumpingJet.h"
 #include "structures/Building.h"
 #include "structures/BuildingLight.h"
+#include "structures/Fence.h"
 #include "structures/Door.h"
 #include "structures/Window.h"
 #include "terrain/HeightGrid.h"
@@ -62,6 +63,7 @@ struct World {
         static const ControlClassOf<Door> door("Door");
         static const ControlClassOf<Window> window("Window");
         static const ControlClassOf<BuildingLight> light("BuildingLight");
+        static const ControlClassOf<Fence> fence("Fence");
         static const ControlClassOf<Slope> slope("Slope");
         static const ControlClassOf<Waterfall> waterfall("Waterfall");
         static const ControlClassOf<Fountain> fountain("Fountain");
@@ -80,6 +82,7 @@ struct World {
         options.classTable[kClassDoor] = &door;
         options.classTable[kClassWindow] = &window;
         options.classTable[kClassBuildingLight] = &light;
+        options.classTable[kClassFence] = &fence;
         options.classTable[kClassSlope] = &slope;
         // The water features' keys (without a data store they keep their model names only).
         options.classTable[kClassWaterfall] = &waterfall;

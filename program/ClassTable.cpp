@@ -17,6 +17,7 @@
 #include "render/View.h"
 #include "structures/Building.h"
 #include "structures/BuildingLight.h"
+#include "structures/Fence.h"
 #include "structures/Door.h"
 #include "structures/Window.h"
 #include "terrain/HeightGrid.h"
@@ -44,6 +45,7 @@ const ControlClassOf<Building> kBuildingClass("Building");
 const ControlClassOf<BuildingLight> kBuildingLightClass("BuildingLight");
 const ControlClassOf<Door> kDoorClass("Door");
 const ControlClassOf<Window> kWindowClass("Window");
+const ControlClassOf<Fence> kFenceClass("Fence");
 const ControlClassOf<RealtimeCamera> kRealtimeCameraClass("RealtimeCamera");
 const ControlClassOf<Waterfall> kWaterfallClass("Waterfall");
 const ControlClassOf<HeightGrid> kHeightGridClass("HeightGrid");
@@ -75,6 +77,7 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassBuildingLight: return &kBuildingLightClass;
         case kClassDoor: return &kDoorClass;
         case kClassWindow: return &kWindowClass;
+        case kClassFence: return &kFenceClass;
         case kClassPath: return &kPathClass;
         case kClassRealtimeCamera: return &kRealtimeCameraClass;
         case kClassWaterfall: return &kWaterfallClass;

@@ -239,7 +239,7 @@ inline const std::vector<int>& SceneClassKeys() {
         std::vector<int> k = {kClassScene,         kClassSkybox,    kClassTerrain,   kClassRenderTerrainLMap,
                               kClassAccessory,     kClassRealtimeCamera, kClassBuilding, kClassDoor, kClassWindow,
                               kClassBuildingLight, kClassWaterfall, kClassFountain, kClassJumpingJet,
-                              kClassPond,          kClassStream};
+                              kClassPond,          kClassStream,    kClassFence};
         for (int key : ShapingClassKeys()) k.push_back(key);
         return k;
     }();
