@@ -170,7 +170,7 @@ void Fence::LoadStyle() {
     stream->Close();
 }
 
-bool Fence::ReadStyle(Persist& persist) {
+FenceStyle Fence::ReadStyleValues(Persist& persist) {
     FenceStyle s;
     persist.ReadFloat("PostHeight", s.postHeight, 0.0f);
     persist.ReadFloat("BoardWidth", s.boardWidth, 0.0f);
@@ -184,26 +184,36 @@ bool Fence::ReadStyle(Persist& persist) {
     persist.ReadInt("CapStyle", s.capStyle, 0);
     persist.ReadInt("NumRails", s.numRails, 0);
     persist.ReadString("Texture", s.texture, FenceStyle::kDefaultTexture);
+    return s;
+}
+
+void Fence::WriteStyleValues(Persist& persist, const FenceStyle& style) {
+    persist.WriteString("[Class]", "Fence");
+    persist.WriteFloat("PostHeight", style.postHeight);
+    persist.WriteFloat("BoardWidth", style.boardWidth);
+    persist.WriteFloat("BoardHeight", style.boardHeight);
+    persist.WriteFloat("BoardSpacing", style.boardSpacing);
+    persist.WriteFloat("BoardOffset", style.boardOffset);
+    persist.WriteFloat("PostSpacing", style.postSpacing);
+    persist.WriteFloat("RailOffset", style.railOffset);
+    persist.WriteInt("RailStyle", style.railStyle);
+    persist.WriteInt("BoardStyle", style.boardStyle);
+    persist.WriteInt("CapStyle", style.capStyle);
+    persist.WriteInt("NumRails", style.numRails);
+    persist.WriteString("Texture", style.texture);
+}
+
+bool Fence::ReadStyle(Persist& persist) {
     // The values are kept as read, so that the file writes back as it was; the builder takes
     // only usable ones (UsableStyle).
-    mStyle = s;
+    mStyle = ReadStyleValues(persist);
     return true;
 }
 
 void Fence::WriteStyle(Persist& persist) const {
-    persist.WriteString("[Class]", GetClassName());
-    persist.WriteFloat("PostHeight", mStyle.postHeight);
-    persist.WriteFloat("BoardWidth", mStyle.boardWidth);
-    persist.WriteFloat("BoardHeight", mStyle.boardHeight);
-    persist.WriteFloat("BoardSpacing", mStyle.boardSpacing);
-    persist.WriteFloat("BoardOffset", mStyle.boardOffset);
-    persist.WriteFloat("PostSpacing", mStyle.postSpacing);
-    persist.WriteFloat("RailOffset", mStyle.railOffset);
-    persist.WriteInt("RailStyle", mStyle.railStyle);
-    persist.WriteInt("BoardStyle", mStyle.boardStyle);
-    persist.WriteInt("CapStyle", mStyle.capStyle);
-    persist.WriteInt("NumRails", mStyle.numRails);
-    persist.WriteString("Texture", mTextureName);
+    FenceStyle style = mStyle;
+    style.texture = mTextureName;
+    WriteStyleValues(persist, style);
 }
 
 bool Fence::SaveStyle(const std::string& path) {

@@ -142,8 +142,12 @@ public:
     // The style values after "[Class]", strictly in file order (a key out of place takes its
     // missing value and the next key is looked for on the same line). Always true.
     bool ReadStyle(Persist& persist);
-    // The style values, "[Class]" first, as a style file reads them back.
+    // The style values with the fence's own material, "[Class]" first, as a style file reads
+    // them back.
     void WriteStyle(Persist& persist) const;
+    // A style file's values after "[Class]" (ReadStyle), and a whole style file.
+    static FenceStyle ReadStyleValues(Persist& persist);
+    static void WriteStyleValues(Persist& persist, const FenceStyle& style);
     // Writes the current values and texture as a style file at `path` (replaced whole or not at
     // all). On success the fence names that file; on failure "Error opening %s" and the fence
     // keeps naming its previous one.
