@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,7 +69,7 @@ void BM_SteppedFenceOnSlope(benchmark::State& state) {
     }
     auto* fence = static_cast<Fence*>(gApp->CreateObject(kClassFence));
     fence->InitFromTool(FenceAcrossTheSlope(), "", Fence::kDefaultStyle, 0.0f, true, false);
-    Model* model = App::CreateModel("BenchFence");
+    Model* model = fence->GetModel();
     Model* board = App::GetModel(Fence::BoardModelPath(fence->Style().boardStyle));
     Model* cap = App::GetModel(Fence::CapModelPath(fence->Style().capStyle));
     Model* post = App::GetModel(Fence::kPostModel);
@@ -100,10 +101,22 @@ void BM_SteppedFenceOnSlope(benchmark::State& state) {
     state.counters["probes"] = static_cast<double>(probes);
     state.counters["rise"] = static_cast<double>(high - low);
     state.counters["triangles"] = static_cast<double>(model->GetTriangleCount());
-    model->Use();
     gApp->DeleteNow(fence);
 }
 
 }  // namespace
 
 BENCHMARK(BM_SteppedFenceOnSlope)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("TW_MESSAGE_BOX", "stderr", 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The stage ends before the program's static globals.
+    gStage.reset();
+    return 0;
+}
