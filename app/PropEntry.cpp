@@ -1,5 +1,6 @@
 #include "app/PropEntry.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +55,13 @@ bool SkipComma(const char*& p) {
 }
 
 }  // namespace
+
+bool ParseFiniteFloat(const std::string& text, float& out) {
+    const float value = static_cast<float>(std::atof(text.c_str()));
+    if (!std::isfinite(value)) return false;
+    out = value;
+    return true;
+}
 
 std::string PropFloatText(float value) {
     if (value == kPropNoValueFloat) return std::string();

@@ -45,6 +45,9 @@ inline constexpr const char* kPropNoSelectionText = "(NOSEL)";
 // The value text of a float property with its sentinels: "%f", the empty text for "no value",
 // "(NOSEL)" for "nothing to show".
 std::string PropFloatText(float value);
+// A number typed into a panel or read from a file: false (and `out` untouched) when the text is
+// not a finite number.
+bool ParseFiniteFloat(const std::string& text, float& out);
 
 // A multi-selection edit hands every object's values as numbers, besides the text.
 using PropRawValues = std::vector<float>;

@@ -39,16 +39,8 @@ bool gStageFailed = false;
 
 Scene* TheScene() {
     if (!gStage && !gStageFailed) {
-        wnd::Init();
-        gStage = std::make_unique<HeadlessProgram>();
-        const std::string package = platform::ExecutableDir() + "/../tksaver.dat";
-        const auto makeDevice = [](wnd::HWND window) { return benchdevice::StartDevice(false, window); };
-        if (!gStage->Start(HeadlessProgram::SaverOptions(package, makeDevice, kDefaultSaverScene)) ||
-            !gStage->RunSaverScene(kDefaultSaverScene) || !gStage->GetScene()->StopRealtime()) {
-            std::fprintf(stderr, "structures: %s\n", gStage->Error().c_str());
-            gStage.reset();
-            gStageFailed = true;
-        }
+        gStage = benchdevice::StartEditorScene(kDefaultSaverScene, "structures");
+        gStageFailed = !gStage;
     }
     return gStage ? gStage->GetScene() : nullptr;
 }

@@ -65,14 +65,6 @@ std::string FloatText(float value) {
     return buffer;
 }
 
-// A number typed into the panel or read from a file: false when it is none.
-bool ParseFinite(const std::string& text, float& out) {
-    const float value = static_cast<float>(std::atof(text.c_str()));
-    if (!std::isfinite(value)) return false;
-    out = value;
-    return true;
-}
-
 // A texture name read from a scene file that would reach outside the data folder is none of
 // ours: the default of that slot stands in.
 std::string SafeTextureName(const std::string& name, const char* fallback) {
@@ -475,13 +467,13 @@ void Building::SetProperty(int id, const std::string& text, const PropRawValues*
             SetWallTexture(text);
             break;
         case kPropIdWallHeight:
-            if (!ParseFinite(text, mWallHeight)) return;
+            if (!ParseFiniteFloat(text, mWallHeight)) return;
             break;
         case kPropIdElevation:
-            if (!ParseFinite(text, mElevation)) return;
+            if (!ParseFiniteFloat(text, mElevation)) return;
             break;
         case kPropIdRoofPitch:
-            if (!ParseFinite(text, mRoofPitch)) return;
+            if (!ParseFiniteFloat(text, mRoofPitch)) return;
             break;
         case kPropIdTrimColor:
             if (!ParseColourText(text, mTrimColor)) return;

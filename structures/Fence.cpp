@@ -25,8 +25,8 @@
 #include "platform/system/Files.h"
 #include "platform/system/Paths.h"
 #include "render/Device.h"
-#include "render/LightmapBuilder.h"
 #include "render/Model.h"
+#include "render/ModelLighting.h"
 #include "render/ModelCache.h"
 #include "render/ModelNode.h"
 #include "render/RenderContext.h"
@@ -52,20 +52,6 @@ enum : int {
 };
 
 std::string TitleText(int formatId) { return res::FormatResString(formatId, res::ResString(kStrFence)); }
-
-std::string FloatText(float value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(value));
-    return buffer;
-}
-
-// A number typed into the panel: false when it is none.
-bool ParseFinite(const std::string& text, float& out) {
-    const float value = static_cast<float>(std::atof(text.c_str()));
-    if (!std::isfinite(value)) return false;
-    out = value;
-    return true;
-}
 
 // A texture name from a scene or style file that would reach outside the data folder is none
 // of ours: the default material stands in.
@@ -331,26 +317,13 @@ const BoundingBox& Fence::GetBounds() {
     return mBounds;
 }
 
-void Fence::AddToLightmap(LightmapContext& context) {
-    Model* model = GetModel();
-    LightmapBuilder* builder = LightmapBuilder::From(context);
-    if (!model || !builder) return;
-    model->Use();
-    model->LightmapPass(*builder);
-}
+void Fence::AddToLightmap(LightmapContext& context) { modellighting::AddToLightmap(GetModel(), context); }
 
-void Fence::ClearLightmap() {
-    if (Model* model = GetModel()) model->ClearLightmaps();
-}
+void Fence::ClearLightmap() { modellighting::ClearLightmap(GetModel()); }
 
-void Fence::SaveLightmap(DataStream& stream) {
-    if (Model* model = GetModel()) model->WriteLighting(stream);
-}
+void Fence::SaveLightmap(DataStream& stream) { modellighting::SaveLightmap(GetModel(), stream); }
 
-bool Fence::LoadLightmap(DataStream& stream) {
-    Model* model = GetModel();
-    return model ? model->ReadLighting(stream) : true;
-}
+bool Fence::LoadLightmap(DataStream& stream) { return modellighting::LoadLightmap(GetModel(), stream); }
 
 // ---------------------------------------------------------------------------------------------
 // Edits and transforms
@@ -467,17 +440,17 @@ void Fence::SetProperty(int id, const std::string& text, const PropRawValues* ra
             s.railStyle = std::atoi(text.c_str());
             break;
         case kPropIdPostHeight:
-            if (!ParseFinite(text, s.postHeight)) return;
+            if (!ParseFiniteFloat(text, s.postHeight)) return;
             break;
         case kPropIdPostSpacing:
-            if (!ParseFinite(text, s.postSpacing)) return;
+            if (!ParseFiniteFloat(text, s.postSpacing)) return;
             break;
         case kPropIdRailOffset:
-            if (!ParseFinite(text, s.railOffset)) return;
+            if (!ParseFiniteFloat(text, s.railOffset)) return;
             s.railOffset = std::min(s.railOffset, (s.postHeight - kPostThickness * static_cast<float>(s.numRails)) * 0.5f);
             break;
         case kPropIdElevation:
-            if (!ParseFinite(text, mElevation)) return;
+            if (!ParseFiniteFloat(text, mElevation)) return;
             break;
         case kPropIdNumRails:
             s.numRails = std::atoi(text.c_str());
@@ -489,17 +462,17 @@ void Fence::SetProperty(int id, const std::string& text, const PropRawValues* ra
             s.boardStyle = std::atoi(text.c_str());
             break;
         case kPropIdBoardWidth:
-            if (!ParseFinite(text, s.boardWidth)) return;
+            if (!ParseFiniteFloat(text, s.boardWidth)) return;
             break;
         case kPropIdBoardHeight:
-            if (!ParseFinite(text, s.boardHeight)) return;
+            if (!ParseFiniteFloat(text, s.boardHeight)) return;
             if (s.boardHeight <= s.boardOffset) s.boardHeight = s.boardOffset;
             break;
         case kPropIdBoardSpacing:
-            if (!ParseFinite(text, s.boardSpacing)) return;
+            if (!ParseFiniteFloat(text, s.boardSpacing)) return;
             break;
         case kPropIdBoardOffset:
-            if (!ParseFinite(text, s.boardOffset)) return;
+            if (!ParseFiniteFloat(text, s.boardOffset)) return;
             if (s.boardOffset >= s.boardHeight) s.boardOffset = s.boardHeight;
             break;
         default:
@@ -527,16 +500,16 @@ void Fence::GetProperty(int id, std::string& text, PropRawValues* raw) {
             text = std::to_string(s.railStyle);
             break;
         case kPropIdPostHeight:
-            text = FloatText(s.postHeight);
+            text = PropFloatText(s.postHeight);
             break;
         case kPropIdPostSpacing:
-            text = FloatText(s.postSpacing);
+            text = PropFloatText(s.postSpacing);
             break;
         case kPropIdRailOffset:
-            text = FloatText(s.railOffset);
+            text = PropFloatText(s.railOffset);
             break;
         case kPropIdElevation:
-            text = FloatText(mElevation);
+            text = PropFloatText(mElevation);
             break;
         case kPropIdNumRails:
             text = std::to_string(s.numRails);
@@ -548,16 +521,16 @@ void Fence::GetProperty(int id, std::string& text, PropRawValues* raw) {
             text = std::to_string(s.boardStyle);
             break;
         case kPropIdBoardWidth:
-            text = FloatText(s.boardWidth);
+            text = PropFloatText(s.boardWidth);
             break;
         case kPropIdBoardHeight:
-            text = FloatText(s.boardHeight);
+            text = PropFloatText(s.boardHeight);
             break;
         case kPropIdBoardSpacing:
-            text = FloatText(s.boardSpacing);
+            text = PropFloatText(s.boardSpacing);
             break;
         case kPropIdBoardOffset:
-            text = FloatText(s.boardOffset);
+            text = PropFloatText(s.boardOffset);
             break;
         default:
             break;
