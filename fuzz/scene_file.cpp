@@ -5,7 +5,8 @@
 // are made from what was read), and every slope read must hold its rises and runs within their
 // ranges; the height grid and height map read their own sections; the tests' stand-in group
 // takes the key of Group so that the handle reader is reached; houses with their doors, windows
-// and lights come as they are, so that the wall objects' host handles are read and mapped too.
+// and lights come as they are, so that the wall objects' host handles are read and mapped too;
+// fences read their keys and outline and ask for their style (a prompt nobody sees).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
