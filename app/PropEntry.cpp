@@ -1,5 +1,6 @@
 #include "app/PropEntry.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,13 +10,13 @@
 #include "app/FileHelpers.h"
 #include "app/Persist.h"
 
-namespace {
-
 std::string FloatText(float value) {
     char text[64];
     std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
     return text;
 }
+
+namespace {
 
 std::string IntText(int value) { return std::to_string(value); }
 
@@ -54,6 +55,13 @@ bool SkipComma(const char*& p) {
 }
 
 }  // namespace
+
+bool ParseFiniteFloat(const std::string& text, float& out) {
+    const float value = static_cast<float>(std::atof(text.c_str()));
+    if (!std::isfinite(value)) return false;
+    out = value;
+    return true;
+}
 
 std::string PropFloatText(float value) {
     if (value == kPropNoValueFloat) return std::string();

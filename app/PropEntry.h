@@ -42,9 +42,14 @@ inline constexpr float kPropNoValueFloat = 9999999.0f;
 inline constexpr float kPropNoSelectionFloat = -9999999.0f;
 inline constexpr const char* kPropNoSelectionText = "(NOSEL)";
 
+// "%f" of the value: the text a panel shows and a property answers.
+std::string FloatText(float value);
 // The value text of a float property with its sentinels: "%f", the empty text for "no value",
 // "(NOSEL)" for "nothing to show".
 std::string PropFloatText(float value);
+// A number typed into a panel or read from a file: false (and `out` untouched) when the text is
+// not a finite number.
+bool ParseFiniteFloat(const std::string& text, float& out);
 
 // A multi-selection edit hands every object's values as numbers, besides the text.
 using PropRawValues = std::vector<float>;

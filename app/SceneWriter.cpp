@@ -7,37 +7,8 @@
 #include "app/Persist.h"
 #include "app/Scene.h"
 #include "app/SceneHost.h"
+#include "app/TextSink.h"
 #include "platform/system/Files.h"
-
-namespace {
-
-// A stream that collects what is written into a string.
-class TextSink final : public DataStream {
-public:
-    std::string text;
-
-    void Close() override {}
-    std::size_t Read(void*, std::size_t) override { return 0; }
-    std::size_t Write(const void* buffer, std::size_t count) override {
-        text.append(static_cast<const char*>(buffer), count);
-        return count;
-    }
-    std::size_t ReadLine(char* buffer, std::size_t size) override {
-        if (size) buffer[0] = 0;
-        return 0;
-    }
-    std::size_t WriteLine(std::string_view line) override {
-        text.append(line).append(1, '\n');
-        return line.size() + 1;
-    }
-    void Seek(std::uint64_t) override {}
-    void SeekEnd() override {}
-    std::uint64_t Tell() override { return text.size(); }
-    bool IsOpen() const override { return true; }
-    std::uint64_t GetSize() override { return text.size(); }
-};
-
-}  // namespace
 
 bool WriteScene(Scene& scene, DataStream& stream) {
     Persist persist(&stream);

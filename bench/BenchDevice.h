@@ -3,6 +3,7 @@
 // What the device benchmarks share: files of the source tree as package entries, the
 // package's effect files, and a device of either kind started on a window.
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,9 +11,11 @@
 
 #include "app/DataStore.h"
 #include "app/DataStream.h"
+#include "app/Scene.h"
 #include "assets/scenes/GardenScenes.h"
 #include "platform/image/Image.h"
 #include "platform/system/Paths.h"
+#include "platform/window/Display.h"
 #include "platform/window/Window.h"
 #include "render/Shader.h"
 #include "program/HeadlessProgram.h"
@@ -97,6 +100,22 @@ inline HeadlessOptions GardenSceneOptions() {
     options.device = HeadlessDevice::kOffscreen;
     options.scene = HeadlessOptions::SceneStart::kInit;
     return options;
+}
+
+// The program with one of the package's saver scenes open as the editor has it: started as the
+// saver starts it on the software device, then out of realtime, where shaping and rebuilds run.
+// Null when it does not start (the reason on stderr, after `who`).
+inline std::unique_ptr<HeadlessProgram> StartEditorScene(const char* scene, const char* who) {
+    wnd::Init();
+    auto stage = std::make_unique<HeadlessProgram>();
+    const std::string package = platform::ExecutableDir() + "/../tksaver.dat";
+    const auto makeDevice = [](wnd::HWND window) { return StartDevice(false, window); };
+    if (!stage->Start(HeadlessProgram::SaverOptions(package, makeDevice, scene)) || !stage->RunSaverScene(scene) ||
+        !stage->GetScene()->StopRealtime()) {
+        std::fprintf(stderr, "%s: %s\n", who, stage->Error().c_str());
+        return nullptr;
+    }
+    return stage;
 }
 
 }  // namespace benchdevice

@@ -38,17 +38,8 @@ bool gStageFailed = false;
 
 Scene* TheScene() {
     if (!gStage && !gStageFailed) {
-        wnd::Init();
-        gStage = std::make_unique<HeadlessProgram>();
-        const std::string package = platform::ExecutableDir() + "/../tksaver.dat";
-        const auto makeDevice = [](wnd::HWND window) { return benchdevice::StartDevice(false, window); };
-        // Started as the saver starts it, then back in the editor, where the terrain rebuilds.
-        if (!gStage->Start(HeadlessProgram::SaverOptions(package, makeDevice, kDefaultSaverScene)) ||
-            !gStage->RunSaverScene(kDefaultSaverScene) || !gStage->GetScene()->StopRealtime()) {
-            std::fprintf(stderr, "terrain shaping: %s\n", gStage->Error().c_str());
-            gStage.reset();
-            gStageFailed = true;
-        }
+        gStage = benchdevice::StartEditorScene(kDefaultSaverScene, "terrain shaping");
+        gStageFailed = !gStage;
     }
     return gStage ? gStage->GetScene() : nullptr;
 }

@@ -5,7 +5,8 @@
 // are made from what was read), and every slope read must hold its rises and runs within their
 // ranges; the height grid and height map read their own sections; the tests' stand-in group
 // takes the key of Group so that the handle reader is reached; houses with their doors, windows
-// and lights come as they are, so that the wall objects' host handles are read and mapped too.
+// and lights come as they are, so that the wall objects' host handles are read and mapped too;
+// fences read their keys and outline and ask for their style (a prompt nobody sees).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,6 +39,7 @@
 #include "structures/DeckStairs.h"
 #include "structures/Edging.h"
 #include "structures/RetWall.h"
+#include "structures/Fence.h"
 #include "structures/Door.h"
 #include "structures/Window.h"
 #include "terrain/HeightGrid.h"
@@ -78,6 +80,7 @@ struct World {
         static const ControlClassOf<BuildingLight> light("BuildingLight");
         static const ControlClassOf<Deck> deck("Deck");
         static const ControlClassOf<DeckStairs> deckStairs("DeckStairs");
+        static const ControlClassOf<Fence> fence("Fence");
         static const ControlClassOf<Slope> slope("Slope");
         static const ControlClassOf<Waterfall> waterfall("Waterfall");
         static const ControlClassOf<Fountain> fountain("Fountain");
@@ -110,6 +113,7 @@ struct World {
         options.classTable[kClassBuildingLight] = &light;
         options.classTable[kClassDeck] = &deck;
         options.classTable[kClassDeckStairs] = &deckStairs;
+        options.classTable[kClassFence] = &fence;
         options.classTable[kClassSlope] = &slope;
         // The water features' keys (without a data store they keep their model names only).
         options.classTable[kClassWaterfall] = &waterfall;

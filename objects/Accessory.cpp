@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "app/App.h"
+#include "app/PropEntry.h"
 #include "app/AppSettings.h"
 #include "app/ClassDefaults.h"
 #include "app/DataStore.h"
@@ -51,12 +52,6 @@ enum : int {
 };
 
 std::string TitleText(int formatId) { return res::FormatResString(formatId, res::ResString(kStrAccessory)); }
-
-std::string FloatText(float value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(value));
-    return buffer;
-}
 
 std::string IntText(int value) { return std::to_string(value); }
 

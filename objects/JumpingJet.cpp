@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "app/App.h"
+#include "app/PropEntry.h"
 #include "app/AppSettings.h"
 #include "app/ClassDefaults.h"
 #include "app/FileHelpers.h"
@@ -55,12 +56,6 @@ constexpr float kWorldLimit = 1200.0f;
 constexpr int kRingVertices = JumpingJet::kTubeSides + 1;
 
 std::string TitleText(int formatId) { return res::FormatResString(formatId, res::ResString(kStrJumpingJet)); }
-
-std::string FloatText(float value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(value));
-    return buffer;
-}
 
 // A number read from a file or a panel that is not finite counts as 0.
 float FiniteOrZero(float value) { return std::isfinite(value) ? value : 0.0f; }

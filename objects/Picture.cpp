@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/App.h"
+#include "app/PropEntry.h"
 #include "app/ClassDefaults.h"
 #include "app/Persist.h"
 #include "app/Scene.h"
@@ -50,12 +51,6 @@ enum : int {
 };
 
 std::string TitleText(int formatId) { return res::FormatResString(formatId, res::ResString(kStrPicture)); }
-
-std::string FloatText(float value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(value));
-    return buffer;
-}
 
 // A number from a panel or a file that is not finite keeps the old value.
 void TakeFinite(float& field, float value) {

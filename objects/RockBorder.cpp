@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/App.h"
+#include "app/PropEntry.h"
 #include "app/AppSettings.h"
 #include "app/ClassDefaults.h"
 #include "app/DataStore.h"
@@ -46,12 +47,6 @@ constexpr std::uint32_t kSelectionColour = 0xFFFFFFFFu;
 constexpr std::uint32_t kDefaultColour = 0xFFFFFFFFu;
 
 std::string TitleText(int formatId) { return res::FormatResString(formatId, res::ResString(kStrRockBorder)); }
-
-std::string FloatText(float value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(value));
-    return buffer;
-}
 
 void AppendRows(PropList& list, const std::string& texture, bool closed, bool smooth, float size, float sharpness) {
     list.PushBack(PropEntry(RockBorder::kPropIdGroup, res::ResString(kStrOptions), kPropGroup));

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/App.h"
+#include "app/PropEntry.h"
 #include "app/AppSettings.h"
 #include "app/ClassDefaults.h"
 #include "app/ColourText.h"
@@ -54,12 +55,6 @@ enum : int {
 };
 
 std::string TitleText(int formatId) { return res::FormatResString(formatId, res::ResString(kStrText)); }
-
-std::string FloatText(float value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(value));
-    return buffer;
-}
 
 // The program's glyph source, made on first use and kept for the run.
 text3d::GlyphSource& ProgramGlyphSource() {

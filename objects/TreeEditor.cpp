@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "app/App.h"
+#include "app/PropEntry.h"
 #include "app/DataStore.h"
 #include "app/FileDialogs.h"
 #include "app/Persist.h"
@@ -53,12 +54,6 @@ TreeEditor::ModelPathChooser gChooser = nullptr;
 bool DialogChooser(std::string& path) { return SaveModelDialog(path); }
 
 std::string TitleText(int formatId) { return res::FormatResString(formatId, res::ResString(kStrTreeDesigner)); }
-
-std::string FloatText(float value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(value));
-    return buffer;
-}
 
 // The fields of the parameters by key and id, in the order both list them. Names stay beside
 // the fields they read so that the keys, ids and rows can never drift apart.

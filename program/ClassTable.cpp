@@ -30,6 +30,7 @@
 #include "structures/BuildingLight.h"
 #include "structures/Deck.h"
 #include "structures/DeckStairs.h"
+#include "structures/Fence.h"
 #include "structures/Door.h"
 #include "structures/Edging.h"
 #include "structures/RetWall.h"
@@ -68,6 +69,7 @@ const ControlClassOf<Door> kDoorClass("Door");
 const ControlClassOf<Window> kWindowClass("Window");
 const ControlClassOf<RetWall> kRetWallClass("RetWall");
 const ControlClassOf<Edging> kEdgingClass("Edging");
+const ControlClassOf<Fence> kFenceClass("Fence");
 const ControlClassOf<RealtimeCamera> kRealtimeCameraClass("RealtimeCamera");
 const ControlClassOf<TreeEditor> kTreeEditorClass("TreeEditor");
 const ControlClassOf<Waterfall> kWaterfallClass("Waterfall");
@@ -114,6 +116,7 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassWindow: return &kWindowClass;
         case kClassRetWall: return &kRetWallClass;
         case kClassEdging: return &kEdgingClass;
+        case kClassFence: return &kFenceClass;
         case kClassPath: return &kPathClass;
         case kClassRealtimeCamera: return &kRealtimeCameraClass;
         case kClassTreeEditor: return &kTreeEditorClass;

@@ -32,7 +32,7 @@
 #include "render/RenderResources.h"
 #include "render/Texture.h"
 #include "app/ColourText.h"
-#include "structures/PropText.h"
+#include "app/PropEntry.h"
 #include "terrain/Terrain.h"
 
 namespace {
@@ -439,13 +439,13 @@ void Building::SetProperty(int id, const std::string& text, const PropRawValues*
             SetWallTexture(text);
             break;
         case kPropIdWallHeight:
-            if (!ParseFinite(text, mWallHeight)) return;
+            if (!ParseFiniteFloat(text, mWallHeight)) return;
             break;
         case kPropIdElevation:
-            if (!ParseFinite(text, mElevation)) return;
+            if (!ParseFiniteFloat(text, mElevation)) return;
             break;
         case kPropIdRoofPitch:
-            if (!ParseFinite(text, mRoofPitch)) return;
+            if (!ParseFiniteFloat(text, mRoofPitch)) return;
             break;
         case kPropIdTrimColor:
             if (!ParseColourText(text, mTrimColor)) return;

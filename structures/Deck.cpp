@@ -32,7 +32,7 @@
 #include "render/RenderResources.h"
 #include "render/Texture.h"
 #include "structures/DeckStairs.h"
-#include "structures/PropText.h"
+#include "app/PropEntry.h"
 #include "terrain/Terrain.h"
 
 namespace {
@@ -514,10 +514,10 @@ void Deck::SetProperty(int id, const std::string& text, const PropRawValues* raw
             SetTexture(text);
             break;
         case kPropIdElevation:
-            if (!ParseFinite(text, mElevation)) return;
+            if (!ParseFiniteFloat(text, mElevation)) return;
             break;
         case kPropIdBoardDir:
-            if (!ParseFinite(text, mBoardDir)) return;
+            if (!ParseFiniteFloat(text, mBoardDir)) return;
             break;
         case kPropIdCapStyle:
             mCapStyle = std::atoi(text.c_str());
@@ -527,13 +527,13 @@ void Deck::SetProperty(int id, const std::string& text, const PropRawValues* raw
             if (!mShape.SetChannelProperty(kRailingChannel, text, raw)) return;
             break;
         case kPropIdFrameHeight:
-            if (!ParseFinite(text, mFrameHeight)) return;
+            if (!ParseFiniteFloat(text, mFrameHeight)) return;
             break;
         case kPropIdRailHeight:
-            if (!ParseFinite(text, mRailHeight)) return;
+            if (!ParseFiniteFloat(text, mRailHeight)) return;
             break;
         case kPropIdRailSpacing:
-            if (!ParseFinite(text, mRailSpacing)) return;
+            if (!ParseFiniteFloat(text, mRailSpacing)) return;
             break;
         default:
             return;

@@ -24,7 +24,7 @@
 #include "render/ModelObject.h"
 #include "render/RenderContext.h"
 #include "structures/Deck.h"
-#include "structures/PropText.h"
+#include "app/PropEntry.h"
 
 namespace {
 
@@ -369,16 +369,16 @@ void DeckStairs::GetProps(PropList& list) {
 void DeckStairs::SetProperty(int id, const std::string& text, const PropRawValues* raw) {
     switch (id) {
         case kPropIdWidth:
-            if (!ParseFinite(text, mWidth)) return;
+            if (!ParseFiniteFloat(text, mWidth)) return;
             break;
         case kPropIdRise:
-            if (!ParseFinite(text, mRise)) return;
+            if (!ParseFiniteFloat(text, mRise)) return;
             break;
         case kPropIdRun:
-            if (!ParseFinite(text, mRun)) return;
+            if (!ParseFiniteFloat(text, mRun)) return;
             break;
         case kPropIdHeight:
-            if (!ParseFinite(text, mHeight)) return;
+            if (!ParseFiniteFloat(text, mHeight)) return;
             break;
         case kPropIdAutoHeight:
             mAutoHeight = std::atoi(text.c_str()) > 0;

@@ -30,7 +30,7 @@
 #include "render/ShaderTable.h"
 #include "render/Texture.h"
 #include "structures/Building.h"
-#include "structures/PropText.h"
+#include "app/PropEntry.h"
 
 namespace {
 

@@ -16,7 +16,8 @@
 // The fence builder places these by matrices that assume exactly those sizes: it stretches the
 // post's height, the rail's length and the board's width and height, so the boxes carry their
 // texture coordinates in inches over one tile of the wood (a stretched part keeps its grain
-// running lengthwise). Boards are centred across their width and thickness, rails vertically
+// running lengthwise). Their own material is a plain wood colour: the fence and the deck put
+// their chosen wood on every copy. Boards are centred across their width and thickness, rails vertically
 // and across their thickness, posts in x and z; caps sit on their origin. Every face is its own
 // lightmap chart.
 
@@ -44,7 +45,6 @@ constexpr float kRailHalfThick = 0.75f;
 constexpr float kBoardHalfWidth = 3.0f;
 constexpr float kBoardHalfThick = 0.5f;
 constexpr float kCapHalf = 2.25f;
-constexpr const char* kTexture = "data\\deck_fence\\wood11.jpg";
 
 // A flat polygon given around its edge, wound to face `outward`, its uv the corner positions
 // along the two axes `uAxis`, `vAxis` over the tile. A fan from the first corner fits the convex
@@ -209,7 +209,7 @@ void WritePart(Workshop& shop, const std::string& folder, const std::string& nam
     ModelNode* root = model.GetRootNode();
     root->SetName(name);
     ModelNode* node = AddNode(root, "part");
-    node->AddMesh(shop.MakeMesh(g, shop.Textured("wood", kTexture)));
+    node->AddMesh(shop.MakeMesh(g, shop.Solid("wood", ColorValue(0.62f, 0.47f, 0.31f, 1.0f))));
     Save(model, folder + name + ".ism");
 }
 

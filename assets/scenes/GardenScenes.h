@@ -243,7 +243,7 @@ inline const std::vector<int>& SceneClassKeys() {
                               kClassRock,          kClassLight,     kClassRockBorder, kClassDeck,
                               kClassDeckStairs,    kClassRetWall,   kClassEdging,    kClassTreeEditor,
                               kClassPicture,       kClassText,      kClassDimension, kClassGroup,
-                              kClassLotBoundary};
+                              kClassLotBoundary,   kClassFence};
         for (int key : ShapingClassKeys()) k.push_back(key);
         return k;
     }();

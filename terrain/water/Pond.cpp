@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "app/App.h"
+#include "app/PropEntry.h"
 #include "app/ClassDefaults.h"
 #include "app/ImageFilters.h"
 #include "app/ObjectList.h"
@@ -52,12 +53,6 @@ PondLifeHooks gLifeHooks;
 std::string TitleText(int formatId) { return res::FormatResString(formatId, res::ResString(kStrPond)); }
 
 Resource* FetchTexture(const std::string& name) { return gDevice && !name.empty() ? render::GetTexture(name) : nullptr; }
-
-std::string FloatText(float value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(value));
-    return buffer;
-}
 
 // Rounds halves away from zero, as the grid sizes are specified.
 int RoundAway(float value) { return static_cast<int>(std::lround(value)); }

@@ -22,7 +22,9 @@
 #include "app/FileHelpers.h"
 #include "app/LogFile.h"
 #include "app/PackageFile.h"
+#include "app/Persist.h"
 #include "app/Scene.h"
+#include "app/TextSink.h"
 #include "platform/window/MessageBox.h"
 #include "program/HeadlessProgram.h"
 #include "render/Animation.h"
@@ -35,6 +37,7 @@
 #include "render/Sound.h"
 #include "render/SoundSystem.h"
 #include "render/Texture.h"
+#include "structures/Fence.h"
 #include "tests/support/FrameCapture.h"
 #include "tests/support/TestSupport.h"
 
@@ -87,6 +90,7 @@ bool IsChecked(const std::string& name) {
         case kFileKindSound:
         case kFileKindAnimation:
         case kFileKindEffect:
+        case kFileKindStyle:
             return true;
         case kFileKindText:
             return StartsWithNoCase(name, "data\\effect\\");
@@ -230,6 +234,24 @@ const KindLoader kLoaders[] = {
      [](const std::string& name) {
          const Sound* sound = render::GetSound(name);
          return sound && sound->OwnFileLoaded();
+     }},
+    // A fence style: its values written back make the same file, so every key was there, in
+    // its place, and read.
+    {kFileKindStyle,
+     [](const std::string& name) {
+         const std::unique_ptr<DataStream> file = gDataStore->Open(name);
+         if (!file) return false;
+         std::string bytes(static_cast<std::size_t>(file->GetSize()), '\0');
+         bytes.resize(file->Read(bytes.data(), bytes.size()));
+         file->Seek(0);
+         Persist reader(file.get());
+         std::string className;
+         reader.ReadString("[Class]", className, "");
+         const FenceStyle style = Fence::ReadStyleValues(reader);
+         TextSink written;
+         Persist writer(&written);
+         Fence::WriteStyleValues(writer, style);
+         return className == "Fence" && bytes == written.text;
      }},
 };
 
