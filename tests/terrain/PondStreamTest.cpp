@@ -161,6 +161,19 @@ TEST_F(PondStreamFixture, RocksAreLaidAlongThePathAndMergedIntoMeshesOfAboutATho
     EXPECT_EQ(CountRocks(model).meshes, 0);
 }
 
+TEST_F(PondStreamFixture, APondMadeWithoutADataStoreLaysItsRocksOnceTheStoreIsThere) {
+    // The content tools write scenes without a data store: there is no rock strip to read.
+    DataStore* saved = gDataStore;
+    gDataStore = nullptr;
+    Pond* p = AddPond(Rectangle(500, 300, 800, 600), 24.0f, true);
+    gDataStore = saved;
+    ASSERT_NE(p->RockModel(), nullptr);
+    EXPECT_EQ(CountRocks(p->RockModel()).meshes, 0);
+    for (float flag : p->GetShape()->GetChannel(Pond::kRockChannel).values) EXPECT_EQ(flag, 1.0f);
+    p->Rebuild(Region::kRebuildFull);
+    EXPECT_GT(CountRocks(p->RockModel()).meshes, 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The pond's water
 
