@@ -3,8 +3,12 @@
 // What the device benchmarks share: files of the source tree as package entries, the
 // package's effect files, and a device of either kind started on a window.
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "app/DataStream.h"
 #include "app/Scene.h"
 #include "assets/scenes/GardenScenes.h"
+#include "platform/gpu/Gpu.h"
 #include "platform/image/Image.h"
 #include "platform/system/Paths.h"
 #include "platform/window/Display.h"
@@ -47,6 +52,35 @@ inline void AddShaders(MemorySource& source) {
 // cannot start.
 inline std::unique_ptr<Device> StartDevice(bool hardware, wnd::HWND window) {
     return StartHeadlessDevice(hardware ? HeadlessDevice::kHardware : HeadlessDevice::kSoftware, window, nullptr, true);
+}
+
+// The saver started on `scene` of the build's package as the saver starts it, on the hardware
+// or the software device; null (the reason on the error stream) when it cannot start.
+inline std::unique_ptr<HeadlessProgram> StartSaverStage(bool hardware, const char* scene) {
+    wnd::Init();
+    if (hardware && !gpu::CheckOpenGl().supported) return nullptr;
+    auto stage = std::make_unique<HeadlessProgram>();
+    const std::string package = platform::ExecutableDir() + "/../tksaver.dat";
+    const auto makeDevice = [hardware](wnd::HWND window) { return StartDevice(hardware, window); };
+    if (!stage->Start(HeadlessProgram::SaverOptions(package, makeDevice, scene)) || !stage->RunSaverScene(scene)) {
+        std::fprintf(stderr, "%s: %s\n", scene, stage->Error().c_str());
+        return nullptr;
+    }
+    return stage;
+}
+
+// A benchmark program's run without a screen; `end` runs before the program's static globals
+// go (a stage kept over the benchmarks ends there).
+inline int RunBenchmarks(int argc, char** argv, const std::function<void()>& end) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("TW_MESSAGE_BOX", "stderr", 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (end) end();
+    return 0;
 }
 
 // The data store of `source`, a `width` x `height` window and a device of one kind on it

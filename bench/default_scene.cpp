@@ -55,20 +55,8 @@ HeadlessProgram* TheStage(bool hardware) {
     const int k = hardware ? 1 : 0;
     if (!gStages[k] && !gStageFailed[k]) {
         gStages[1 - k].reset();
-        wnd::Init();
-        if (hardware && !gpu::CheckOpenGl().supported) {
-            gStageFailed[k] = true;
-            return nullptr;
-        }
-        gStages[k] = std::make_unique<HeadlessProgram>();
-        const std::string package = platform::ExecutableDir() + "/../tksaver.dat";
-        const auto makeDevice = [hardware](wnd::HWND window) { return benchdevice::StartDevice(hardware, window); };
-        if (!gStages[k]->Start(HeadlessProgram::SaverOptions(package, makeDevice, kDefaultSaverScene)) ||
-            !gStages[k]->RunSaverScene(kDefaultSaverScene)) {
-            std::fprintf(stderr, "default scene: %s\n", gStages[k]->Error().c_str());
-            gStages[k].reset();
-            gStageFailed[k] = true;
-        }
+        gStages[k] = benchdevice::StartSaverStage(hardware, kDefaultSaverScene);
+        gStageFailed[k] = !gStages[k];
     }
     return gStages[k].get();
 }
@@ -98,17 +86,11 @@ BENCHMARK_TEMPLATE(BM_DefaultSceneFrame, true)->Name("Hardware/DefaultScene")->U
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("TW_MESSAGE_BOX", "stderr", 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (auto& stage : gStages) stage.reset();
-    if (gFps[0] > 0.0 && gFps[1] > 0.0) {
-        std::printf("default scene at 800 x 600: hardware %.1f fps, software %.1f fps, hardware / software = %.2f\n", gFps[1],
-                    gFps[0], gFps[1] / gFps[0]);
-    }
-    return 0;
+    return benchdevice::RunBenchmarks(argc, argv, [] {
+        for (auto& stage : gStages) stage.reset();
+        if (gFps[0] > 0.0 && gFps[1] > 0.0) {
+            std::printf("default scene at 800 x 600: hardware %.1f fps, software %.1f fps, hardware / software = %.2f\n",
+                        gFps[1], gFps[0], gFps[1] / gFps[0]);
+        }
+    });
 }

@@ -150,14 +150,6 @@ void BM_SlopeOffsetsLotWide(benchmark::State& state) {
 BENCHMARK(BM_SlopeOffsetsLotWide)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("TW_MESSAGE_BOX", "stderr", 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     // The stage ends before the program's static globals.
-    gStage.reset();
-    return 0;
+    return benchdevice::RunBenchmarks(argc, argv, [] { gStage.reset(); });
 }

@@ -16,6 +16,7 @@
 #include "app/DataStream.h"
 #include "app/PackageFile.h"
 #include "app/Scene.h"
+#include "app/TextureHook.h"
 #include "app/math/Projection.h"
 #include "app/math/Random.h"
 #include "platform/gpu/Gpu.h"
@@ -214,6 +215,10 @@ bool HeadlessProgram::Start(HeadlessOptions options) {
     if (options.textRenderer) mApp->CreateTextRenderer();
 
     if (!StartDevice(options)) return false;
+    if (options.sceneTextures && GetDevice()) {
+        SetTextureGetter(&render::GetSceneTexture);
+        mSceneTextures = true;
+    }
 
     if (options.settings) {
         mSettings = std::make_unique<AppSettings>();
@@ -263,6 +268,8 @@ void HeadlessProgram::End(std::unique_ptr<Device> callerDevice) {
     mApp.reset();
     gApp = nullptr;
     mSettings.reset();
+    if (mSceneTextures) SetTextureGetter(nullptr);
+    mSceneTextures = false;
     if (mMadeDevice) render::ReleaseModelCaches();
     mDevice.reset();
     mOffscreen.reset();
@@ -318,6 +325,7 @@ HeadlessOptions HeadlessProgram::SaverOptions(const std::string& packagePath, He
     options.device = HeadlessDevice::kMaker;
     options.makeDevice = std::move(makeDevice);
     options.defaultTextures = true;
+    options.sceneTextures = true;
     options.scene = HeadlessOptions::SceneStart::kNew;
     return options;
 }

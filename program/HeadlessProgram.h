@@ -121,6 +121,10 @@ struct HeadlessOptions {
     bool settings = true;
     std::function<void(AppSettings&)> configureSettings;  // right after the settings are made
     bool defaultTextures = false;                         // the program's default textures (needs a device)
+    // The scene model's textures (the settings' environment pictures, which water and glass
+    // reflect) reached through the renderer's caches, as the program's start reaches them;
+    // without, they stay unloaded. Needs a device.
+    bool sceneTextures = false;
     SceneStart scene = SceneStart::kNone;
 };
 
@@ -159,7 +163,8 @@ public:
 
     // The saver's start on a scene of `packagePath` (the user's settings choosing
     // `sceneName`, in an 800 x 600 window rather than full screen), the text renderer made, the
-    // program's default textures loaded and a new document, on the device `makeDevice` makes.
+    // program's default textures loaded, the scene's textures reached through the renderer's
+    // caches and a new document, on the device `makeDevice` makes.
     // RunSaverScene then runs the saver.
     static HeadlessOptions SaverOptions(const std::string& packagePath, HeadlessOptions::DeviceMaker makeDevice,
                                         const std::string& sceneName);
@@ -196,6 +201,7 @@ private:
     bool mProgramDeviceHost = false;
     std::optional<bool> mWasWindowed;
     bool mDataSet = false;
+    bool mSceneTextures = false;
     DataStore* mPreviousStore = nullptr;
     std::unique_ptr<DataStore> mStore;
     std::unique_ptr<App> mApp;

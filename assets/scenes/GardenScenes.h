@@ -30,6 +30,7 @@
 #include "app/math/Scalar.h"
 #include "assets/scenes/CottageFixtures.h"
 #include "assets/scenes/GardenShaping.h"
+#include "assets/scenes/GardenWater.h"
 #include "objects/Accessory.h"
 #include "objects/RealtimeCamera.h"
 #include "platform/profile/Profile.h"
@@ -127,8 +128,6 @@ struct SceneSpec {
     Vec3 topEye, topAt, perspectiveEye, perspectiveAt;
 };
 
-inline constexpr float kRadToDeg = 57.29578f;
-
 // Heading (from +z towards +x) and pitch (positive looks down), in degrees, from a stop to
 // the point it looks at; the heading in 0..360, the pitch within the camera's range.
 inline void StopView(const TourStop& s, float& directionDeg, float& angleDeg) {
@@ -146,6 +145,8 @@ inline const std::vector<SceneSpec>& SaverScenes() {
     using namespace GardenPlan;
     static const std::vector<SceneSpec> scenes = [] {
         std::vector<SceneSpec> out;
+        float falls[2] = {0.0f, 0.0f};
+        WaterfallSpot(kWaterfall, kPond, falls[0], falls[1]);
 
         // Sunrise: a slow loop round the whole garden, holding at the pond and the waterfall.
         SceneSpec sunrise;
@@ -157,8 +158,8 @@ inline const std::vector<SceneSpec>& SaverScenes() {
             {1760.0f, 380.0f, 66.0f, 0.0f, 4.0f, kPond[0], kPond[1]},
             {2250.0f, 760.0f, 60.0f, 0.0f, 3.6f, kPond[0], kPond[1]},
             {2080.0f, 1260.0f, 60.0f, 6.0f, 3.6f, kPond[0], kPond[1], 0.0f},  // hold: the pond
-            {2380.0f, 1700.0f, 72.0f, 0.0f, 4.0f, kWaterfall[0], kWaterfall[1], 40.0f},
-            {2320.0f, 2260.0f, 78.0f, 5.0f, 4.0f, kWaterfall[0], kWaterfall[1], 40.0f},  // hold: the waterfall
+            {2300.0f, 1620.0f, 72.0f, 5.0f, 4.0f, falls[0], falls[1], 30.0f},  // hold: the waterfall
+            {2320.0f, 2260.0f, 78.0f, 0.0f, 4.0f, kHouse[0], kHouse[1], 60.0f},
             {1700.0f, 2380.0f, 90.0f, 0.0f, 4.4f, kHouse[0], kHouse[1], 60.0f},
             {1150.0f, 2300.0f, 96.0f, 0.0f, 4.8f, kHouse[0], kHouse[1], 60.0f},
             {560.0f, 2420.0f, 90.0f, 0.0f, 4.8f, kCentre, kCentre},
@@ -183,11 +184,14 @@ inline const std::vector<SceneSpec>& SaverScenes() {
         evening.wildlifeAmt = 0;
         evening.windAmt = 1;
         evening.tour = {
-            {1180.0f, 1100.0f, 66.0f, 0.0f, 3.0f, kPond[0], kPond[1], 0.0f},
-            {1620.0f, 900.0f, 60.0f, 5.0f, 3.0f, kPond[0], kPond[1], 0.0f},
+            // Over the lawn, past the birdbath, to the pond; a hold south of the pond on the
+            // floating fountain and the jet; round the east side to the waterfall, a hold before
+            // it over the stream and the bridge; back along the north shore.
+            {1100.0f, 900.0f, 66.0f, 0.0f, 3.0f, kPond[0], kPond[1], 0.0f},
+            {1600.0f, 1080.0f, 60.0f, 5.0f, 3.0f, kPond[0], kPond[1], 0.0f},
             {2100.0f, 1150.0f, 66.0f, 0.0f, 3.0f, kPond[0], kPond[1], 0.0f},
-            {2220.0f, 1600.0f, 72.0f, 0.0f, 3.2f, kWaterfall[0], kWaterfall[1], 40.0f},
-            {1900.0f, 2050.0f, 78.0f, 4.0f, 3.2f, kPond[0], kPond[1], 0.0f},
+            {2150.0f, 1560.0f, 72.0f, 0.0f, 3.2f, falls[0], falls[1], 30.0f},
+            {1640.0f, 1720.0f, 66.0f, 4.0f, 3.2f, falls[0], falls[1], 30.0f},
             {1400.0f, 2000.0f, 72.0f, 0.0f, 3.2f, kPond[0], kPond[1], 0.0f},
             {1050.0f, 1600.0f, 66.0f, 0.0f, 3.0f, kPond[0], kPond[1], 0.0f},
             {1000.0f, 1300.0f, 62.0f, 0.0f, 3.0f, kHouse[0], kHouse[1], 60.0f},
@@ -326,6 +330,10 @@ inline RealtimeCamera* BuildScene(Scene& scene, const SceneSpec& spec) {
     scene.AddObject(camera, true);
     AddCottage(scene);
     AddCottageFixtures(scene, GardenPlan::kHouse[0], GardenPlan::kHouse[1]);
+    AddWater(scene, GardenPlan::kWaterfall, GardenPlan::kPond, BermAngle(GardenPlan::kWaterfall, GardenPlan::kPond));
+    // The pond digs into the ground its outline lies on: the outlines settle on the dug ground
+    // as the scene's first frame settles them, so that the file is what a reopened scene writes.
+    scene.Update();
     for (const AccessorySpec& a : spec.accessories) {
         auto* accessory = static_cast<Accessory*>(gApp->CreateObject(kClassAccessory));
         accessory->Place(a.model, Vec3(a.x, 0.0f, a.z), Vec3(), Vec3(0.0f, a.headingDeg, 0.0f), 0.0f, false, true);

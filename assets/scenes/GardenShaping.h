@@ -94,6 +94,8 @@ inline const std::vector<GroundPath>& Paths() {
 inline constexpr float kTourClearance = 60.0f;
 }  // namespace GardenPlan
 
+inline constexpr float kRadToDeg = 57.29578f;
+
 // The heading (radians about y, +z toward +x) from the waterfall to the pond: the berm's local
 // +z, so that its last row faces the pond.
 inline float BermAngle(const float waterfall[2], const float pond[2]) {

@@ -11,6 +11,7 @@
 #include "app/App.h"
 #include "app/PropEntry.h"
 #include "app/ClassDefaults.h"
+#include "app/DataStore.h"
 #include "app/ImageFilters.h"
 #include "app/ObjectList.h"
 #include "app/Persist.h"
@@ -284,6 +285,9 @@ void Pond::EndEdit() {
 
 void Pond::BuildRockBorder() {
     if (mShape.GetChannelCount() <= kRockChannel) return;
+    // The content tools write scenes without a data store: there are no rock strips to lay
+    // then, and the rocks come when the scene is opened.
+    if (!gDataStore) return;
     Model* model = RockModel();
     if (!model) return;
     model->Use();

@@ -212,7 +212,10 @@ struct KindLoader {
 const KindLoader kLoaders[] = {
     {kFileKindImage,
      [](const std::string& name) {
-         const Texture* texture = render::GetTexture(name);
+         // A picture asked for earlier without loading it (the settings' environment pictures)
+         // loads on its first use.
+         Texture* texture = render::GetTexture(name);
+         if (texture) texture->Use();
          return texture && (texture->Flags() & Texture::kLoaded) != 0;
      }},
     {kFileKindDds,

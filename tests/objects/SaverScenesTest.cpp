@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/SceneWriter.h"
+#include "app/math/Polygon.h"
 #include "assets/scenes/GardenScenes.h"
 #include "platform/system/Files.h"
 #include "tests/objects/ObjectsTestSupport.h"
@@ -145,6 +146,110 @@ TEST_F(SaverScenesTest, EveryTourFliesOneWholeLoop) {
         for (int i = 0; i < points; ++i) EXPECT_EQ(visited[static_cast<size_t>(i)], i);
         EXPECT_EQ(visited.back(), 0);
         camera->StopRealtime();
+    }
+}
+
+// The shortest plan distance from a point to a closed outline.
+float DistanceToOutline(const std::vector<Vec3>& outline, const Vec3& p) {
+    float best = 1e30f;
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const Vec3& a = outline[i];
+        const Vec3& b = outline[(i + 1) % outline.size()];
+        const float ex = b.x - a.x, ez = b.z - a.z;
+        float t = ((p.x - a.x) * ex + (p.z - a.z) * ez) / (ex * ex + ez * ez);
+        t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
+        const float dx = a.x + ex * t - p.x, dz = a.z + ez * t - p.z;
+        best = std::min(best, std::sqrt(dx * dx + dz * dz));
+    }
+    return best;
+}
+
+std::vector<Vec3> PointsOf(const Shape& shape) {
+    std::vector<Vec3> out;
+    for (int i = 0; i < shape.GetPointCount(); ++i) out.push_back(shape.GetPoint(i));
+    return out;
+}
+
+TEST_F(SaverScenesTest, EverySceneHasTheGardensWaterInPlaceAndWritesBackAsItsText) {
+    using namespace gardenscenes::GardenPlan;
+    for (const gardenscenes::SceneSpec& spec : gardenscenes::SaverScenes()) {
+        SCOPED_TRACE(spec.name);
+        const std::string text = gardenscenes::SceneTextOf(*scene, spec);
+        ASSERT_TRUE(OpenText(text, spec.name + ".tks"));
+
+        // The pond: on the level site, at least 180 across, 30 deep, rocks on one unbroken half
+        // of its shore.
+        const auto ponds = All<Pond>();
+        ASSERT_EQ(ponds.size(), 1u);
+        const std::vector<Vec3> shore = PointsOf(*ponds[0]->GetShape());
+        BoundingBox box;
+        for (const Vec3& p : shore) box.Extend(p);
+        EXPECT_GE(box.max.x - box.min.x, 180.0f);
+        EXPECT_GE(box.max.z - box.min.z, 180.0f);
+        EXPECT_FLOAT_EQ(ponds[0]->TopologyHeight(), -30.0f);
+        const std::vector<float>& rocks = ponds[0]->GetShape()->GetChannel(Pond::kRockChannel).values;
+        ASSERT_EQ(rocks.size(), shore.size());
+        int rocky = 0, starts = 0;
+        for (size_t i = 0; i < rocks.size(); ++i) {
+            rocky += rocks[i] > 0.0f;
+            starts += rocks[i] > 0.0f && !(rocks[(i + rocks.size() - 1) % rocks.size()] > 0.0f);
+        }
+        EXPECT_EQ(rocky * 2, static_cast<int>(rocks.size()));
+        EXPECT_EQ(starts, 1);
+
+        // The waterfall on the berm, facing the pond; the stream from inside its pool to 20
+        // inside the pond, passing under the bridge.
+        const auto falls = All<Waterfall>();
+        ASSERT_EQ(falls.size(), 1u);
+        const Vec3 fall = falls[0]->GetPosition();
+        EXPECT_LT(std::hypot(fall.x - kWaterfall[0], fall.z - kWaterfall[1]), kBermSize[1] * 0.5f);
+        EXPECT_GT(scene->GetTerrain()->HeightAt(Vec3(fall.x, 0, fall.z)), 1.0f);
+        const auto streams = All<Stream>();
+        ASSERT_EQ(streams.size(), 1u);
+        const std::vector<Vec3> course = PointsOf(*streams[0]->GetShape());
+        ASSERT_GE(course.size(), 2u);
+        EXPECT_LT(std::hypot(course.front().x - fall.x, course.front().z - fall.z), 52.0f);
+        EXPECT_TRUE(PointInPolygon(shore, Vec2(course.back().x, course.back().z)));
+        EXPECT_NEAR(DistanceToOutline(shore, course.back()), 20.0f, 2.0f);
+        EXPECT_FALSE(PointInPolygon(shore, Vec2(course.front().x, course.front().z)));
+        float nearBridge = 1e30f;
+        for (float t = 0.0f; t <= 1.0f; t += 0.01f) {
+            const Vec3 p = course.front() + (course.back() - course.front()) * t;
+            nearBridge = std::min(nearBridge, std::hypot(p.x - kBridge[0], p.z - kBridge[1]));
+        }
+        EXPECT_LT(nearBridge, 30.0f);
+
+        // The bell fountain in the pond, the silent birdbath on the lawn, the jet on the bank
+        // (on 4 s, off 2 s), turned towards the pond.
+        const auto fountains = All<Fountain>();
+        ASSERT_EQ(fountains.size(), 2u);
+        int bells = 0, birdbaths = 0;
+        for (Fountain* f : fountains) {
+            const Vec2 at(f->GetPosition().x, f->GetPosition().z);
+            if (f->ModelName() == Fountain::kDefaultModel) {
+                ++bells;
+                EXPECT_TRUE(PointInPolygon(shore, at));
+            } else {
+                ++birdbaths;
+                EXPECT_EQ(f->ModelName(), gardenscenes::kBirdbathModel);
+                EXPECT_EQ(f->SoundVolume(), 0);
+                EXPECT_TRUE(PointInPolygon(gardenscenes::PlanPoints(Areas()[0].outline), at));
+            }
+        }
+        EXPECT_EQ(bells, 1);
+        EXPECT_EQ(birdbaths, 1);
+        const auto jets = All<JumpingJet>();
+        ASSERT_EQ(jets.size(), 1u);
+        const Vec3 jet = jets[0]->GetPosition();
+        EXPECT_FALSE(PointInPolygon(shore, Vec2(jet.x, jet.z)));
+        EXPECT_LT(DistanceToOutline(shore, jet), 40.0f);
+        EXPECT_FLOAT_EQ(jets[0]->OnTime(), 4.0f);
+        EXPECT_FLOAT_EQ(jets[0]->OffTime(), 2.0f);
+        const float heading = jets[0]->Angles().y / gardenscenes::kRadToDeg;
+        const Vec3 toPond = (box.Center() - jet);
+        EXPECT_GT(std::sin(heading) * toPond.x + std::cos(heading) * toPond.z, 0.9f * std::hypot(toPond.x, toPond.z));
+
+        EXPECT_EQ(scenetest::CanonicalHandles(SceneText(*scene)), scenetest::CanonicalHandles(text));
     }
 }
 

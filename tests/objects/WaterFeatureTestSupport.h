@@ -18,6 +18,7 @@
 #include "app/math/Polygon.h"
 #include "objects/Fountain.h"
 #include "objects/JumpingJet.h"
+#include "objects/Waterfall.h"
 #include "render/Effect.h"
 #include "render/EffectManager.h"
 #include "render/ModelCache.h"
@@ -25,6 +26,7 @@
 #include "render/ParticleEmitter.h"
 #include "render/RenderResources.h"
 #include "render/SoundEffect.h"
+#include "terrain/water/WaterRipple.h"
 #include "tests/lightmap/LightmapTestSupport.h"
 #include "tests/models/ModelTestSupport.h"
 #include "tests/scene/SceneTestSupport.h"
@@ -123,6 +125,22 @@ inline const std::map<int, const ControlClass*>& WaterClasses() {
         {kClassScene, &scene},         {kClassTerrain, &terrain},         {kClassFountain, &fountain},
         {kClassJumpingJet, &jet},      {kClassParticleEmitter, &emitter}, {kClassSoundEffect, &sound},
         {kClassRealtimeTool, &realtime}};
+    return classes;
+}
+
+// The waterfall's scene: the waterfall with the effects it makes and the walkthrough's tool.
+inline const std::map<int, const ControlClass*>& WaterfallClasses() {
+    static const ControlClassOf<Scene> scene("Scene");
+    static const ControlClassOf<Terrain> terrain("Terrain");
+    static const ControlClassOf<Waterfall> waterfall("Waterfall");
+    static const ControlClassOf<ParticleEmitter> particles("ParticleEmitter");
+    static const ControlClassOf<WaterRippleEmitter> ripples("WaterRippleEmitter");
+    static const ControlClassOf<SoundEffect> sound("SoundEffect");
+    static const ControlClassOf<scenetest::TestTool<kClassMoveTool>> move("MoveTool");
+    static const ControlClassOf<scenetest::TestTool<kClassRealtimeTool>> realtime("RealtimeTool");
+    static const std::map<int, const ControlClass*> classes = {
+        {kClassScene, &scene},       {kClassTerrain, &terrain},       {kClassWaterfall, &waterfall},
+        {kClassParticleEmitter, &particles}, {kClassWaterRippleEmitter, &ripples}, {kClassSoundEffect, &sound}, {kClassMoveTool, &move}, {kClassRealtimeTool, &realtime}};
     return classes;
 }
 

@@ -18,27 +18,13 @@
 #include "terrain/water/WaterRipple.h"
 #include "tests/lightmap/LightmapTestSupport.h"
 #include "tests/models/ModelTestSupport.h"
+#include "tests/objects/WaterFeatureTestSupport.h"
 #include "tests/scene/SceneTestSupport.h"
 
 namespace {
 
 constexpr const char* kWaterfallModel = "data\\waterfall\\waterfall1.ism";
 constexpr const char* kOddModel = "data\\waterfall\\odd.ism";
-
-const std::map<int, const ControlClass*>& WaterfallClasses() {
-    static const ControlClassOf<Scene> scene("Scene");
-    static const ControlClassOf<Terrain> terrain("Terrain");
-    static const ControlClassOf<Waterfall> waterfall("Waterfall");
-    static const ControlClassOf<ParticleEmitter> particles("ParticleEmitter");
-    static const ControlClassOf<WaterRippleEmitter> ripples("WaterRippleEmitter");
-    static const ControlClassOf<SoundEffect> sound("SoundEffect");
-    static const ControlClassOf<scenetest::TestTool<kClassMoveTool>> move("MoveTool");
-    static const ControlClassOf<scenetest::TestTool<kClassRealtimeTool>> realtime("RealtimeTool");
-    static const std::map<int, const ControlClass*> classes = {
-        {kClassScene, &scene},       {kClassTerrain, &terrain},       {kClassWaterfall, &waterfall},
-        {kClassParticleEmitter, &particles}, {kClassWaterRippleEmitter, &ripples}, {kClassSoundEffect, &sound}, {kClassMoveTool, &move}, {kClassRealtimeTool, &realtime}};
-    return classes;
-}
 
 // A model with a rock and odd markers: sheet 0 lacks corner 2, sheet 5 is whole (its corners
 // given out of order), a marker names a corner 4 and one a sheet two thousand million on.
@@ -78,7 +64,7 @@ protected:
             data.files->Add(std::string("data\\effect\\") + name + ".txt",
                             testsupport::ReadWholeFile(std::string(TW_SOURCE_DIR) + "/assets/data/effect/" + name + ".txt"));
         }
-        Start(WaterfallClasses());
+        Start(watertest::WaterfallClasses());
         settings->shadowQuality = 0;
         settings->fullScreenRealtime = false;
         scene->Update();

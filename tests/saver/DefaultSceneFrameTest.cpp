@@ -15,6 +15,7 @@
 #include "program/HeadlessProgram.h"
 #include "program/SaverScenes.h"
 #include "terrain/Terrain.h"
+#include "tests/saver/SaverTestSupport.h"
 #include "tests/support/FrameCapture.h"
 #include "tests/support/ReferencePicture.h"
 #include "tests/support/TestSupport.h"
@@ -37,29 +38,10 @@ struct DeviceCase {
 
 void PrintTo(const DeviceCase& c, std::ostream* os) { *os << c.name; }
 
-class DefaultSceneFrameTest : public ::testing::TestWithParam<DeviceCase> {
+class DefaultSceneFrameTest : public SaverFrameFixture<DeviceCase> {
 protected:
-    void SetUp() override {
-        if (!testsupport::CanStartDevice(GetParam().kind)) GTEST_SKIP() << "no OpenGL 3.3 context here";
-        const DeviceKind kind = GetParam().kind;
-        const auto makeDevice = [kind](wnd::HWND window) { return testsupport::StartDevice(kind, window, nullptr); };
-        ASSERT_TRUE(stage.Start(HeadlessProgram::SaverOptions(testsupport::BinDir() + "/../tksaver.dat", makeDevice,
-                                                              kDefaultSaverScene)) &&
-                    stage.RunSaverScene(kDefaultSaverScene))
-            << stage.Error();
-    }
-
-    void TearDown() override {
-        stage.End();
-        gpu::testing::ClearTestOverrides();
-    }
-
-    img::Image DrawFrame() {
-        stage.DrawFrame(kEye, kTarget);
-        return testsupport::Opaque(testsupport::ReadBackBuffer(*stage.GetDevice()));
-    }
-
-    HeadlessProgram stage;
+    void SetUp() override { StartScene(kDefaultSaverScene); }
+    img::Image DrawFrame() { return SaverFrameFixture::DrawFrame(kEye, kTarget); }
 };
 
 float Brightness(std::uint32_t rgb) {

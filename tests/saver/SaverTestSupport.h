@@ -24,6 +24,7 @@
 #include "render/SwDevice.h"
 #include "tests/scene/SceneTestSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FrameCapture.h"
 #include "tests/support/TestSupport.h"
 
 namespace savertest {
@@ -178,5 +179,32 @@ public:
 inline size_t FindAfter(const std::string& text, const std::string& needle, size_t from) {
     return from == std::string::npos ? std::string::npos : text.find(needle, from);
 }
+
+// A scene of the build's package started as the saver starts it, on the device kind the test's
+// parameter names (`Param::kind`; skipped where that device cannot start), with its frames
+// drawn from a fixed eye and read back.
+template <class Param>
+class SaverFrameFixture : public ::testing::TestWithParam<Param> {
+protected:
+    void StartScene(const std::string& scene) {
+        const testsupport::DeviceKind kind = this->GetParam().kind;
+        if (!testsupport::CanStartDevice(kind)) GTEST_SKIP() << "no OpenGL 3.3 context here";
+        const auto makeDevice = [kind](wnd::HWND window) { return testsupport::StartDevice(kind, window, nullptr); };
+        ASSERT_TRUE(stage.Start(HeadlessProgram::SaverOptions(testsupport::BinDir() + "/../tksaver.dat", makeDevice,
+                                                              scene)) &&
+                    stage.RunSaverScene(scene))
+            << stage.Error();
+    }
+    void TearDown() override {
+        stage.End();
+        gpu::testing::ClearTestOverrides();
+    }
+    img::Image DrawFrame(const Vec3& eye, const Vec3& target) {
+        stage.DrawFrame(eye, target);
+        return testsupport::Opaque(testsupport::ReadBackBuffer(*stage.GetDevice()));
+    }
+
+    HeadlessProgram stage;
+};
 
 }  // namespace savertest

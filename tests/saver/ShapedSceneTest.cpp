@@ -15,6 +15,7 @@
 #include "app/Scene.h"
 #include "app/SceneQueries.h"
 #include "app/SceneWriter.h"
+#include "app/math/Polygon.h"
 #include "assets/scenes/GardenScenes.h"
 #include "objects/Accessory.h"
 #include "objects/RealtimeCamera.h"
@@ -151,12 +152,30 @@ TEST_P(ShapedSceneTest, TheCourseFallsFromTheBermToTheLevelPond) {
         EXPECT_LE(h, previous + 0.0625f) << "step " << i;  // a sixteenth: the grid's last bit
         previous = std::min(previous, h);
     }
-    // The pond's site is level.
-    for (float dz = -150.0f; dz <= 150.0f; dz += 30.0f) {
-        for (float dx = -150.0f; dx <= 150.0f; dx += 30.0f) {
-            EXPECT_EQ(GroundAt(pond.x + dx, pond.z + dz), 0.0f) << dx << ", " << dz;
+    // The pond's site is level round the pond, which is dug into it.
+    std::vector<Vec3> shore;
+    for (const PondCorner& c : kPondOutline) shore.emplace_back(c.x, 0.0f, c.z);
+    int level = 0;
+    for (float dz = -210.0f; dz <= 210.0f; dz += 30.0f) {
+        for (float dx = -210.0f; dx <= 210.0f; dx += 30.0f) {
+            const Vec3 p(pond.x + dx, 0.0f, pond.z + dz);
+            bool nearPond = false;
+            for (float ox = -40.0f; ox <= 40.0f && !nearPond; ox += 20.0f) {
+                for (float oz = -40.0f; oz <= 40.0f && !nearPond; oz += 20.0f) {
+                    nearPond = PointInPolygon(shore, Vec2(p.x + ox, p.z + oz));
+                }
+            }
+            if (nearPond) {
+                if (PointInPolygon(shore, Vec2(p.x, p.z))) {
+                    EXPECT_LT(GroundAt(p.x, p.z), 0.0f) << dx << ", " << dz;
+                }
+                continue;
+            }
+            EXPECT_EQ(GroundAt(p.x, p.z), 0.0f) << dx << ", " << dz;
+            ++level;
         }
     }
+    EXPECT_GT(level, 50);
 }
 
 TEST_P(ShapedSceneTest, TheSceneWritesBackTheTextItWasReadFrom) {

@@ -10,6 +10,7 @@
 #include "app/math/HitQuery.h"
 #include "render/Model.h"
 #include "render/ModelNode.h"
+#include "render/Device.h"
 #include "terrain/RockBorderRocks.h"
 #include "tests/terrain/PondStreamTestSupport.h"
 
@@ -159,6 +160,23 @@ TEST_F(PondStreamFixture, RocksAreLaidAlongThePathAndMergedIntoMeshesOfAboutATho
     // With clearing but nothing to place, the model ends empty.
     rockborder::PlaceRocks(model, nullptr, {Vec3(0, 0, 0)}, 12, false, true);
     EXPECT_EQ(CountRocks(model).meshes, 0);
+}
+
+TEST_F(PondStreamFixture, APondMadeWithoutADataStoreLaysItsRocksOnceTheStoreIsThere) {
+    // The content tools write scenes without a data store or a device: there is no rock strip
+    // to read and no texture to load.
+    DataStore* savedStore = gDataStore;
+    Device* savedDevice = gDevice;
+    gDataStore = nullptr;
+    gDevice = nullptr;
+    Pond* p = AddPond(Rectangle(500, 300, 800, 600), 24.0f, true);
+    gDataStore = savedStore;
+    gDevice = savedDevice;
+    ASSERT_NE(p->RockModel(), nullptr);
+    EXPECT_EQ(CountRocks(p->RockModel()).meshes, 0);
+    for (float flag : p->GetShape()->GetChannel(Pond::kRockChannel).values) EXPECT_EQ(flag, 1.0f);
+    p->Rebuild(Region::kRebuildFull);
+    EXPECT_GT(CountRocks(p->RockModel()).meshes, 0);
 }
 
 // ---------------------------------------------------------------------------------------------
