@@ -10,6 +10,8 @@
 #include "objects/JumpingJet.h"
 #include "objects/RealtimeCamera.h"
 #include "objects/Waterfall.h"
+#include "objects/wildlife/Fish.h"
+#include "objects/wildlife/FishFood.h"
 #include "render/LightEffect.h"
 #include "render/ParticleEmitter.h"
 #include "render/Skybox.h"
@@ -53,6 +55,8 @@ const ControlClassOf<Region> kRegionClass("Region");
 const ControlClassOf<Slope> kSlopeClass("Slope");
 const ControlClassOf<Pond> kPondClass("Pond");
 const ControlClassOf<Stream> kStreamClass("Stream");
+const ControlClassOf<Fish> kFishClass("Fish");
+const ControlClassOf<FishFood> kFishFoodClass("FishFood");
 const ControlClassOf<View> kViewClass("View");
 const ControlClassOf<LightEffect> kLightEffectClass("LightEffect");
 const ControlClassOf<ParticleEmitter> kParticleEmitterClass("ParticleEmitter");
@@ -90,6 +94,8 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassSkybox: return &kSkyboxClass;
         case kClassRealtimeTool: return &kRealtimeToolClass;
         case kClassSoundEffect: return &kSoundEffectClass;
+        case kClassFish: return &kFishClass;
+        case kClassFishFood: return &kFishFoodClass;
         default:
             return nullptr;
     }

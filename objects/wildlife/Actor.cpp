@@ -1,0 +1,61 @@
+#include "objects/wildlife/Actor.h"
+
+#include "app/App.h"
+#include "app/AppSettings.h"
+#include "render/Animation.h"
+#include "render/AnimationPlayer.h"
+#include "render/Model.h"
+
+Actor::Actor(int index, std::uint32_t magic) : Object(index, magic) {
+    RemoveFlags(kFlagLightmapOdd | kFlagLightmapEven | kFlagPersisted);
+}
+
+Actor::~Actor() {
+    mPlayer.reset();
+    mModel.Clear();
+}
+
+void Actor::SetModel(const std::string& path) {
+    mPlayer.reset();
+    mModel.Set(App::GetModelInstance(path, ""));
+    Model* model = GetModel();
+    if (!model) return;
+    model->Use();
+    model->SetDynamic(true, true);
+    mPlayer = std::make_unique<AnimationPlayer>(model);
+}
+
+Model* Actor::GetModel() const { return mModel.As<Model>(); }
+
+void Actor::Update() {
+    if (mPlayer) mPlayer->Update();
+}
+
+void Actor::Render(RenderContext& rc) {
+    if (gSettings && gSettings->SimplifiedDrawing()) return;
+    if (Model* model = GetModel()) {
+        model->Use();
+        model->Draw(rc);
+    }
+}
+
+const BoundingBox& Actor::GetBounds() {
+    Model* model = GetModel();
+    mBounds = model ? model->GetBounds() : BoundingBox();
+    return mBounds;
+}
+
+const Matrix* Actor::GetMatrix() {
+    Model* model = GetModel();
+    if (!model) return nullptr;
+    model->Use();
+    ModelNode* root = model->GetRootNode();
+    return root ? &root->GetMatrix() : nullptr;
+}
+
+void Actor::SetRootMatrix(const Matrix& matrix) {
+    Model* model = GetModel();
+    if (!model) return;
+    model->Use();
+    if (ModelNode* root = model->GetRootNode()) root->SetMatrix(matrix);
+}
