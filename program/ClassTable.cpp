@@ -10,6 +10,7 @@
 #include "objects/JumpingJet.h"
 #include "objects/RealtimeCamera.h"
 #include "objects/Waterfall.h"
+#include "objects/wildlife/Actor.h"
 #include "objects/wildlife/Fish.h"
 #include "objects/wildlife/FishFood.h"
 #include "render/LightEffect.h"
@@ -40,6 +41,7 @@ const ControlClassOf<Terrain> kTerrainClass("Terrain");
 const ControlClassOf<WaterRippleEmitter> kWaterRippleEmitterClass("WaterRippleEmitter");
 const ControlClassOf<RenderTerrainLMap> kRenderTerrainLMapClass("RenderTerrainLMap");
 const ControlClassOf<Accessory> kAccessoryClass("Accessory");
+const ControlClassOf<Actor> kActorClass("Actor");
 const ControlClassOf<Fountain> kFountainClass("Fountain");
 const ControlClassOf<JumpingJet> kJumpingJetClass("JumpingJet");
 const ControlClassOf<Building> kBuildingClass("Building");
@@ -73,6 +75,7 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassWaterRippleEmitter: return &kWaterRippleEmitterClass;
         case kClassRenderTerrainLMap: return &kRenderTerrainLMapClass;
         case kClassAccessory: return &kAccessoryClass;
+        case kClassActor: return &kActorClass;
         case kClassFountain: return &kFountainClass;
         case kClassJumpingJet: return &kJumpingJetClass;
         case kClassBuilding: return &kBuildingClass;

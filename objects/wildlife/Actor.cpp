@@ -5,11 +5,13 @@
 #include "render/Animation.h"
 #include "render/AnimationPlayer.h"
 #include "render/Model.h"
+#include "render/ModelNode.h"
 
 Actor::Actor(int index, std::uint32_t magic) : Object(index, magic) {
-    RemoveFlags(kFlagLightmapOdd | kFlagLightmapEven | kFlagPersisted);
+    SetFlags(Flags() & ~static_cast<std::uint32_t>(kFlagLightmapOdd | kFlagLightmapEven | kFlagPersisted));
 }
 
+// The player poses the model, so it goes before the model's hold is dropped.
 Actor::~Actor() {
     mPlayer.reset();
     mModel.Clear();
@@ -33,10 +35,10 @@ void Actor::Update() {
 
 void Actor::Render(RenderContext& rc) {
     if (gSettings && gSettings->SimplifiedDrawing()) return;
-    if (Model* model = GetModel()) {
-        model->Use();
-        model->Draw(rc);
-    }
+    Model* model = GetModel();
+    if (!model) return;
+    model->Use();
+    model->Draw(rc);
 }
 
 const BoundingBox& Actor::GetBounds() {
@@ -47,15 +49,15 @@ const BoundingBox& Actor::GetBounds() {
 
 const Matrix* Actor::GetMatrix() {
     Model* model = GetModel();
-    if (!model) return nullptr;
+    if (!model) return &mIdentity;
     model->Use();
     ModelNode* root = model->GetRootNode();
-    return root ? &root->GetMatrix() : nullptr;
+    return root ? &root->GetMatrix() : &mIdentity;
 }
 
-void Actor::SetRootMatrix(const Matrix& matrix) {
+void Actor::PlaceRoot(const Matrix& m) {
     Model* model = GetModel();
     if (!model) return;
     model->Use();
-    if (ModelNode* root = model->GetRootNode()) root->SetMatrix(matrix);
+    if (ModelNode* root = model->GetRootNode()) root->SetMatrix(m);
 }

@@ -245,7 +245,7 @@ void Fish::Move(float step) {
     mSwimDirection = direction;
     mPosition += mSwimDirection * step;
     m.Translate(mPosition);
-    SetRootMatrix(m);
+    PlaceRoot(m);
 }
 
 void Fish::SetPosition(const Vec3& point) {

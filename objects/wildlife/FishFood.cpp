@@ -115,5 +115,5 @@ void FishFood::FloatStep() {
 
 void FishFood::SetPosition(const Vec3& point) {
     mPosition = point;
-    SetRootMatrix(Matrix::Translation(point));
+    PlaceRoot(Matrix::Translation(point));
 }

@@ -20,6 +20,7 @@
 #include "objects/wildlife/FishFood.h"
 #include "objects/wildlife/PondLife.h"
 #include "render/AnimationPlayer.h"
+#include "tests/objects/WaterFeatureTestSupport.h"
 #include "tests/terrain/PondStreamTestSupport.h"
 
 namespace {
@@ -29,17 +30,38 @@ std::vector<Vec3> Square(float x, float z, float side) {
     return {Vec3(x, 0, z), Vec3(x + side, 0, z), Vec3(x + side, 0, z + side), Vec3(x, 0, z + side)};
 }
 
+// A fish 4 wide, 3 high and 14 long, nose +z, with the box its neighbours' feelers meet.
+std::string FishModel() {
+    Model model("");
+    model.MakeEmpty();
+    model.SetRootNode(std::make_unique<ModelNode>("root", &model));
+    for (const char* name : {"Body", "BoundBox"}) {
+        auto node = std::make_unique<ModelNode>(name, &model);
+        node->AddMesh(lmtest::Box(Vec3(-2, -1.5f, -7), Vec3(2, 1.5f, 7)));
+        model.GetRootNode()->AddChild(std::move(node));
+    }
+    return modeltest::Written(model);
+}
+
 class PondLifeTest : public pondtest::PondStreamFixture {
 protected:
+    // Whether the fish models exist; without, every fish gets the default model.
+    virtual bool WithFishModels() const { return true; }
     void SetUp() override {
         auto package = std::make_unique<PackageFile>();
         ASSERT_TRUE(package->Load(testsupport::BinDir() + "/../tksaver.dat")) << package->LastError();
         store = std::make_unique<DataStore>();
-        store->AddSource(std::move(package));
-        gDataStore = store.get();
         window = wnd::CreateWindowEx(0, "", "", wnd::WS_POPUP, 0, 0, 64, 64, nullptr, 0);
         device = StartHeadlessDevice(HeadlessDevice::kExactSoftware, window, nullptr, false);
         ASSERT_NE(device, nullptr);
+        if (WithFishModels()) {
+            auto fishFiles = std::make_unique<MemorySource>();
+            const std::string fish = FishModel();
+            for (const char* name : Fish::kModels) fishFiles->Add(std::string(Fish::kFolder) + name, fish);
+            store->AddSource(std::move(fishFiles));
+        }
+        store->AddSource(std::move(package));
+        gDataStore = store.get();
         static const ControlClassOf<Fish> fish("Fish");
         static const ControlClassOf<FishFood> food("FishFood");
         static const ControlClassOf<Fountain> fountain("Fountain");
@@ -66,8 +88,8 @@ protected:
     void Configure(HeadlessOptions& options) override { options.saverHooks = true; }
 
     // A pond with its hole dug and its water level set (the next frame does both).
-    Pond* Dug(const std::vector<Vec3>& outline) {
-        Pond* pond = AddPond(outline);
+    Pond* Dug(const std::vector<Vec3>& outline, float depth = Pond::kDefaultDepth) {
+        Pond* pond = AddPond(outline, depth);
         scene->Update();
         return pond;
     }
@@ -129,7 +151,8 @@ TEST_F(PondLifeTest, ThePondsNarrowerSideLimitsTheFishAndTheirScale) {
             EXPECT_NEAR(lo, c.lo, 1e-5f);
             EXPECT_NEAR(hi, c.hi, 1e-5f);
         }
-        Pond* pond = Dug(Square(600, 600, c.side));
+        // Deep enough that the narrowest pond's sloping sides leave room below the fish.
+        Pond* pond = Dug(Square(600, 600, c.side), 48.0f);
         ASSERT_TRUE(scene->StartRealtime());
         const std::vector<Fish*> fish = Fishes();
         EXPECT_EQ(fish.size(), c.fish);
@@ -278,7 +301,34 @@ TEST_F(PondLifeTest, PelletsVanishInAStreamAndBelowTheGroundButFloatOnAPond) {
     EXPECT_TRUE(onPond->Gone());
 }
 
-TEST_F(PondLifeTest, AFishWithoutABoxIsNoObstacleToTheFeelers) {
+class FishWithoutModelTest : public PondLifeTest {
+protected:
+    bool WithFishModels() const override { return false; }
+};
+
+TEST_F(PondLifeTest, FishFeelEachOtherByTheirBoxes) {
+    Pond* pond = Dug(Square(600, 600, 180));
+    ASSERT_TRUE(scene->StartRealtime());
+    std::vector<Fish*> fish = Fishes();
+    ASSERT_GE(fish.size(), 2u);
+    ASSERT_NE(fish[0]->BoxNode(), nullptr);
+    // The box is hidden between feeler tests: only the feelers' mode meets it.
+    EXPECT_FALSE(fish[0]->BoxNode()->IsVisible());
+    const Vec3 p = fish[0]->GetPosition();
+    for (int mode : {Fish::kFeelerMode, 2}) {
+        SCOPED_TRACE(mode);
+        HitQuery query(p - Vec3(40, 0, 0), p + Vec3(40, 0, 0), kHitObjects, nullptr, nullptr, nullptr, mode);
+        fish[0]->HitTest(query);
+        EXPECT_EQ(query.HasHit(), mode == Fish::kFeelerMode);
+        if (query.HasHit()) {
+            EXPECT_EQ(query.hitObject, fish[0]);
+        }
+    }
+    EXPECT_FALSE(fish[0]->BoxNode()->IsVisible());
+    (void)pond;
+}
+
+TEST_F(FishWithoutModelTest, AFishWithoutABoxIsNoObstacleToTheFeelers) {
     // No fish model in this package: every fish has the default model, which has no box.
     Pond* pond = Dug(Square(600, 600, 180));
     ASSERT_TRUE(scene->StartRealtime());
