@@ -20,6 +20,7 @@
 #include "objects/wildlife/FishFood.h"
 #include "objects/wildlife/PondLife.h"
 #include "render/AnimationPlayer.h"
+#include "render/Model.h"
 #include "tests/objects/WaterFeatureTestSupport.h"
 #include "tests/terrain/PondStreamTestSupport.h"
 
@@ -30,12 +31,13 @@ std::vector<Vec3> Square(float x, float z, float side) {
     return {Vec3(x, 0, z), Vec3(x + side, 0, z), Vec3(x + side, 0, z + side), Vec3(x, 0, z + side)};
 }
 
-// A fish 4 wide, 3 high and 14 long, nose +z, with the box its neighbours' feelers meet.
-std::string FishModel() {
+// A fish 4 wide, 3 high and 14 long, nose +z, with the box its neighbours' feelers meet, or
+// without it.
+std::string FishModel(bool withBox) {
     Model model("");
     model.MakeEmpty();
     model.SetRootNode(std::make_unique<ModelNode>("root", &model));
-    for (const char* name : {"Body", "BoundBox"}) {
+    for (const char* name : {"Body", withBox ? "BoundBox" : "Fin"}) {
         auto node = std::make_unique<ModelNode>(name, &model);
         node->AddMesh(lmtest::Box(Vec3(-2, -1.5f, -7), Vec3(2, 1.5f, 7)));
         model.GetRootNode()->AddChild(std::move(node));
@@ -45,8 +47,8 @@ std::string FishModel() {
 
 class PondLifeTest : public pondtest::PondStreamFixture {
 protected:
-    // Whether the fish models exist; without, every fish gets the default model.
-    virtual bool WithFishModels() const { return true; }
+    enum class FishFiles { kBoxed, kWithoutBox, kPackage };
+    virtual FishFiles Files() const { return FishFiles::kBoxed; }
     void SetUp() override {
         auto package = std::make_unique<PackageFile>();
         ASSERT_TRUE(package->Load(testsupport::BinDir() + "/../tksaver.dat")) << package->LastError();
@@ -54,9 +56,9 @@ protected:
         window = wnd::CreateWindowEx(0, "", "", wnd::WS_POPUP, 0, 0, 64, 64, nullptr, 0);
         device = StartHeadlessDevice(HeadlessDevice::kExactSoftware, window, nullptr, false);
         ASSERT_NE(device, nullptr);
-        if (WithFishModels()) {
+        if (Files() != FishFiles::kPackage) {
             auto fishFiles = std::make_unique<MemorySource>();
-            const std::string fish = FishModel();
+            const std::string fish = FishModel(Files() == FishFiles::kBoxed);
             for (const char* name : Fish::kModels) fishFiles->Add(std::string(Fish::kFolder) + name, fish);
             store->AddSource(std::move(fishFiles));
         }
@@ -301,10 +303,45 @@ TEST_F(PondLifeTest, PelletsVanishInAStreamAndBelowTheGroundButFloatOnAPond) {
     EXPECT_TRUE(onPond->Gone());
 }
 
-class FishWithoutModelTest : public PondLifeTest {
+class FishWithoutBoxTest : public PondLifeTest {
 protected:
-    bool WithFishModels() const override { return false; }
+    FishFiles Files() const override { return FishFiles::kWithoutBox; }
 };
+
+class PackageFishTest : public PondLifeTest {
+protected:
+    FishFiles Files() const override { return FishFiles::kPackage; }
+};
+
+TEST_F(PackageFishTest, EveryFishOfThePackagePlaysEveryFishAnimation) {
+    Pond* pond = Dug(Square(600, 600, 180));
+    Log();
+    for (const char* name : Fish::kModels) {
+        SCOPED_TRACE(name);
+        Model* model = App::GetModelInstance(std::string(Fish::kFolder) + name, "");
+        ASSERT_NE(model, nullptr);
+        model->Use();
+        EXPECT_NE(model->GetFlags() & Model::kFromOwnFile, 0);
+        for (const char* part : {"Body", "Tail", "FinL", "FinR", "BoundBox"}) EXPECT_NE(model->FindNode(part), nullptr) << part;
+        const Vec3 size = model->GetBounds().Size();
+        EXPECT_GE(size.z, 12.0f);
+        EXPECT_LE(size.z, 18.0f);
+        AnimationPlayer player(model);
+        for (const char* animation : Fish::kAnimations) {
+            player.Play(App::GetAnimation(std::string(Fish::kFolder) + animation), true, 0.0f);
+            EXPECT_TRUE(player.IsPlaying(App::GetAnimation(std::string(Fish::kFolder) + animation))) << animation;
+            gTime += 0.3f;
+            player.Update();
+        }
+    }
+    Model* food = App::GetModelInstance(FishFood::kModel, "");
+    food->Use();
+    EXPECT_NE(food->GetFlags() & Model::kFromOwnFile, 0);
+    const std::string log = Log();
+    EXPECT_EQ(log.find("is not compatible"), std::string::npos) << log;
+    EXPECT_EQ(log.find("not found"), std::string::npos) << log;
+    (void)pond;
+}
 
 TEST_F(PondLifeTest, FishFeelEachOtherByTheirBoxes) {
     Pond* pond = Dug(Square(600, 600, 180));
@@ -328,8 +365,8 @@ TEST_F(PondLifeTest, FishFeelEachOtherByTheirBoxes) {
     (void)pond;
 }
 
-TEST_F(FishWithoutModelTest, AFishWithoutABoxIsNoObstacleToTheFeelers) {
-    // No fish model in this package: every fish has the default model, which has no box.
+TEST_F(FishWithoutBoxTest, AFishWithoutABoxIsNoObstacleToTheFeelers) {
+    // As a fish whose file is missing: the default model has no box either.
     Pond* pond = Dug(Square(600, 600, 180));
     ASSERT_TRUE(scene->StartRealtime());
     std::vector<Fish*> fish = Fishes();
