@@ -8,7 +8,6 @@
 // (Body, Tail, FinL, FinR; the root is never animated) drives them all. The loops end on their
 // first pose.
 
-#include <cmath>
 #include <string>
 
 #include "assets/kit/AssetKit.h"
@@ -20,8 +19,6 @@
 namespace {
 
 using namespace modelkit;
-
-constexpr float kPi = 3.14159265358979f;
 
 struct FishKind {
     const char* name;
@@ -98,14 +95,6 @@ void WriteFood(Workshop& shop, const std::string& path) {
     Save(model, path);
 }
 
-AnimationKey Key(float seconds, const Vec3& position, const Vec3& axis, float angle) {
-    AnimationKey key;
-    key.time = seconds;
-    key.position = position;
-    key.rotation = Quaternion::FromAxisAngle(axis, angle);
-    return key;
-}
-
 struct Motion {
     const char* name;
     float seconds;
@@ -120,14 +109,7 @@ void WriteMotion(const Motion& m, const std::string& path) {
     Animation animation("fish");
     animation.SetDurationMs(static_cast<std::uint32_t>(m.seconds * 1000.0f));
     auto track = [&](const char* node, const Vec3& position, const Vec3& axis, float amplitude, int beats) {
-        AnimationTrack t;
-        t.nodeName = node;
-        const int steps = 4 * beats;
-        for (int i = 0; i <= steps; ++i) {
-            const float phase = 2.0f * kPi * static_cast<float>(i) / 4.0f;
-            t.keys.push_back(Key(m.seconds * static_cast<float>(i) / steps, position, axis, amplitude * std::sin(phase)));
-        }
-        animation.Tracks().push_back(std::move(t));
+        animation.Tracks().push_back(SineTrack(node, m.seconds, position, axis, amplitude, beats));
     };
     track("Body", {0, 0, 0}, {1, 0, 0}, m.dip, 1);
     track("Tail", {0, 0, kTailZ}, {0, 1, 0}, m.tail, m.beats);

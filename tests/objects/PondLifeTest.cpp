@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/AppSettings.h"
+#include "app/SceneQueries.h"
 #include "app/math/HitQuery.h"
 #include "app/math/MathConstants.h"
 #include "app/math/Random.h"
@@ -94,6 +95,13 @@ protected:
         Pond* pond = AddPond(outline, depth);
         scene->Update();
         return pond;
+    }
+    // Whether a query of `mode` across the fish's middle meets it.
+    static bool FeelerMeets(Fish* fish, int mode) {
+        const Vec3 p = fish->GetPosition();
+        HitQuery query(p - Vec3(40, 0, 0), p + Vec3(40, 0, 0), kHitObjects, nullptr, nullptr, nullptr, mode);
+        fish->HitTest(query);
+        return query.HasHit() && query.hitObject == fish;
     }
     PondLife* LifeOf(Pond* pond) { return static_cast<PondLife*>(pond->Life()); }
     std::vector<Fish*> Fishes() {
@@ -314,7 +322,7 @@ protected:
 };
 
 TEST_F(PackageFishTest, EveryFishOfThePackagePlaysEveryFishAnimation) {
-    Pond* pond = Dug(Square(600, 600, 180));
+    Dug(Square(600, 600, 180));
     Log();
     for (const char* name : Fish::kModels) {
         SCOPED_TRACE(name);
@@ -340,29 +348,19 @@ TEST_F(PackageFishTest, EveryFishOfThePackagePlaysEveryFishAnimation) {
     const std::string log = Log();
     EXPECT_EQ(log.find("is not compatible"), std::string::npos) << log;
     EXPECT_EQ(log.find("not found"), std::string::npos) << log;
-    (void)pond;
 }
 
 TEST_F(PondLifeTest, FishFeelEachOtherByTheirBoxes) {
-    Pond* pond = Dug(Square(600, 600, 180));
+    Dug(Square(600, 600, 180));
     ASSERT_TRUE(scene->StartRealtime());
     std::vector<Fish*> fish = Fishes();
     ASSERT_GE(fish.size(), 2u);
     ASSERT_NE(fish[0]->BoxNode(), nullptr);
     // The box is hidden between feeler tests: only the feelers' mode meets it.
     EXPECT_FALSE(fish[0]->BoxNode()->IsVisible());
-    const Vec3 p = fish[0]->GetPosition();
-    for (int mode : {Fish::kFeelerMode, 2}) {
-        SCOPED_TRACE(mode);
-        HitQuery query(p - Vec3(40, 0, 0), p + Vec3(40, 0, 0), kHitObjects, nullptr, nullptr, nullptr, mode);
-        fish[0]->HitTest(query);
-        EXPECT_EQ(query.HasHit(), mode == Fish::kFeelerMode);
-        if (query.HasHit()) {
-            EXPECT_EQ(query.hitObject, fish[0]);
-        }
-    }
+    EXPECT_TRUE(FeelerMeets(fish[0], Fish::kFeelerMode));
+    EXPECT_FALSE(FeelerMeets(fish[0], kProbeQueryMode));
     EXPECT_FALSE(fish[0]->BoxNode()->IsVisible());
-    (void)pond;
 }
 
 TEST_F(FishWithoutBoxTest, AFishWithoutABoxIsNoObstacleToTheFeelers) {
@@ -372,10 +370,7 @@ TEST_F(FishWithoutBoxTest, AFishWithoutABoxIsNoObstacleToTheFeelers) {
     std::vector<Fish*> fish = Fishes();
     ASSERT_GE(fish.size(), 2u);
     ASSERT_EQ(fish[0]->BoxNode(), nullptr);
-    const Vec3 p = fish[0]->GetPosition();
-    HitQuery query(p - Vec3(40, 0, 0), p + Vec3(40, 0, 0), kHitObjects, nullptr, nullptr, nullptr, Fish::kFeelerMode);
-    fish[0]->HitTest(query);
-    EXPECT_FALSE(query.HasHit());
+    EXPECT_FALSE(FeelerMeets(fish[0], Fish::kFeelerMode));
     // And they still swim.
     std::vector<Vec3> before;
     for (Fish* f : fish) before.push_back(f->GetPosition());
