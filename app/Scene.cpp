@@ -241,6 +241,12 @@ void Scene::DeleteActors() {
     for (Object* o : mObjects.Objects()) {
         if (o->IsKindOf(kClassActor)) QueueLeave(mPendingDelete, o, false);
     }
+    // An actor made in the walk's last frame (a pellet thrown just before the stop) is still
+    // waiting to join: it must go too, or it would join the edited scene after the walk.
+    const std::vector<Object*> waiting = mPendingAdd;
+    for (Object* o : waiting) {
+        if (o->IsKindOf(kClassActor)) QueueLeave(mPendingDelete, o, false);
+    }
     ApplyPendingChanges(true);
 }
 

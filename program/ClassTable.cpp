@@ -21,6 +21,9 @@
 #include "objects/Picture.h"
 #include "objects/Text.h"
 #include "objects/Waterfall.h"
+#include "objects/wildlife/Actor.h"
+#include "objects/wildlife/Fish.h"
+#include "objects/wildlife/FishFood.h"
 #include "render/LightEffect.h"
 #include "render/ParticleEmitter.h"
 #include "render/Skybox.h"
@@ -54,6 +57,7 @@ const ControlClassOf<Terrain> kTerrainClass("Terrain");
 const ControlClassOf<WaterRippleEmitter> kWaterRippleEmitterClass("WaterRippleEmitter");
 const ControlClassOf<RenderTerrainLMap> kRenderTerrainLMapClass("RenderTerrainLMap");
 const ControlClassOf<Accessory> kAccessoryClass("Accessory");
+const ControlClassOf<Actor> kActorClass("Actor");
 const ControlClassOf<Fountain> kFountainClass("Fountain");
 const ControlClassOf<JumpingJet> kJumpingJetClass("JumpingJet");
 const ControlClassOf<Light> kLightClass("Light");
@@ -80,6 +84,8 @@ const ControlClassOf<Region> kRegionClass("Region");
 const ControlClassOf<Slope> kSlopeClass("Slope");
 const ControlClassOf<Pond> kPondClass("Pond");
 const ControlClassOf<Stream> kStreamClass("Stream");
+const ControlClassOf<Fish> kFishClass("Fish");
+const ControlClassOf<FishFood> kFishFoodClass("FishFood");
 const ControlClassOf<View> kViewClass("View");
 const ControlClassOf<LightEffect> kLightEffectClass("LightEffect");
 const ControlClassOf<ParticleEmitter> kParticleEmitterClass("ParticleEmitter");
@@ -101,6 +107,7 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassWaterRippleEmitter: return &kWaterRippleEmitterClass;
         case kClassRenderTerrainLMap: return &kRenderTerrainLMapClass;
         case kClassAccessory: return &kAccessoryClass;
+        case kClassActor: return &kActorClass;
         case kClassFountain: return &kFountainClass;
         case kClassJumpingJet: return &kJumpingJetClass;
         case kClassLight: return &kLightClass;
@@ -138,6 +145,8 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassDimension: return &kDimensionClass;
         case kClassGroup: return &kGroupClass;
         case kClassLotBoundary: return &kLotBoundaryClass;
+        case kClassFish: return &kFishClass;
+        case kClassFishFood: return &kFishFoodClass;
         default:
             return nullptr;
     }

@@ -15,6 +15,8 @@
 #include "app/ImageFilters.h"
 #include "app/Scene.h"
 #include "app/math/Projection.h"
+#include "objects/wildlife/FishFood.h"
+#include "objects/wildlife/PondLife.h"
 #include "platform/res/Resources.h"
 #include "platform/window/Display.h"
 #include "program/LightmapProgressDlg.h"
@@ -26,6 +28,7 @@
 #include "render/SoundEffect.h"
 #include "render/SoundSystem.h"
 #include "render/View.h"
+#include "terrain/water/Pond.h"
 #include "tools/RealtimeTool.h"
 #include "ui/skin/SkinControls.h"
 
@@ -105,7 +108,10 @@ void InstallSoundHooks() {
     tool.setMasterVolume = &SoundSystem::MasterVolumeHook;
     tool.startAmbientSound = &StartAmbientSound;
     tool.askScreenShotName = &AskScreenShotName;
+    tool.launchFishFood = &FishFood::LaunchIntoScene;
     RealtimeTool::SetHooks(tool);
+    // Every pond keeps its fish and floating pellets from its realtime start to its stop.
+    Pond::SetLifeHooks(PondLife::Hooks());
     View::SetListenerHook(&SoundSystem::ListenerHook);
 }
 
@@ -141,6 +147,7 @@ void RemoveProgramHooks(StartStep step) {
         case StartStep::kSaver:
             Scene::SetRealtimeHooks(SceneRealtimeHooks());
             RealtimeTool::SetHooks(RealtimeToolHooks());
+            Pond::SetLifeHooks(PondLifeHooks());
             View::SetListenerHook(nullptr);
             SetLightmapProgressMaker(nullptr);
             break;

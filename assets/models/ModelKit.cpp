@@ -148,4 +148,20 @@ void Save(const Animation& animation, const std::string& path) {
     if (!animation.Save(path)) assetkit::Fail("cannot write " + path);
 }
 
+AnimationTrack SineTrack(const char* node, float seconds, const Vec3& position, const Vec3& axis, float amplitude,
+                         int beats) {
+    constexpr float kTurn = 6.28318530717959f;
+    AnimationTrack track;
+    track.nodeName = node;
+    const int steps = 4 * beats;
+    for (int i = 0; i <= steps; ++i) {
+        AnimationKey key;
+        key.time = seconds * static_cast<float>(i) / static_cast<float>(steps);
+        key.position = position;
+        key.rotation = Quaternion::FromAxisAngle(axis, amplitude * std::sin(kTurn * static_cast<float>(i) / 4.0f));
+        track.keys.push_back(key);
+    }
+    return track;
+}
+
 }  // namespace modelkit

@@ -15,6 +15,7 @@
 #include "app/math/ColorValue.h"
 #include "app/math/Matrix.h"
 #include "render/Material.h"
+#include "render/Animation.h"
 #include "render/Mesh.h"
 #include "render/OffscreenDevice.h"
 
@@ -64,6 +65,11 @@ private:
 
 // A new node under `parent` placed by `matrix` (also its rest pose).
 ModelNode* AddNode(ModelNode* parent, const std::string& name, const Matrix& matrix = Matrix::Identity());
+
+// A track of `node` kept at `position` that swings `beats` sine cycles of `amplitude` radians
+// about `axis` over `seconds` and ends on its first pose, so a looping animation is seamless.
+AnimationTrack SineTrack(const char* node, float seconds, const Vec3& position, const Vec3& axis, float amplitude,
+                         int beats);
 
 // Write or end the generator with a message.
 void Save(Model& model, const std::string& path);

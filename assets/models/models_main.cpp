@@ -172,29 +172,13 @@ void WriteFlapper(Workshop& shop, const std::string& path) {
     Save(b.model, path);
 }
 
-AnimationKey Key(float seconds, const Vec3& position, const Vec3& axis, float angle) {
-    AnimationKey key;
-    key.time = seconds;
-    key.position = position;
-    key.rotation = Quaternion::FromAxisAngle(axis, angle);
-    return key;
-}
-
 // The creature's animations share one track list in one order, so they cross-fade.
 void WriteFlapperAnimation(const std::string& path, std::uint32_t durationMs, float wingAngle, float tailAngle, int beats) {
     Animation animation("flapper");
     animation.SetDurationMs(durationMs);
     const float duration = static_cast<float>(durationMs) * 0.001f;
     auto track = [&](const char* node, const Vec3& position, const Vec3& axis, float amplitude) {
-        AnimationTrack t;
-        t.nodeName = node;
-        // A sine cycle of `beats` beats that ends on its first pose, so the loop is seamless.
-        const int steps = 4 * beats;
-        for (int i = 0; i <= steps; ++i) {
-            const float phase = 2.0f * kPi * static_cast<float>(i) / 4.0f;
-            t.keys.push_back(Key(duration * static_cast<float>(i) / steps, position, axis, amplitude * std::sin(phase)));
-        }
-        animation.Tracks().push_back(std::move(t));
+        animation.Tracks().push_back(SineTrack(node, duration, position, axis, amplitude, beats));
     };
     track("WingL", {-3, 3, 0}, {0, 0, 1}, -wingAngle);
     track("WingR", {3, 3, 0}, {0, 0, 1}, wingAngle);

@@ -171,7 +171,8 @@ protected:
             data.files->Add(std::string("data\\effect\\") + definition + ".txt",
                             SourceFile(std::string("assets/data/effect/") + definition + ".txt"));
         }
-        Start(WaterClasses());
+        AddFiles();
+        Start(Classes());
         terrain = scene->GetTerrain();
         ASSERT_NE(terrain, nullptr);
         settings->shadowQuality = 0;
@@ -185,6 +186,10 @@ protected:
         device.reset();
         render::ReleaseResourceCaches();
     }
+    // Files of a derived fixture, added once the device can make meshes.
+    virtual void AddFiles() {}
+    // The classes of the scene; fixtures with more kinds of object add theirs.
+    virtual std::map<int, const ControlClass*> Classes() { return WaterClasses(); }
     void Configure(HeadlessOptions& options) override {
         options.deviceHost = &drawHost;
         options.windowed = true;
