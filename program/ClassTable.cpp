@@ -11,6 +11,7 @@
 #include "objects/RealtimeCamera.h"
 #include "objects/Waterfall.h"
 #include "objects/wildlife/Actor.h"
+#include "objects/wildlife/Bird.h"
 #include "render/LightEffect.h"
 #include "render/ParticleEmitter.h"
 #include "render/Skybox.h"
@@ -40,6 +41,7 @@ const ControlClassOf<WaterRippleEmitter> kWaterRippleEmitterClass("WaterRippleEm
 const ControlClassOf<RenderTerrainLMap> kRenderTerrainLMapClass("RenderTerrainLMap");
 const ControlClassOf<Accessory> kAccessoryClass("Accessory");
 const ControlClassOf<Actor> kActorClass("Actor");
+const ControlClassOf<Bird> kBirdClass("Bird");
 const ControlClassOf<Fountain> kFountainClass("Fountain");
 const ControlClassOf<JumpingJet> kJumpingJetClass("JumpingJet");
 const ControlClassOf<Building> kBuildingClass("Building");
@@ -93,6 +95,7 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassSkybox: return &kSkyboxClass;
         case kClassRealtimeTool: return &kRealtimeToolClass;
         case kClassSoundEffect: return &kSoundEffectClass;
+        case kClassBird: return &kBirdClass;
         default:
             return nullptr;
     }

@@ -1,31 +1,78 @@
 #pragma once
 
-// The water-feature scene with the wildlife classes added: actors, birds and butterflies on
-// the real terrain, fountains to perch on, and hand-made creature models for the cases the
-// package's own do not show.
+// The water-feature scene with the wildlife classes added and the saver's realtime hooks (the
+// walk's perch list and its birds): actors, birds and butterflies on the real terrain,
+// fountains to perch on, and hand-made creature and perch models for the awkward cases.
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "objects/wildlife/Actor.h"
+#include "objects/wildlife/Bird.h"
+#include "objects/wildlife/PerchList.h"
 #include "tests/objects/WaterFeatureTestSupport.h"
 
 namespace wildlifetest {
 
-// A two-part creature: a body box and a child part, lo..hi overall.
+// A small box creature.
 constexpr const char* kCritter = "data\\wildlife\\critter.ism";
+// A plinth 20 high with a marker 12 above its top at x -5 (a perch) and one 12.5 above at x 5
+// (too far off the surface).
+constexpr const char* kPlinth = "data\\fountain\\plinth.ism";
+// The plinth with a marker on its top under a wide roof that leaves only a small hole above
+// the marker: no heading climbs out.
+constexpr const char* kRoofed = "data\\fountain\\roofed.ism";
 
 class WildlifeFixture : public watertest::WaterFeatureFixture {
 protected:
     void AddFiles() override {
+        using watertest::MarkerSpec;
+        const Vec3 up(0, 1, 0);
+        // What a creature without its own animations plays (nothing, on its model).
+        data.files->Add("data\\default\\default.isa", modeltest::GeneratedFile("data/default/default.isa"));
         data.files->Add(kCritter, watertest::ModelFile(Vec3(-2, 0, -3), Vec3(2, 2, 3), {}));
+        data.files->Add(kPlinth, watertest::ModelFile(Vec3(-10, 0, -10), Vec3(10, 20, 10),
+                                                      {{"fx_bird", Vec3(-5, 32, 0), up}, {"fx_bird2", Vec3(5, 32.5f, 0), up}}));
+        const float r = 400.0f, hole = 5.0f;
+        data.files->Add(kRoofed, watertest::ModelFile({{Vec3(-10, 0, -10), Vec3(10, 20, 10)},
+                                                       {Vec3(-r, 40, -r), Vec3(r, 50, -hole)},
+                                                       {Vec3(-r, 40, hole), Vec3(r, 50, r)},
+                                                       {Vec3(-r, 40, -hole), Vec3(-hole, 50, hole)},
+                                                       {Vec3(hole, 40, -hole), Vec3(r, 50, hole)}},
+                                                      {{"fx_bird", Vec3(0, 21, 0), up}}));
     }
     std::map<int, const ControlClass*> Classes() override {
         static const ControlClassOf<Actor> actor("Actor");
+        static const ControlClassOf<Bird> bird("Bird");
         std::map<int, const ControlClass*> classes = watertest::WaterClasses();
         classes[kClassActor] = &actor;
+        classes[kClassBird] = &bird;
         return classes;
+    }
+    void Configure(HeadlessOptions& options) override {
+        WaterFeatureFixture::Configure(options);
+        options.saverHooks = true;
+    }
+
+    PerchList& Perches() {
+        EXPECT_NE(scene->GetPerchList(), nullptr);
+        return *scene->GetPerchList();
+    }
+    // One frame of the walk: every object updates, then the clock moves on.
+    void Frame(float dt) {
+        gFrameTime = dt;
+        scene->Update();
+        gTime += dt;
+    }
+    template <typename T>
+    std::vector<T*> Live() {
+        std::vector<T*> out;
+        for (Object* o : scene->GetObjectList().Objects()) {
+            if (o->IsKindOf(T::sClassKey)) out.push_back(static_cast<T*>(o));
+        }
+        return out;
     }
 };
 

@@ -1,0 +1,27 @@
+// The walkthrough's wildlife as the scene's realtime start and stop reach it: the scene's
+// perch list and the birds. Part of the saver step's realtime hooks.
+
+#include "program/WildlifeHooks.h"
+
+#include "app/Scene.h"
+#include "objects/wildlife/PerchList.h"
+
+namespace {
+
+void DeletePerches(Scene& scene) {
+    delete scene.GetPerchList();
+    scene.SetPerchList(nullptr);
+}
+
+void NewPerches(Scene& scene) {
+    DeletePerches(scene);
+    scene.SetPerchList(new PerchList);
+}
+
+}  // namespace
+
+void AddWildlifeHooks(SceneRealtimeHooks& hooks) {
+    hooks.newPerchList = &NewPerches;
+    hooks.deletePerchList = &DeletePerches;
+    hooks.spawnBirds = &PerchList::SpawnBirds;
+}
