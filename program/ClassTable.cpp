@@ -12,6 +12,7 @@
 #include "objects/Waterfall.h"
 #include "objects/wildlife/Actor.h"
 #include "objects/wildlife/Bird.h"
+#include "objects/wildlife/Butterfly.h"
 #include "render/LightEffect.h"
 #include "render/ParticleEmitter.h"
 #include "render/Skybox.h"
@@ -42,6 +43,7 @@ const ControlClassOf<RenderTerrainLMap> kRenderTerrainLMapClass("RenderTerrainLM
 const ControlClassOf<Accessory> kAccessoryClass("Accessory");
 const ControlClassOf<Actor> kActorClass("Actor");
 const ControlClassOf<Bird> kBirdClass("Bird");
+const ControlClassOf<Butterfly> kButterflyClass("Butterfly");
 const ControlClassOf<Fountain> kFountainClass("Fountain");
 const ControlClassOf<JumpingJet> kJumpingJetClass("JumpingJet");
 const ControlClassOf<Building> kBuildingClass("Building");
@@ -96,6 +98,7 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassRealtimeTool: return &kRealtimeToolClass;
         case kClassSoundEffect: return &kSoundEffectClass;
         case kClassBird: return &kBirdClass;
+        case kClassButterfly: return &kButterflyClass;
         default:
             return nullptr;
     }

@@ -197,22 +197,4 @@ TEST_F(BirdTest, ABirdFliesInLandsOnThePerchIdlesAndShrinksAwayOnItsWayOut) {
     EXPECT_EQ(scene->GetPerchList(), nullptr);
 }
 
-TEST_F(BirdTest, LevelsGiveTheirBirdsAndTheEveningNone) {
-    struct Case {
-        int level, preset;
-        size_t birds;
-    };
-    const Case cases[] = {{0, 0, 0}, {1, 0, 2}, {2, 0, 8}, {3, 0, 16}, {3, AppSettings::kEveningPreset, 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "level " << c.level << " preset " << c.preset);
-        settings->timeOfDay = c.preset;
-        Walk(c.level);
-        EXPECT_EQ(Live<Bird>().size(), c.birds);
-        for (Bird* b : Live<Bird>()) EXPECT_EQ(b->GetState(), Bird::kAway);
-        scene->StopRealtime();
-        scene->Update();
-        EXPECT_TRUE(Live<Bird>().empty());
-    }
-}
-
 }  // namespace

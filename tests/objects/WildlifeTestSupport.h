@@ -11,6 +11,7 @@
 
 #include "objects/wildlife/Actor.h"
 #include "objects/wildlife/Bird.h"
+#include "objects/wildlife/Butterfly.h"
 #include "objects/wildlife/PerchList.h"
 #include "tests/objects/WaterFeatureTestSupport.h"
 
@@ -24,6 +25,10 @@ constexpr const char* kPlinth = "data\\fountain\\plinth.ism";
 // The plinth with a marker on its top under a wide roof that leaves only a small hole above
 // the marker: no heading climbs out.
 constexpr const char* kRoofed = "data\\fountain\\roofed.ism";
+// A wall 240 long, 8 thick and 200 high along x.
+constexpr const char* kWall = "data\\fountain\\wall.ism";
+// A ramp of 24 steps rising 6 over 10.4 each (30 degrees) along +z, 240 wide.
+constexpr const char* kRamp = "data\\fountain\\ramp.ism";
 
 class WildlifeFixture : public watertest::WaterFeatureFixture {
 protected:
@@ -42,13 +47,22 @@ protected:
                                                        {Vec3(-r, 40, -hole), Vec3(-hole, 50, hole)},
                                                        {Vec3(hole, 40, -hole), Vec3(r, 50, hole)}},
                                                       {{"fx_bird", Vec3(0, 21, 0), up}}));
+        data.files->Add(kWall, watertest::ModelFile(Vec3(-120, 0, -4), Vec3(120, 200, 4), {}));
+        std::vector<std::pair<Vec3, Vec3>> steps;
+        for (int i = 0; i < 24; ++i) {
+            const float z = 10.4f * static_cast<float>(i);
+            steps.emplace_back(Vec3(-120, 0, z), Vec3(120, 6.0f * static_cast<float>(i + 1), z + 10.4f));
+        }
+        data.files->Add(kRamp, watertest::ModelFile(steps, {}));
     }
     std::map<int, const ControlClass*> Classes() override {
         static const ControlClassOf<Actor> actor("Actor");
         static const ControlClassOf<Bird> bird("Bird");
+        static const ControlClassOf<Butterfly> butterfly("Butterfly");
         std::map<int, const ControlClass*> classes = watertest::WaterClasses();
         classes[kClassActor] = &actor;
         classes[kClassBird] = &bird;
+        classes[kClassButterfly] = &butterfly;
         return classes;
     }
     void Configure(HeadlessOptions& options) override {
