@@ -4,6 +4,8 @@
 
 #include "app/AppSettings.h"
 #include "app/SceneQueries.h"
+#include "render/AnimationPlayer.h"
+#include "render/Model.h"
 #include "app/math/Random.h"
 #include "terrain/Terrain.h"
 #include "tests/objects/WildlifeTestSupport.h"
@@ -115,6 +117,39 @@ TEST_F(ButterflyTest, LevelsGiveTheirButterfliesAndTheEveningNone) {
         scene->Update();
         EXPECT_TRUE(Live<Actor>().empty());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every creature of the package plays each of its animations on its own model.
+TEST_F(ButterflyTest, EveryCreaturePlaysAllItsAnimations) {
+    Log();
+    for (int species = 0; species < 3; ++species) {
+        Bird* bird = Make<Bird>();
+        bird->SetSpecies(species);
+        bird->LoadAssets();
+        ASSERT_NE(bird->GetModel()->FindNode("Head"), nullptr) << Bird::kSpeciesNames[species];
+        for (int slot = 0; slot < Bird::kSlotCount; ++slot) {
+            bird->Player()->Play(bird->GetAnimation(slot), false, 0.0f);
+            EXPECT_TRUE(bird->Player()->Update()) << Bird::kSpeciesNames[species] << " " << Bird::kAnimationNames[slot];
+        }
+        app->DeleteNow(bird);
+    }
+    for (const char* model : Butterfly::kModels) {
+        Butterfly* butterfly = Make<Butterfly>();
+        butterfly->SetModel(std::string(Butterfly::kFolder) + model);
+        ASSERT_NE(butterfly->GetModel()->FindNode("WingL"), nullptr) << model;
+        for (const char* name : {Butterfly::kFlyingAnimation, Butterfly::kIdleAnimation}) {
+            butterfly->Player()->Play(App::GetAnimation(std::string(Butterfly::kFolder) + name), true, 0.0f);
+            EXPECT_TRUE(butterfly->Player()->Update()) << model << " " << name;
+        }
+        app->DeleteNow(butterfly);
+    }
+    const std::string log = Log();
+    EXPECT_EQ(log.find("is not compatible"), std::string::npos) << log;
+    EXPECT_EQ(log.find("not found"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "objects/wildlife/Actor.h"
@@ -37,6 +38,16 @@ protected:
         const Vec3 up(0, 1, 0);
         // What a creature without its own animations plays (nothing, on its model).
         data.files->Add("data\\default\\default.isa", modeltest::GeneratedFile("data/default/default.isa"));
+        for (const char* species : Bird::kSpeciesNames) {
+            AddGenerated(Bird::kFolder, std::string(species) + ".ism");
+            for (const char* motion : {"_fly.isa", "_glide.isa"}) AddGenerated(Bird::kFolder, species + std::string(motion));
+        }
+        for (const char* name : Bird::kAnimationNames) {
+            if (std::string(name).rfind("bird_", 0) == 0) AddGenerated(Bird::kFolder, name);
+        }
+        for (const char* name : Butterfly::kModels) AddGenerated(Butterfly::kFolder, name);
+        AddGenerated(Butterfly::kFolder, Butterfly::kFlyingAnimation);
+        AddGenerated(Butterfly::kFolder, Butterfly::kIdleAnimation);
         data.files->Add(kCritter, watertest::ModelFile(Vec3(-2, 0, -3), Vec3(2, 2, 3), {}));
         data.files->Add(kPlinth, watertest::ModelFile(Vec3(-10, 0, -10), Vec3(10, 20, 10),
                                                       {{"fx_bird", Vec3(-5, 32, 0), up}, {"fx_bird2", Vec3(5, 32.5f, 0), up}}));
@@ -54,6 +65,12 @@ protected:
             steps.emplace_back(Vec3(-120, 0, z), Vec3(120, 6.0f * static_cast<float>(i + 1), z + 10.4f));
         }
         data.files->Add(kRamp, watertest::ModelFile(steps, {}));
+    }
+    // A file of the build's data package, under the program's name for it.
+    void AddGenerated(const std::string& folder, const std::string& name) {
+        std::string native = folder.substr(5) + name;  // below "data\"
+        for (char& c : native) c = c == '\\' ? '/' : c;
+        data.files->Add(folder + name, modeltest::GeneratedFile("data/" + native));
     }
     std::map<int, const ControlClass*> Classes() override {
         static const ControlClassOf<Actor> actor("Actor");
