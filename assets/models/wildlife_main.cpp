@@ -25,16 +25,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-struct Built {
-    Model model;
-    ModelNode* root;
-    Built(const char* name, const char* rootName) : model(name) {
-        model.MakeEmpty();
-        root = model.GetRootNode();
-        root->SetName(rootName);
-    }
-};
-
 // A part: a box lo..hi of one colour on its own node at `at`.
 void AddPart(Workshop& shop, ModelNode* parent, const char* name, const Vec3& at, const Vec3& lo, const Vec3& hi,
              const ColorValue& colour) {
