@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/AppSettings.h"
+#include "app/SceneQueries.h"
 #include "app/math/HitQuery.h"
 #include "app/math/MathConstants.h"
 #include "app/math/Random.h"
@@ -195,6 +196,59 @@ TEST_F(BirdTest, ABirdFliesInLandsOnThePerchIdlesAndShrinksAwayOnItsWayOut) {
     scene->Update();
     EXPECT_TRUE(Live<Actor>().empty());
     EXPECT_EQ(scene->GetPerchList(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Seeded: 200 flights in and out of perches on the lawn, on a 30-degree ramp and beside a wall.
+// Every sample lies in the flight's template box (turned about the perch and scaled) and above
+// the ground under it.
+TEST_F(BirdTest, FlightsStayInTheirTemplateBoxAndAboveTheGround) {
+    AddFountain(kRamp, kLot);
+    AddFountain(kWall, kLot + Vec3(0, 0, -60));
+    SetRandomSeed(11);
+    Walk(0);
+    PerchList& list = Perches();
+    for (const Vec3& at : {kLot + Vec3(-300, 0, 0), kLot + Vec3(0, 0, -66), kLot + Vec3(0, 0, -54),
+                           kLot + Vec3(-60, 42, 72), kLot + Vec3(60, 90, 150)}) {
+        list.AddPerch(nullptr, at);
+    }
+    ASSERT_FALSE(list.Perches().empty());
+    Bird* bird = Make<Bird>();
+    bird->LoadAssets();
+    int flights = 0;
+    for (int round = 0; flights < 200 && round < 1000; ++round) {
+        gTime = bird->NextEvent();
+        bird->Arrive();
+        if (bird->GetState() != Bird::kArriving) continue;
+        for (int leg = 0; leg < 2; ++leg, ++flights) {
+            if (leg == 1) bird->TakeOff();
+            const Vec3 p = bird->GetPerch()->point;
+            const std::vector<Vec3>& path = bird->FlightPath();
+            ASSERT_FALSE(path.empty());
+            // The far end sets the heading of the template's plane.
+            const Vec3 far = leg == 0 ? path.front() : path.back();
+            Vec3 along(far.x - p.x, 0, far.z - p.z);
+            along = along.Normalized();
+            for (const Vec3& s : path) {
+                const Vec3 v = s - p;
+                SCOPED_TRACE(testing::Message() << "flight " << flights << " sample " << v.x << " " << v.y << " " << v.z);
+                const float ahead = v.x * along.x + v.z * along.z;
+                const float aside = v.x * along.z - v.z * along.x;
+                ASSERT_NEAR(aside, 0.0f, 0.05f);
+                ASSERT_GE(ahead, -1.0f);
+                ASSERT_LE(ahead, 1236.0f + 1.0f);
+                ASSERT_GE(v.y, -1.0f);
+                ASSERT_LE(v.y, 564.0f * 1.25f + 1.0f);
+                ASSERT_GE(s.y, SurfaceHeightAt(s, nullptr, nullptr, nullptr, nullptr, kSurfaceScene) - 1.0f);
+            }
+        }
+        bird->Hide();
+    }
+    EXPECT_EQ(flights, 200);
+    app->DeleteNow(bird);
 }
 
 }  // namespace
