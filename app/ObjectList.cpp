@@ -186,6 +186,9 @@ void ObjectList::GetBounds(BoundingBox& out) {
     out.SetEmpty();
     for (Object* o : mRenderList) {
         const BoundingBox& b = o->GetBounds();
+        // An object with nothing to show has an empty (inverted) box: its corners would
+        // stretch the whole extent out to the far values.
+        if (!b.IsValid()) continue;
         out.Extend(b.min);
         out.Extend(b.max);
     }

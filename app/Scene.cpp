@@ -58,6 +58,8 @@ Scene::Scene(int index, std::uint32_t magic) : Control(index, magic) {
 }
 
 Scene::~Scene() {
+    // A scene that goes while its walk runs still holds the walk's perches.
+    if (mPerchList) DeletePerchList();
     mMovie.reset();
     mEffects.reset();
     if (gScene == this) {

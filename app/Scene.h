@@ -30,6 +30,8 @@ class Effect;
 class Ground;
 class SceneTool;
 class Terrain;
+class PerchList;
+class Scene;
 struct HitQuery;
 
 // What realtime start and stop need of the sound system and the wildlife, installed by them;
@@ -40,12 +42,10 @@ struct SceneRealtimeHooks {
     int (*getMasterVolume)() = nullptr;
     // Stands in for the lightmap builder (tests): false when the build was cancelled.
     bool (*buildLightmaps)() = nullptr;
-    // The birds' perch list of one walkthrough: a new empty one at the start (replacing any
-    // left), deleted at the stop.
-    void (*newPerchList)() = nullptr;
-    void (*deletePerchList)() = nullptr;
-    // Adds a perch at a point (a water feature's "fx_bird" marker) to the current perch list.
-    void (*addPerch)(const Vec3& point) = nullptr;
+    // The birds' perch list of one walkthrough: a new empty one for the scene at the start
+    // (replacing any left, before the objects start their walk), deleted at the stop.
+    void (*newPerchList)(Scene& scene) = nullptr;
+    void (*deletePerchList)(Scene& scene) = nullptr;
     // Prepares a newly created butterfly for realtime (its model, home, height and circling).
     void (*spawnButterfly)(Object* butterfly) = nullptr;
     // Creates the birds for the wildlife level and adds them to the scene.
@@ -87,8 +87,6 @@ public:
     void SetHost(SceneHost* host) { mHost = host; }
     SceneHost* Host() const { return mHost; }
     static void SetRealtimeHooks(const SceneRealtimeHooks& hooks);
-    // A bird perch of the walkthrough at the point, through the hook; nothing without one.
-    static void AddPerch(const Vec3& point);
     // The effects, drawing and walkthrough host of every scene made after the call.
     static void SetServices(const SceneServices& services);
     static const SceneServices& Services();
@@ -229,6 +227,10 @@ public:
 
     // Realtime ------------------------------------------------------------------------------
     bool IsRealtime() const { return mRealtime; }
+    // The birds' perches while the walk runs (null otherwise); the wildlife makes and deletes
+    // the list through the realtime hooks.
+    PerchList* GetPerchList() const { return mPerchList; }
+    void SetPerchList(PerchList* list) { mPerchList = list; }
     int RealtimeStartFrame() const { return mRealtimeStartFrame; }
     // Enters the walkthrough: camera path, first frame, objects started and warmed up,
     // lightmaps, the walkthrough tool, full screen (or the editing layout hidden), wildlife.
@@ -265,6 +267,7 @@ private:
     void ChooseRealtimeCamera();
     void WarmUpRealtime();
     void SpawnWildlife();
+    void DeletePerchList();
     void RestoreCameraVisibility();
 
     SceneHost* mHost = nullptr;
@@ -274,6 +277,7 @@ private:
     std::vector<Object*> mPendingRemove;
     std::vector<Object*> mPendingDelete;
     std::vector<Object*> mPendingAdd;
+    PerchList* mPerchList = nullptr;
     Object* mSkybox = nullptr;
     Ground* mGround = nullptr;
     SceneTool* mTool = nullptr;

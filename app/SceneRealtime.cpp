@@ -49,8 +49,8 @@ struct RealtimeStartState {
 
 void Scene::SetRealtimeHooks(const SceneRealtimeHooks& hooks) { gRealtimeHooks = hooks; }
 
-void Scene::AddPerch(const Vec3& point) {
-    if (gRealtimeHooks.addPerch) gRealtimeHooks.addPerch(point);
+void Scene::DeletePerchList() {
+    if (gRealtimeHooks.deletePerchList) gRealtimeHooks.deletePerchList(*this);
 }
 
 void Scene::ChooseRealtimeCamera() {
@@ -147,7 +147,7 @@ bool Scene::StartRealtime() {
     mRealtime = true;
     mRealtimeStartFrame = gFrameCount;
     if (mHost) mHost->SaveFramePlacement();
-    if (gRealtimeHooks.newPerchList) gRealtimeHooks.newPerchList();
+    if (gRealtimeHooks.newPerchList) gRealtimeHooks.newPerchList(*this);
     // A rebuild flagged before the walk (the terrain after a load) is not news to the walk: the
     // warm-up's dependants would otherwise rebuild what PrepareRealtime just built and linked.
     mObjects.EndFrame();
@@ -158,7 +158,7 @@ bool Scene::StartRealtime() {
     bool cancelled = false;
     if (gSettings && gSettings->shadowQuality != 0 && !BuildLightmaps(*this)) {
         cancelled = true;
-        if (gRealtimeHooks.deletePerchList) gRealtimeHooks.deletePerchList();
+        DeletePerchList();
         mRealtime = false;
         mRealtimeStartFrame = 0;
         DeleteActors();
@@ -208,7 +208,7 @@ bool Scene::StopRealtime() {
     RemoveEffectsOf(nullptr);
     mObjects.StopRealtime();
     mObjects.ClearLightmaps();
-    if (gRealtimeHooks.deletePerchList) gRealtimeHooks.deletePerchList();
+    DeletePerchList();
     if (gSettings && gSettings->fullScreenRealtime) {
         Services().realtime->SetFullscreen(false);
     } else if (mHost) {

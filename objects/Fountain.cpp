@@ -31,6 +31,7 @@
 #include "render/RenderResources.h"
 #include "render/SoundEffect.h"
 #include "terrain/Terrain.h"
+#include "objects/wildlife/PerchList.h"
 #include "terrain/water/WaterRipple.h"
 
 namespace {
@@ -218,7 +219,7 @@ void Fountain::HandleMarker(ModelNode* node, const Matrix& world, bool buildShee
         }
     } else if (realtime && gScene) {
         if (StartsWithNoCase(name, "fx_bird")) {
-            Scene::AddPerch(centre);
+            if (PerchList* perches = gScene->GetPerchList()) perches->AddPerch(this, centre);
         } else if (StartsWithNoCase(name, "fx_ripple")) {
             StartMarkerRipple(centre);
         } else {

@@ -15,7 +15,7 @@
 #include "app/math/Intersect.h"
 #include "app/math/Plane.h"
 #include "app/math/Random.h"
-#include "objects/PerchSeam.h"
+#include "objects/wildlife/PerchList.h"
 #include "platform/res/Resources.h"
 #include "render/Device.h"
 #include "render/Mesh.h"
@@ -220,7 +220,9 @@ void Waterfall::Rebuild() {
             }
             model->DetachNode(m.node);
         } else if (StartsWithNoCase(name, "fx_bird")) {
-            AddPerchFromMesh(this, m.node, m.parentMatrix);
+            if (PerchList* perches = gScene ? gScene->GetPerchList() : nullptr) {
+                perches->AddPerchFromMesh(this, m.node, m.parentMatrix);
+            }
             model->DetachNode(m.node);
         }
     }

@@ -24,6 +24,8 @@
 #include "objects/wildlife/Actor.h"
 #include "objects/wildlife/Fish.h"
 #include "objects/wildlife/FishFood.h"
+#include "objects/wildlife/Bird.h"
+#include "objects/wildlife/Butterfly.h"
 #include "render/LightEffect.h"
 #include "render/ParticleEmitter.h"
 #include "render/Skybox.h"
@@ -58,6 +60,8 @@ const ControlClassOf<WaterRippleEmitter> kWaterRippleEmitterClass("WaterRippleEm
 const ControlClassOf<RenderTerrainLMap> kRenderTerrainLMapClass("RenderTerrainLMap");
 const ControlClassOf<Accessory> kAccessoryClass("Accessory");
 const ControlClassOf<Actor> kActorClass("Actor");
+const ControlClassOf<Bird> kBirdClass("Bird");
+const ControlClassOf<Butterfly> kButterflyClass("Butterfly");
 const ControlClassOf<Fountain> kFountainClass("Fountain");
 const ControlClassOf<JumpingJet> kJumpingJetClass("JumpingJet");
 const ControlClassOf<Light> kLightClass("Light");
@@ -147,6 +151,8 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassLotBoundary: return &kLotBoundaryClass;
         case kClassFish: return &kFishClass;
         case kClassFishFood: return &kFishFoodClass;
+        case kClassBird: return &kBirdClass;
+        case kClassButterfly: return &kButterflyClass;
         default:
             return nullptr;
     }

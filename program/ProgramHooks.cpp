@@ -21,6 +21,7 @@
 #include "platform/window/Display.h"
 #include "program/LightmapProgressDlg.h"
 #include "program/ProgramAppHost.h"
+#include "program/WildlifeHooks.h"
 #include "program/resources/TarnwickResources.h"
 #include "render/Device.h"
 #include "render/Model.h"
@@ -103,6 +104,7 @@ void InstallSoundHooks() {
     SceneRealtimeHooks scene;
     scene.setMasterVolume = &SoundSystem::MasterVolumeHook;
     scene.getMasterVolume = &SoundSystem::MasterVolumeNow;
+    AddWildlifeHooks(scene);
     Scene::SetRealtimeHooks(scene);
     RealtimeToolHooks tool;
     tool.setMasterVolume = &SoundSystem::MasterVolumeHook;

@@ -17,11 +17,11 @@
 #include "render/Material.h"
 #include "render/Animation.h"
 #include "render/Mesh.h"
+#include "render/Model.h"
+#include "render/ModelNode.h"
 #include "render/OffscreenDevice.h"
 
 class Animation;
-class Model;
-class ModelNode;
 
 namespace modelkit {
 
@@ -61,6 +61,17 @@ public:
 private:
     std::unique_ptr<OffscreenDevice> mDevice;
     std::map<std::string, class Texture*> mTextures;
+};
+
+// A model built in code; its root node gets `rootName`.
+struct Built {
+    Model model;
+    ModelNode* root;
+    Built(const char* name, const char* rootName) : model(name) {
+        model.MakeEmpty();
+        root = model.GetRootNode();
+        root->SetName(rootName);
+    }
 };
 
 // A new node under `parent` placed by `matrix` (also its rest pose).

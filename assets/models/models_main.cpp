@@ -25,17 +25,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-// A model built in code; its root node gets `rootName`.
-struct Built {
-    Model model;
-    ModelNode* root;
-    Built(const char* name, const char* rootName) : model(name) {
-        model.MakeEmpty();
-        root = model.GetRootNode();
-        root->SetName(rootName);
-    }
-};
-
 // The stand-in for a missing model: one 12-inch grey box standing on its origin.
 void WriteDefaultModel(Workshop& shop, const std::string& path) {
     Built b("default", "default");

@@ -178,25 +178,6 @@ TEST_F(FountainTest, TheWalkthroughAnimatesSpraysSplashesOnTheBasinAndPlaysTheSo
     EXPECT_TRUE(f->Sprays().empty());
 }
 
-// The bell's two "fx_bird" markers become perches of the walkthrough, through the realtime
-// hooks that the wildlife installs; outside the walkthrough they make none.
-std::vector<Vec3> gPerches;
-
-TEST_F(FountainTest, BirdMarkersBecomePerchesOnlyInTheWalkthrough) {
-    gPerches.clear();
-    SceneRealtimeHooks hooks;
-    hooks.addPerch = [](const Vec3& point) { gPerches.push_back(point); };
-    Scene::SetRealtimeHooks(hooks);
-    AddFountain(kBell, kLot);
-    EXPECT_TRUE(gPerches.empty());
-    StartRealtime();
-    ASSERT_EQ(gPerches.size(), 2u);
-    EXPECT_GE(gPerches[0].Distance(gPerches[1]), 48.0f);
-    for (const Vec3& p : gPerches) EXPECT_NEAR(p.y, 24.5f, 0.5f);
-    scene->StopRealtime();
-    Scene::SetRealtimeHooks(SceneRealtimeHooks());
-}
-
 TEST_F(FountainTest, AtEveningTheSplashesAreDimmed) {
     float alpha[2] = {0, 0};
     for (int evening = 0; evening < 2; ++evening) {

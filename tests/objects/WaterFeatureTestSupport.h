@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AppSettings.h"
@@ -93,13 +94,13 @@ struct MarkerSpec {
     bool whole = true;
 };
 
-// A box lo..hi under the root with the given markers.
-inline std::string ModelFile(const Vec3& lo, const Vec3& hi, const std::vector<MarkerSpec>& markers) {
+// Boxes (lo, hi) under the root with the given markers.
+inline std::string ModelFile(const std::vector<std::pair<Vec3, Vec3>>& boxes, const std::vector<MarkerSpec>& markers) {
     Model model("");
     model.MakeEmpty();
     model.SetRootNode(std::make_unique<ModelNode>("root", &model));
     auto body = std::make_unique<ModelNode>("body", &model);
-    body->AddMesh(lmtest::Box(lo, hi));
+    for (const auto& [lo, hi] : boxes) body->AddMesh(lmtest::Box(lo, hi));
     model.GetRootNode()->AddChild(std::move(body));
     for (const MarkerSpec& m : markers) {
         auto node = std::make_unique<ModelNode>(m.name, &model);
@@ -107,6 +108,11 @@ inline std::string ModelFile(const Vec3& lo, const Vec3& hi, const std::vector<M
         model.GetRootNode()->AddChild(std::move(node));
     }
     return modeltest::Written(model);
+}
+
+// A box lo..hi under the root with the given markers.
+inline std::string ModelFile(const Vec3& lo, const Vec3& hi, const std::vector<MarkerSpec>& markers) {
+    return ModelFile({{lo, hi}}, markers);
 }
 
 inline std::string SourceFile(const std::string& relative) {

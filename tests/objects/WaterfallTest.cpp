@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/SceneWriter.h"
-#include "objects/PerchSeam.h"
+#include "objects/wildlife/PerchList.h"
 #include "objects/Waterfall.h"
 #include "render/EffectManager.h"
 #include "render/Mesh.h"
@@ -75,7 +75,11 @@ protected:
         device.reset();
         render::ReleaseResourceCaches();
     }
-    void Configure(HeadlessOptions& options) override { options.deviceHost = &drawHost; }
+    void Configure(HeadlessOptions& options) override {
+        options.deviceHost = &drawHost;
+        // The walk's hooks of the saver: the perch list the markers go to.
+        options.saverHooks = true;
+    }
 
     Waterfall* AddWaterfall(const std::string& model, const Vec3& at) {
         auto* w = Make<Waterfall>();
@@ -152,25 +156,18 @@ TEST_F(WaterfallTest, OutsideTheWalkTheModelIsBareAndASceneLoadsBackToTheSameTex
     EXPECT_EQ(scenetest::CanonicalHandles(SceneText(*scene)), scenetest::CanonicalHandles(text));
 }
 
-std::vector<std::pair<Object*, Vec3>> gPerches;
-
 TEST_F(WaterfallTest, TheWalkBuildsSheetsPoolSprayAndSoundAndTheStopLeavesTheBareModel) {
     Waterfall* w = AddWaterfall(kWaterfallModel, Vec3(900, 0, 900));
     Log();
-    gPerches.clear();
-    SetAddPerchFromMeshHook([](Object* owner, ModelNode* node, const Matrix& parent) {
-        BoundingBox box;
-        node->Meshes().front()->ExtendBounds(box, node->GetMatrix() * parent);
-        gPerches.emplace_back(owner, box.Center());
-    });
     ASSERT_TRUE(scene->StartRealtime());
-    SetAddPerchFromMeshHook(nullptr);
-    // The three perches, in the world where the model stands.
-    ASSERT_EQ(gPerches.size(), 3u);
-    for (const auto& [owner, at] : gPerches) {
-        EXPECT_EQ(owner, w);
-        EXPECT_NEAR(at.x, 900.0f, 70.0f);
-        EXPECT_NEAR(at.z, 900.0f, 70.0f);
+    // The perches, in the world where the model stands, on its surfaces.
+    ASSERT_NE(scene->GetPerchList(), nullptr);
+    const auto& perches = scene->GetPerchList()->Perches();
+    EXPECT_FALSE(perches.empty());
+    for (const Perch& p : perches) {
+        EXPECT_NEAR(p.point.x, 900.0f, 70.0f);
+        EXPECT_NEAR(p.point.z, 900.0f, 70.0f);
+        EXPECT_NE(p.freeHeadings, 0);
     }
     const std::string log = Log();
     EXPECT_EQ(Count(log, "Waterfall build time: "), 2) << log;

@@ -51,8 +51,8 @@ inline SceneRealtimeHooks RecordingHooks() {
         ++gHooks.lightmapBuilds;
         return gHooks.lightmapsDone;
     };
-    h.newPerchList = [] { ++gHooks.perchLists; };
-    h.deletePerchList = [] { --gHooks.perchLists; };
+    h.newPerchList = [](Scene&) { ++gHooks.perchLists; };
+    h.deletePerchList = [](Scene&) { --gHooks.perchLists; };
     h.spawnBirds = [](int level) { gHooks.birdLevels.push_back(level); };
     return h;
 }

@@ -1,0 +1,155 @@
+#include "objects/wildlife/Butterfly.h"
+
+#include <cmath>
+
+#include "app/AppSettings.h"
+#include "app/SceneQueries.h"
+#include "render/AnimationPlayer.h"
+#include "render/Model.h"
+#include "app/math/Random.h"
+#include "terrain/Terrain.h"
+#include "tests/objects/WildlifeTestSupport.h"
+
+namespace {
+
+using namespace wildlifetest;
+using watertest::kLot;
+
+class ButterflyTest : public WildlifeFixture {
+protected:
+    void Walk(int level) {
+        settings->wildlifeAmt = level;
+        StartRealtime();
+        scene->Update();
+    }
+    static float GroundAt(const Vec3& p) { return SurfaceHeightAt(p, nullptr, nullptr, nullptr, nullptr, kSurfaceScene); }
+};
+
+TEST_F(ButterflyTest, AnObjectWithNothingToShowLeavesTheSceneExtentAlone) {
+    AddFountain(kPlinth, kLot);
+    BoundingBox before;
+    scene->GetBounds(before);
+    ASSERT_TRUE(before.IsValid());
+    // An actor without a model has an empty box.
+    scene->AddObject(Make<Actor>(), true);
+    BoundingBox after;
+    scene->GetBounds(after);
+    EXPECT_EQ(after.min, before.min);
+    EXPECT_EQ(after.max, before.max);
+}
+
+TEST_F(ButterflyTest, TheAreaIsTheScenesExtentRaisedAndTheStartIsInItsMiddleHalf) {
+    AddFountain(kWall, kLot);
+    Walk(3);
+    const auto flock = Live<Butterfly>();
+    ASSERT_EQ(flock.size(), 6u);
+    BoundingBox extent;
+    for (Object* o : scene->GetObjectList().Objects()) {
+        if (o->IsKindOf(kClassActor)) continue;
+        const BoundingBox& b = o->GetBounds();
+        if (b.IsValid()) {
+            extent.Extend(b.min);
+            extent.Extend(b.max);
+        }
+    }
+    for (Butterfly* b : flock) {
+        const BoundingBox& area = b->Area();
+        EXPECT_NEAR(area.min.x, extent.min.x, 1e-3f);
+        EXPECT_NEAR(area.max.z, extent.max.z, 1e-3f);
+        EXPECT_NEAR(area.max.y, extent.max.y + 72.0f, 1e-3f);
+        EXPECT_LT(b->StartDelay(), 1.0f);
+        EXPECT_GE(b->ForwardSpeed(), 24.0f);
+        EXPECT_LE(b->ForwardSpeed(), 48.0f);
+    }
+}
+
+// Over the lot with a 30-degree ramp and a wall in the way, seeded: every butterfly stays over
+// its area and never below the ground under it.
+TEST_F(ButterflyTest, SixButterfliesStayInTheirAreaAndAboveTheGround) {
+    AddFountain(kRamp, kLot);
+    AddFountain(kWall, kLot + Vec3(0, 0, -60));
+    SetRandomSeed(25);
+    Walk(3);
+    const auto flock = Live<Butterfly>();
+    ASSERT_EQ(flock.size(), 6u);
+    int turnsAtTheWall = 0;
+    std::vector<float> flown(flock.size(), 0.0f);
+    for (int frame = 0; frame < 10000; ++frame) {
+        std::vector<float> headings;
+        std::vector<Vec3> before;
+        for (Butterfly* b : flock) {
+            headings.push_back(b->Heading());
+            before.push_back(b->Position());
+        }
+        gFrameTime = 0.04f;
+        scene->Update();
+        gTime += 0.04f;
+        for (size_t i = 0; i < flock.size(); ++i) {
+            const Butterfly* b = flock[i];
+            const Vec3& p = b->Position();
+            const BoundingBox& area = b->Area();
+            ASSERT_GE(p.x, area.min.x) << "frame " << frame;
+            ASSERT_LE(p.x, area.max.x) << "frame " << frame;
+            ASSERT_GE(p.z, area.min.z) << "frame " << frame;
+            ASSERT_LE(p.z, area.max.z) << "frame " << frame;
+            ASSERT_GE(p.y, GroundAt(p) - 1e-3f) << "frame " << frame;
+            flown[i] += p.Distance(before[i]);
+            if (b->Heading() != headings[i] && std::fabs(p.z - (kLot.z - 60.0f)) < 8.0f) ++turnsAtTheWall;
+        }
+    }
+    EXPECT_GT(turnsAtTheWall, 0);
+    for (float f : flown) EXPECT_GT(f, 1000.0f);
+}
+
+TEST_F(ButterflyTest, LevelsGiveTheirButterfliesAndTheEveningNone) {
+    struct Case {
+        int level, preset;
+        size_t butterflies, birds;
+    };
+    const Case cases[] = {{0, 0, 0, 0}, {1, 0, 2, 2}, {2, 0, 4, 8}, {3, 0, 6, 16}, {3, AppSettings::kEveningPreset, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << " preset " << c.preset);
+        settings->timeOfDay = c.preset;
+        Walk(c.level);
+        EXPECT_EQ(Live<Butterfly>().size(), c.butterflies);
+        EXPECT_EQ(Live<Bird>().size(), c.birds);
+        scene->StopRealtime();
+        scene->Update();
+        EXPECT_TRUE(Live<Actor>().empty());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every creature of the package plays each of its animations on its own model.
+TEST_F(ButterflyTest, EveryCreaturePlaysAllItsAnimations) {
+    Log();
+    for (int species = 0; species < 3; ++species) {
+        Bird* bird = Make<Bird>();
+        bird->SetSpecies(species);
+        bird->LoadAssets();
+        ASSERT_NE(bird->GetModel()->FindNode("Head"), nullptr) << Bird::kSpeciesNames[species];
+        for (int slot = 0; slot < Bird::kSlotCount; ++slot) {
+            bird->Player()->Play(bird->GetAnimation(slot), false, 0.0f);
+            EXPECT_TRUE(bird->Player()->Update()) << Bird::kSpeciesNames[species] << " " << Bird::kAnimationNames[slot];
+        }
+        app->DeleteNow(bird);
+    }
+    for (const char* model : Butterfly::kModels) {
+        Butterfly* butterfly = Make<Butterfly>();
+        butterfly->SetModel(std::string(Butterfly::kFolder) + model);
+        ASSERT_NE(butterfly->GetModel()->FindNode("WingL"), nullptr) << model;
+        for (const char* name : {Butterfly::kFlyingAnimation, Butterfly::kIdleAnimation}) {
+            butterfly->Player()->Play(App::GetAnimation(std::string(Butterfly::kFolder) + name), true, 0.0f);
+            EXPECT_TRUE(butterfly->Player()->Update()) << model << " " << name;
+        }
+        app->DeleteNow(butterfly);
+    }
+    const std::string log = Log();
+    EXPECT_EQ(log.find("is not compatible"), std::string::npos) << log;
+    EXPECT_EQ(log.find("not found"), std::string::npos) << log;
+}
+
+}  // namespace
