@@ -17,7 +17,8 @@ for t in "${targets[@]}"; do
   seeds=()
   [ -d "$root/fuzz/corpus/$name" ] && seeds=("$root/fuzz/corpus/$name")
   echo "fuzz-smoke: $name for ${seconds}s"
-  ASAN_OPTIONS=detect_leaks=1 "$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # The leaks of system libraries the tests also ignore (tests/lsan.supp) are not ours either.
+  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" "$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=0 "$work" "${seeds[@]}" > "$work.log" 2>&1 || { tail -n 60 "$work.log"; rm -rf "$work" "$work.log"; exit 1; }
   rm -rf "$work" "$work.log"
 done

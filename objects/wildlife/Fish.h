@@ -67,7 +67,7 @@ public:
     void StartSwim();
 
     const Vec3& Size() const { return mSize; }
-    float Scale() const { return mScale; }
+    float FishScale() const { return mScale; }
     float Hunger() const { return mHunger; }
     void SetHunger(float hunger) { mHunger = hunger; }
     float Heading() const { return mHeading; }

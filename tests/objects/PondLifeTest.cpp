@@ -167,11 +167,11 @@ TEST_F(PondLifeTest, ThePondsNarrowerSideLimitsTheFishAndTheirScale) {
         const std::vector<Fish*> fish = Fishes();
         EXPECT_EQ(fish.size(), c.fish);
         for (Fish* f : fish) {
-            EXPECT_GE(f->Scale(), c.lo);
-            EXPECT_LE(f->Scale(), c.hi);
+            EXPECT_GE(f->FishScale(), c.lo);
+            EXPECT_LE(f->FishScale(), c.hi);
             // Smaller fish are nimbler.
-            EXPECT_FLOAT_EQ(f->SlowAcceleration(), (1.0f - f->Scale()) * 2.0f + 4.0f);
-            EXPECT_FLOAT_EQ(f->FastAcceleration(), (1.0f - f->Scale()) * 7.5f + 15.0f);
+            EXPECT_FLOAT_EQ(f->SlowAcceleration(), (1.0f - f->FishScale()) * 2.0f + 4.0f);
+            EXPECT_FLOAT_EQ(f->FastAcceleration(), (1.0f - f->FishScale()) * 7.5f + 15.0f);
             EXPECT_LT(f->GetPosition().y, pond->WaterLevel());
         }
         scene->StopRealtime();
