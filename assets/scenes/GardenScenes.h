@@ -176,12 +176,13 @@ inline const std::vector<SceneSpec>& SaverScenes() {
         sunrise.perspectiveAt = Vec3(kCentre, 0.0f, kCentre);
         out.push_back(sunrise);
 
-        // Evening: the pond by moonlight, frogs and no wildlife, a close loop round the water that
-        // ends before the cottage, its lanterns lit.
+        // Evening: the pond by moonlight, frogs and koi (the evening keeps birds and butterflies
+        // away whatever the level), a close loop round the water that ends before the cottage,
+        // its lanterns lit.
         SceneSpec evening;
         evening.name = "Evening Koi Pond";
         evening.timeOfDay = 5;
-        evening.wildlifeAmt = 0;
+        evening.wildlifeAmt = 2;
         evening.windAmt = 1;
         evening.tour = {
             // Over the lawn, past the birdbath, to the pond; a hold south of the pond on the
