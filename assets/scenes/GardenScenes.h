@@ -29,6 +29,7 @@
 #include "app/SceneWriter.h"
 #include "app/math/Scalar.h"
 #include "assets/scenes/CottageFixtures.h"
+#include "assets/scenes/GardenPlanting.h"
 #include "assets/scenes/GardenShaping.h"
 #include "assets/scenes/GardenWater.h"
 #include "objects/Accessory.h"
@@ -124,6 +125,9 @@ struct SceneSpec {
     std::vector<TourStop> tour;
     std::vector<AccessorySpec> accessories;
     std::vector<SlopeSpec> slopes;
+    Planting planting = Planting::kGarden;
+    // Written with dimensions switched off, with one dimension that stays hidden.
+    bool dimensionsOff = false;
     // The design program's cameras: 0 top-down, 1 perspective (the current one).
     Vec3 topEye, topAt, perspectiveEye, perspectiveAt;
 };
@@ -152,6 +156,7 @@ inline const std::vector<SceneSpec>& SaverScenes() {
         SceneSpec sunrise;
         sunrise.name = "Tranquil Garden Sunrise";
         sunrise.timeOfDay = 0;
+        sunrise.planting = Planting::kFull;
         sunrise.tour = {
             {420.0f, 420.0f, 84.0f, 0.0f, 4.4f, kLawn[0], kLawn[1]},
             {1050.0f, 300.0f, 72.0f, 0.0f, 4.4f, kPond[0], kPond[1]},
@@ -213,6 +218,7 @@ inline const std::vector<SceneSpec>& SaverScenes() {
         SceneSpec noon;
         noon.name = "Noon Cottage";
         noon.timeOfDay = 2;
+        noon.dimensionsOff = true;
         noon.tour = {
             {200.0f, 1500.0f, 72.0f, 0.0f, 4.4f, kHouse[0], kHouse[1], 60.0f},
             {250.0f, 2350.0f, 84.0f, 0.0f, 4.4f, kHouse[0], kHouse[1], 60.0f},
@@ -300,6 +306,7 @@ inline RealtimeCamera* BuildScene(Scene& scene, const SceneSpec& spec) {
     s.windAmt = spec.windAmt;
     s.wildlifeAmt = spec.wildlifeAmt;
     s.SetTimeOfDay(spec.timeOfDay);
+    s.SetAutoDim(!spec.dimensionsOff);
 
     AddShaping(scene, GardenPlan::kWaterfall, GardenPlan::kPond);
     const std::vector<TourStop> tour = LiftTour(scene, spec.tour);
@@ -340,6 +347,8 @@ inline RealtimeCamera* BuildScene(Scene& scene, const SceneSpec& spec) {
         accessory->Place(a.model, Vec3(a.x, 0.0f, a.z), Vec3(), Vec3(0.0f, a.headingDeg, 0.0f), 0.0f, false, true);
         scene.AddObject(accessory, true);
     }
+    AddPlanting(scene, spec.planting, GardenPlan::kLot);
+    if (spec.dimensionsOff) AddHiddenDimension(scene, GardenPlan::kHouse[0], GardenPlan::kHouse[1]);
     return camera;
 }
 
