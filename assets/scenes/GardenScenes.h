@@ -31,6 +31,7 @@
 #include "assets/scenes/CottageFixtures.h"
 #include "assets/scenes/GardenPlanting.h"
 #include "assets/scenes/GardenShaping.h"
+#include "assets/scenes/GardenStructures.h"
 #include "assets/scenes/GardenWater.h"
 #include "objects/Accessory.h"
 #include "objects/RealtimeCamera.h"
@@ -349,6 +350,7 @@ inline RealtimeCamera* BuildScene(Scene& scene, const SceneSpec& spec) {
     }
     AddPlanting(scene, spec.planting, GardenPlan::kLot);
     if (spec.dimensionsOff) AddHiddenDimension(scene, GardenPlan::kHouse[0], GardenPlan::kHouse[1]);
+    AddStructures(scene);
     return camera;
 }
 
