@@ -114,7 +114,8 @@ inline const std::vector<Vec3> kRockBorderLine = {Vec3(600.0f, 0.0f, 500.0f), Ve
                                                   Vec3(1460.0f, 0.0f, 455.0f)};
 inline constexpr float kTreeEditor[2] = {2460.0f, 1020.0f};
 inline constexpr const char* kPicture = "data\\picture\\tree43.tga";
-inline constexpr float kPictureSpot[2] = {1900.0f, 2640.0f};
+// Beyond the back fence (GardenStructures.h), between the lot's edge and the fence.
+inline constexpr float kPictureSpot[2] = {1150.0f, 2672.0f};
 }  // namespace GardenPlan
 
 // How much of the planting a scene gets.
