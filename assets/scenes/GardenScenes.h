@@ -29,7 +29,9 @@
 #include "app/SceneWriter.h"
 #include "app/math/Scalar.h"
 #include "assets/scenes/CottageFixtures.h"
+#include "assets/scenes/GardenPlanting.h"
 #include "assets/scenes/GardenShaping.h"
+#include "assets/scenes/GardenStructures.h"
 #include "assets/scenes/GardenWater.h"
 #include "objects/Accessory.h"
 #include "objects/RealtimeCamera.h"
@@ -124,6 +126,9 @@ struct SceneSpec {
     std::vector<TourStop> tour;
     std::vector<AccessorySpec> accessories;
     std::vector<SlopeSpec> slopes;
+    Planting planting = Planting::kGarden;
+    // Written with dimensions switched off, with one dimension that stays hidden.
+    bool dimensionsOff = false;
     // The design program's cameras: 0 top-down, 1 perspective (the current one).
     Vec3 topEye, topAt, perspectiveEye, perspectiveAt;
 };
@@ -152,6 +157,7 @@ inline const std::vector<SceneSpec>& SaverScenes() {
         SceneSpec sunrise;
         sunrise.name = "Tranquil Garden Sunrise";
         sunrise.timeOfDay = 0;
+        sunrise.planting = Planting::kFull;
         sunrise.tour = {
             {420.0f, 420.0f, 84.0f, 0.0f, 4.4f, kLawn[0], kLawn[1]},
             {1050.0f, 300.0f, 72.0f, 0.0f, 4.4f, kPond[0], kPond[1]},
@@ -176,12 +182,13 @@ inline const std::vector<SceneSpec>& SaverScenes() {
         sunrise.perspectiveAt = Vec3(kCentre, 0.0f, kCentre);
         out.push_back(sunrise);
 
-        // Evening: the pond by moonlight, frogs and no wildlife, a close loop round the water that
-        // ends before the cottage, its lanterns lit.
+        // Evening: the pond by moonlight, frogs and koi (the evening keeps birds and butterflies
+        // away whatever the level), a close loop round the water that ends before the cottage,
+        // its lanterns lit.
         SceneSpec evening;
         evening.name = "Evening Koi Pond";
         evening.timeOfDay = 5;
-        evening.wildlifeAmt = 0;
+        evening.wildlifeAmt = 2;
         evening.windAmt = 1;
         evening.tour = {
             // Over the lawn, past the birdbath, to the pond; a hold south of the pond on the
@@ -212,6 +219,7 @@ inline const std::vector<SceneSpec>& SaverScenes() {
         SceneSpec noon;
         noon.name = "Noon Cottage";
         noon.timeOfDay = 2;
+        noon.dimensionsOff = true;
         noon.tour = {
             {200.0f, 1500.0f, 72.0f, 0.0f, 4.4f, kHouse[0], kHouse[1], 60.0f},
             {250.0f, 2350.0f, 84.0f, 0.0f, 4.4f, kHouse[0], kHouse[1], 60.0f},
@@ -299,6 +307,7 @@ inline RealtimeCamera* BuildScene(Scene& scene, const SceneSpec& spec) {
     s.windAmt = spec.windAmt;
     s.wildlifeAmt = spec.wildlifeAmt;
     s.SetTimeOfDay(spec.timeOfDay);
+    s.SetAutoDim(!spec.dimensionsOff);
 
     AddShaping(scene, GardenPlan::kWaterfall, GardenPlan::kPond);
     const std::vector<TourStop> tour = LiftTour(scene, spec.tour);
@@ -339,6 +348,9 @@ inline RealtimeCamera* BuildScene(Scene& scene, const SceneSpec& spec) {
         accessory->Place(a.model, Vec3(a.x, 0.0f, a.z), Vec3(), Vec3(0.0f, a.headingDeg, 0.0f), 0.0f, false, true);
         scene.AddObject(accessory, true);
     }
+    AddPlanting(scene, spec.planting, GardenPlan::kLot);
+    if (spec.dimensionsOff) AddHiddenDimension(scene, GardenPlan::kHouse[0], GardenPlan::kHouse[1]);
+    AddStructures(scene);
     return camera;
 }
 

@@ -102,12 +102,24 @@ inline float BermAngle(const float waterfall[2], const float pond[2]) {
     return std::atan2(pond[0] - waterfall[0], pond[1] - waterfall[1]);
 }
 
-// The store of the height images while the generator builds the scenes (null: the program's
+// The store of the height images and fence styles while the generator builds the scenes (null: the program's
 // own store, as in the tests).
 inline DataStore*& ShapingImageStore() {
     static DataStore* store = nullptr;
     return store;
 }
+
+// While it lives, the generator's store serves the files the scene objects read as they are
+// built (the program's own store stays, as in the tests).
+struct ShapingStoreScope {
+    DataStore* saved = gDataStore;
+    ShapingStoreScope() {
+        if (!gDataStore && ShapingImageStore()) gDataStore = ShapingImageStore();
+    }
+    ~ShapingStoreScope() { gDataStore = saved; }
+    ShapingStoreScope(const ShapingStoreScope&) = delete;
+    ShapingStoreScope& operator=(const ShapingStoreScope&) = delete;
+};
 
 // Plan points at height 0.
 inline std::vector<Vec3> PlanPoints(const std::vector<std::array<float, 2>>& plan) {
@@ -119,13 +131,7 @@ inline std::vector<Vec3> PlanPoints(const std::vector<std::array<float, 2>>& pla
 // Adds the shaping objects to the scene.
 inline void AddShaping(Scene& scene, const float waterfall[2], const float pond[2]) {
     using namespace GardenPlan;
-    struct StoreScope {
-        DataStore* saved = gDataStore;
-        StoreScope() {
-            if (!gDataStore && ShapingImageStore()) gDataStore = ShapingImageStore();
-        }
-        ~StoreScope() { gDataStore = saved; }
-    } images;
+    ShapingStoreScope images;
     auto* berm = static_cast<HeightGrid*>(gApp->CreateObject(kClassHeightGrid));
     berm->InitFromTool(Vec3(waterfall[0], 0.0f, waterfall[1]), kBermSize[0], kBermSize[1], BermAngle(waterfall, pond));
     for (int i = 0; i < HeightGridPoints::kCount; ++i) berm->Points().SetPointHeight(i, kBermHeights[i]);
@@ -159,7 +165,24 @@ inline void AddShaping(Scene& scene, const float waterfall[2], const float pond[
 }
 
 // The data files the shaping reads while it is built.
-inline std::vector<const char*> ShapingImages() { return {GardenPlan::kHillImage}; }
+// With them, the fences' styles and the parts a fence is built of, which the fences read as
+// they are made.
+inline std::vector<const char*> ShapingImages() {
+    return {GardenPlan::kHillImage,
+            "data\\deck_fence\\fence_style\\fence style1.sty",
+            "data\\deck_fence\\fence_style\\fence style3.sty",
+            "data\\deck_fence\\fence_style\\fence style4.sty",
+            "data\\deck_fence\\fence_model\\fence_post.ism",
+            "data\\deck_fence\\fence_model\\fence_rail.ism",
+            "data\\deck_fence\\fence_model\\fence_board_square.ism",
+            "data\\deck_fence\\fence_model\\fence_board_round.ism",
+            "data\\deck_fence\\fence_model\\fence_board_dogear.ism",
+            "data\\deck_fence\\fence_model\\fence_board_gothic.ism",
+            "data\\deck_fence\\fence_model\\fence_board_frenchgothic.ism",
+            "data\\deck_fence\\fence_model\\fence_cap_square.ism",
+            "data\\deck_fence\\fence_model\\fence_cap_round.ism",
+            "data\\deck_fence\\fence_model\\fence_cap_point.ism"};
+}
 
 // The height images read from a data folder (where their generator wrote them) into a source
 // for BuildingSession; null, with the missing file's path in `missing`, when one cannot be read.

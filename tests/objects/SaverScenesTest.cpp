@@ -2,6 +2,7 @@
 // scene reader with the program's own classes.
 
 #include <cmath>
+#include <string>
 
 #include "app/SceneWriter.h"
 #include "app/math/Polygon.h"
@@ -50,7 +51,12 @@ TEST_F(SaverScenesTest, TheDefaultSceneLoadsBackWithItsSettingsTerrainAndTour) {
     ASSERT_EQ(spec.name, "Tranquil Garden Sunrise");
     const std::string text = gardenscenes::SceneTextOf(*scene, spec);
     ASSERT_TRUE(OpenText(text, "data\\Tranquil Garden Sunrise.tks")) << (prompts.empty() ? "" : prompts[0]);
-    EXPECT_TRUE(prompts.empty());
+    // No data folder here: the fences alone say that their style files do not open (the saver
+    // reads them from its package); nothing else complains.
+    for (const std::string& prompt : prompts) {
+        EXPECT_NE(prompt.find(Fence::kStyleFolder), std::string::npos) << prompt;
+    }
+    EXPECT_EQ(prompts.size(), gardenscenes::GardenPlan::Fences().size());
 
     EXPECT_EQ(settings->timeOfDay, 0);
     EXPECT_EQ(settings->shadowQuality, 2);

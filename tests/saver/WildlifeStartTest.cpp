@@ -22,7 +22,7 @@ namespace {
 struct Case {
     const char* scene;
     std::optional<int> profileLevel;  // none: the scene's own "WildlifeAmt" holds
-    size_t birds, butterflies;
+    size_t birds, butterflies, fish;
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -55,6 +55,7 @@ TEST_P(WildlifeStartTest, TheLevelGivesItsCreaturesAndTheStopTakesThemAll) {
     scene.ApplyPendingChanges(true);
     EXPECT_EQ(Count(scene, kClassBird), c.birds);
     EXPECT_EQ(Count(scene, kClassButterfly), c.butterflies);
+    EXPECT_EQ(Count(scene, kClassFish), c.fish);
     ASSERT_NE(scene.GetPerchList(), nullptr);
     scene.StopRealtime();
     scene.ApplyPendingChanges(true);
@@ -65,12 +66,13 @@ TEST_P(WildlifeStartTest, TheLevelGivesItsCreaturesAndTheStopTakesThemAll) {
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, WildlifeStartTest,
-    ::testing::Values(Case{"Tranquil Garden Sunrise", 0, 0, 0}, Case{"Tranquil Garden Sunrise", 1, 2, 2},
-                      Case{"Tranquil Garden Sunrise", 2, 8, 4}, Case{"Tranquil Garden Sunrise", 3, 16, 6},
+    ::testing::Values(Case{"Tranquil Garden Sunrise", 0, 0, 0, 0}, Case{"Tranquil Garden Sunrise", 1, 2, 2, 2},
+                      Case{"Tranquil Garden Sunrise", 2, 8, 4, 4}, Case{"Tranquil Garden Sunrise", 3, 16, 6, 6},
                       // The scene's own level, when the profile has none.
-                      Case{"Tranquil Garden Sunrise", std::nullopt, 8, 4},
-                      // The evening keeps them away at any level.
-                      Case{"Evening Koi Pond", 3, 0, 0}));
+                      Case{"Tranquil Garden Sunrise", std::nullopt, 8, 4, 4},
+                      // The evening keeps birds and butterflies away at any level; its koi swim
+                      // at the scene's own level.
+                      Case{"Evening Koi Pond", 3, 0, 0, 6}, Case{"Evening Koi Pond", std::nullopt, 0, 0, 4}));
 
 }  // namespace
 }  // namespace savertest::wildlife
