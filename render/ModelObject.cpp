@@ -2,7 +2,6 @@
 
 #include "app/Object.h"
 #include "app/math/HitQuery.h"
-#include "render/LightmapBuilder.h"
 #include "render/Model.h"
 
 namespace modelobject {
@@ -26,22 +25,5 @@ BoundingBox GetBounds(Model* model) {
     model->Use();
     return model->GetBounds();
 }
-
-void AddToLightmap(Model* model, LightmapContext& context) {
-    LightmapBuilder* builder = LightmapBuilder::From(context);
-    if (!model || !builder) return;
-    model->Use();
-    model->LightmapPass(*builder);
-}
-
-void ClearLightmap(Model* model) {
-    if (model) model->ClearLightmaps();
-}
-
-void SaveLightmap(Model* model, DataStream& stream) {
-    if (model) model->WriteLighting(stream);
-}
-
-bool LoadLightmap(Model* model, DataStream& stream) { return model ? model->ReadLighting(stream) : true; }
 
 }  // namespace modelobject

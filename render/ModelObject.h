@@ -1,16 +1,13 @@
 #pragma once
 
 // The answers a scene object gives when all it shows is one model of its own (houses, decks,
-// stairs, wall objects, retaining walls): picking against the model, its screen rectangle and
-// bounds, and the model's part in the lightmap passes and in the saver's realtime data. Each
-// stamps the model as used, so the objects' overrides are one line each; a null model answers
-// as an empty one.
+// stairs, wall objects, retaining walls, fences): picking against the model, its screen
+// rectangle and bounds (the lightmap passes are render/ModelLighting's). Each stamps the model
+// as used, so the objects' overrides are one line each; a null model answers as an empty one.
 
 #include "app/math/BoundingBox.h"
 #include "platform/window/WinTypes.h"
 
-class DataStream;
-class LightmapContext;
 class Model;
 class Object;
 struct HitQuery;
@@ -24,10 +21,5 @@ void HitTest(Model* model, Object* object, HitQuery& query, bool forceScreenPick
 bool GetScreenRect(Model* model, wnd::RECT* out);
 // The model's world bounds (empty without a model).
 BoundingBox GetBounds(Model* model);
-void AddToLightmap(Model* model, LightmapContext& context);
-void ClearLightmap(Model* model);
-void SaveLightmap(Model* model, DataStream& stream);
-// True without a model: there is nothing the stored data could fail to fit.
-bool LoadLightmap(Model* model, DataStream& stream);
 
 }  // namespace modelobject

@@ -27,6 +27,7 @@
 #include "render/Model.h"
 #include "render/ModelCache.h"
 #include "render/ModelNode.h"
+#include "render/ModelLighting.h"
 #include "render/ModelObject.h"
 #include "render/RenderContext.h"
 #include "render/RenderResources.h"
@@ -291,13 +292,13 @@ const BoundingBox& Building::GetBounds() {
     return mBounds;
 }
 
-void Building::AddToLightmap(LightmapContext& context) { modelobject::AddToLightmap(GetModel(), context); }
+void Building::AddToLightmap(LightmapContext& context) { modellighting::AddToLightmap(GetModel(), context); }
 
-void Building::ClearLightmap() { modelobject::ClearLightmap(GetModel()); }
+void Building::ClearLightmap() { modellighting::ClearLightmap(GetModel()); }
 
-void Building::SaveLightmap(DataStream& stream) { modelobject::SaveLightmap(GetModel(), stream); }
+void Building::SaveLightmap(DataStream& stream) { modellighting::SaveLightmap(GetModel(), stream); }
 
-bool Building::LoadLightmap(DataStream& stream) { return modelobject::LoadLightmap(GetModel(), stream); }
+bool Building::LoadLightmap(DataStream& stream) { return modellighting::LoadLightmap(GetModel(), stream); }
 
 // ---------------------------------------------------------------------------------------------
 // Edits and transforms

@@ -27,6 +27,7 @@
 #include "render/Device.h"
 #include "render/Model.h"
 #include "render/ModelLighting.h"
+#include "render/ModelObject.h"
 #include "render/ModelCache.h"
 #include "render/ModelNode.h"
 #include "render/RenderContext.h"
@@ -297,23 +298,12 @@ void Fence::Render(RenderContext& rc) {
     }
 }
 
-void Fence::HitTest(HitQuery& query) {
-    Model* model = GetModel();
-    if (!model || !query.WantsObject(this, false, false)) return;
-    const float before = query.hitDistance;
-    model->Use();
-    model->HitTest(query, false);
-    if (query.hitDistance < before) query.SetHitObject(this);
-}
+void Fence::HitTest(HitQuery& query) { modelobject::HitTest(GetModel(), this, query, false); }
 
 bool Fence::GetScreenRect(wnd::RECT* out) { return mShape.GetScreenRect(out); }
 
 const BoundingBox& Fence::GetBounds() {
-    mBounds.SetEmpty();
-    if (Model* model = GetModel()) {
-        model->Use();
-        mBounds = model->GetBounds();
-    }
+    mBounds = modelobject::GetBounds(GetModel());
     return mBounds;
 }
 

@@ -19,6 +19,7 @@
 #include "render/Model.h"
 #include "render/ModelCache.h"
 #include "render/ModelNode.h"
+#include "render/ModelLighting.h"
 #include "render/ModelObject.h"
 #include "render/RenderContext.h"
 #include "render/RenderResources.h"
@@ -190,13 +191,13 @@ const BoundingBox& RetWall::GetBounds() {
     return mBounds;
 }
 
-void RetWall::AddToLightmap(LightmapContext& context) { modelobject::AddToLightmap(GetModel(), context); }
+void RetWall::AddToLightmap(LightmapContext& context) { modellighting::AddToLightmap(GetModel(), context); }
 
-void RetWall::ClearLightmap() { modelobject::ClearLightmap(GetModel()); }
+void RetWall::ClearLightmap() { modellighting::ClearLightmap(GetModel()); }
 
-void RetWall::SaveLightmap(DataStream& stream) { modelobject::SaveLightmap(GetModel(), stream); }
+void RetWall::SaveLightmap(DataStream& stream) { modellighting::SaveLightmap(GetModel(), stream); }
 
-bool RetWall::LoadLightmap(DataStream& stream) { return modelobject::LoadLightmap(GetModel(), stream); }
+bool RetWall::LoadLightmap(DataStream& stream) { return modellighting::LoadLightmap(GetModel(), stream); }
 
 // ---------------------------------------------------------------------------------------------
 // Persistence
