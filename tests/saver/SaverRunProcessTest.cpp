@@ -81,10 +81,13 @@ protected:
     int Xdotool(const std::string& commands) {
         return std::system(("DISPLAY=" + display->Name() + " xdotool " + commands).c_str());
     }
-    // Waits until the walkthrough has drawn a frame (the screen is no longer black): keys reach
-    // it only from then on, and a big scene's water and wildlife can take seconds after the
-    // start's log line (the log is buffered during the walkthrough, so it cannot tell). Keys are
-    // then held for a few of its frames: a slow build draws a handful a second.
+    // Waits until the walkthrough has drawn a frame: keys reach it only from then on, and a big
+    // scene's water and wildlife can take seconds after the start's log line (the log is
+    // buffered during the walkthrough, so it cannot tell). The loading picture comes first, in
+    // a window of its own that holds the keyboard until it goes, and it is not black either:
+    // only the walkthrough fills the screen's top and bottom rows (sky and ground), where the
+    // loading picture leaves black. Keys are then held for a few of its frames: a slow build
+    // draws a handful a second.
     bool WaitForDrawnFrame(int timeoutMs = 60000) {
         const std::string file = saver.base + "/screen.png";
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -93,8 +96,9 @@ protected:
                 const std::string bytes = testsupport::ReadWholeFile(file);
                 img::Image screen;
                 if (img::DecodePng(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), screen)) {
-                    const auto mean = MeanOfRows(screen, 0, screen.height);
-                    if (mean[0] + mean[1] + mean[2] > 30.0) return true;
+                    const auto top = MeanOfRows(screen, 0, screen.height / 10);
+                    const auto bottom = MeanOfRows(screen, screen.height * 9 / 10, screen.height);
+                    if (top[0] + top[1] + top[2] > 30.0 && bottom[0] + bottom[1] + bottom[2] > 30.0) return true;
                 }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
@@ -195,11 +199,6 @@ TEST_F(SaverRunProcessTest, F5SavesTheFrameWhereTheDialogSaysAndTheSaverGoesOn) 
 
 TEST_F(SaverRunProcessTest, TheCrashTestKeyCrashesOnlyWithTheCrashTestWord) {
     if (!UseVirtualDisplay()) GTEST_SKIP() << "no Xvfb or xdotool here";
-#if defined(TW_SANITIZE)
-    // Under the sanitizers the armed walkthrough of the full default scene does not reach the
-    // crash on its key (not yet understood; the unarmed half and the optimised build pass).
-    GTEST_SKIP() << "the crash-test key does not reach the crash under the sanitizers yet";
-#endif
     ASSERT_TRUE(saver.Pack({{kDefault, kDefault}}));
     for (const bool armed : {false, true}) {
         SCOPED_TRACE(armed ? "with crashtest" : "without crashtest");
