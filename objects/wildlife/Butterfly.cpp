@@ -84,6 +84,10 @@ void Butterfly::Wander() {
         mClimbSpeed = RandomFloat(0.75f, 1.0f) * -24.0f;
     }
     mPosition = next;
+    // The step was made with the climb from before the height rules: a butterfly sinking
+    // within a step of what lies ahead would pass into it. It goes no lower than that surface
+    // and climbs away on the next frame.
+    mPosition.y = std::max(mPosition.y, ground);
     m.SetTranslation(mPosition);
     PlaceRoot(m);
 }

@@ -11,6 +11,7 @@
 #include "app/math/Scalar.h"
 #include "render/Model.h"
 #include "render/ModelNode.h"
+#include "tests/objects/WildlifeRoaming.h"
 #include "tests/objects/WildlifeTestSupport.h"
 
 namespace {
@@ -218,36 +219,7 @@ TEST_F(BirdTest, FlightsStayInTheirTemplateBoxAndAboveTheGround) {
     ASSERT_FALSE(list.Perches().empty());
     Bird* bird = Make<Bird>();
     bird->LoadAssets();
-    int flights = 0;
-    for (int round = 0; flights < 200 && round < 1000; ++round) {
-        gTime = bird->NextEvent();
-        bird->Arrive();
-        if (bird->GetState() != Bird::kArriving) continue;
-        for (int leg = 0; leg < 2; ++leg, ++flights) {
-            if (leg == 1) bird->TakeOff();
-            const Vec3 p = bird->GetPerch()->point;
-            const std::vector<Vec3>& path = bird->FlightPath();
-            ASSERT_FALSE(path.empty());
-            // The far end sets the heading of the template's plane.
-            const Vec3 far = leg == 0 ? path.front() : path.back();
-            Vec3 along(far.x - p.x, 0, far.z - p.z);
-            along = along.Normalized();
-            for (const Vec3& s : path) {
-                const Vec3 v = s - p;
-                SCOPED_TRACE(testing::Message() << "flight " << flights << " sample " << v.x << " " << v.y << " " << v.z);
-                const float ahead = v.x * along.x + v.z * along.z;
-                const float aside = v.x * along.z - v.z * along.x;
-                ASSERT_NEAR(aside, 0.0f, 0.05f);
-                ASSERT_GE(ahead, -1.0f);
-                ASSERT_LE(ahead, 1236.0f + 1.0f);
-                ASSERT_GE(v.y, -1.0f);
-                ASSERT_LE(v.y, 564.0f * 1.25f + 1.0f);
-                ASSERT_GE(s.y, SurfaceHeightAt(s, nullptr, nullptr, nullptr, nullptr, kSurfaceScene) - 1.0f);
-            }
-        }
-        bird->Hide();
-    }
-    EXPECT_EQ(flights, 200);
+    wildliferoam::FlyInAndOut(*bird, 200, wildliferoam::SceneGroundAt, 1.0f);
     app->DeleteNow(bird);
 }
 

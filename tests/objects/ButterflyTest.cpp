@@ -8,6 +8,7 @@
 #include "render/Model.h"
 #include "app/math/Random.h"
 #include "terrain/Terrain.h"
+#include "tests/objects/WildlifeRoaming.h"
 #include "tests/objects/WildlifeTestSupport.h"
 
 namespace {
@@ -22,7 +23,6 @@ protected:
         StartRealtime();
         scene->Update();
     }
-    static float GroundAt(const Vec3& p) { return SurfaceHeightAt(p, nullptr, nullptr, nullptr, nullptr, kSurfaceScene); }
 };
 
 TEST_F(ButterflyTest, AnObjectWithNothingToShowLeavesTheSceneExtentAlone) {
@@ -73,30 +73,11 @@ TEST_F(ButterflyTest, SixButterfliesStayInTheirAreaAndAboveTheGround) {
     const auto flock = Live<Butterfly>();
     ASSERT_EQ(flock.size(), 6u);
     int turnsAtTheWall = 0;
-    std::vector<float> flown(flock.size(), 0.0f);
-    for (int frame = 0; frame < 10000; ++frame) {
-        std::vector<float> headings;
-        std::vector<Vec3> before;
-        for (Butterfly* b : flock) {
-            headings.push_back(b->Heading());
-            before.push_back(b->Position());
-        }
-        gFrameTime = 0.04f;
-        scene->Update();
-        gTime += 0.04f;
-        for (size_t i = 0; i < flock.size(); ++i) {
-            const Butterfly* b = flock[i];
-            const Vec3& p = b->Position();
-            const BoundingBox& area = b->Area();
-            ASSERT_GE(p.x, area.min.x) << "frame " << frame;
-            ASSERT_LE(p.x, area.max.x) << "frame " << frame;
-            ASSERT_GE(p.z, area.min.z) << "frame " << frame;
-            ASSERT_LE(p.z, area.max.z) << "frame " << frame;
-            ASSERT_GE(p.y, GroundAt(p) - 1e-3f) << "frame " << frame;
-            flown[i] += p.Distance(before[i]);
-            if (b->Heading() != headings[i] && std::fabs(p.z - (kLot.z - 60.0f)) < 8.0f) ++turnsAtTheWall;
-        }
-    }
+    const std::vector<float> flown = wildliferoam::RoamButterflies(
+        flock, 10000, 0.04f, [this] { scene->Update(); }, wildliferoam::SceneGroundAt,
+        [&](const Butterfly& b, float heading) {
+            if (b.Heading() != heading && std::fabs(b.Position().z - (kLot.z - 60.0f)) < 8.0f) ++turnsAtTheWall;
+        });
     EXPECT_GT(turnsAtTheWall, 0);
     for (float f : flown) EXPECT_GT(f, 1000.0f);
 }
