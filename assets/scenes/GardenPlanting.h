@@ -6,8 +6,9 @@
 // picture on the lawn and the annotations (a text, a dimension, the lot's
 // boundary) that the walkthrough hides.
 //
-// Trees stand outside every tour's loop, well clear of the camera's path; everything inside
-// the loops is low enough for the eye to pass over.
+// Trees stand outside every tour's loop, well clear of the camera's path; inside the loops
+// everything but the picture, which the flight passes well wide of, is low enough for the eye
+// to pass over.
 
 #include <cstdint>
 #include <string>
