@@ -3,11 +3,12 @@
 // The garden's planting and its small things: plants in the beds, by the pond and before the
 // cottage, one water lily on the pond, the designed trees round the lot's edge, the path lamps,
 // and for the default scene the designer's tree, rocks, a rock border along the lawn, the
-// picture beyond the back of the lot and the annotations (a text, a dimension, the lot's
+// picture on the lawn and the annotations (a text, a dimension, the lot's
 // boundary) that the walkthrough hides.
 //
-// Trees stand outside every tour's loop, well clear of the camera's path; everything inside
-// the loops is low enough for the eye to pass over.
+// Trees stand outside every tour's loop, well clear of the camera's path; inside the loops
+// everything but the picture, which the flight passes well wide of, is low enough for the eye
+// to pass over.
 
 #include <cstdint>
 #include <string>
@@ -16,6 +17,7 @@
 #include "app/App.h"
 #include "app/ClassKeys.h"
 #include "app/Scene.h"
+#include "app/math/MathConstants.h"
 #include "objects/Dimension.h"
 #include "objects/Group.h"
 #include "objects/Light.h"
@@ -114,8 +116,11 @@ inline const std::vector<Vec3> kRockBorderLine = {Vec3(600.0f, 0.0f, 500.0f), Ve
                                                   Vec3(1460.0f, 0.0f, 455.0f)};
 inline constexpr float kTreeEditor[2] = {2460.0f, 1020.0f};
 inline constexpr const char* kPicture = "data\\picture\\tree43.tga";
-// Beyond the back fence (GardenStructures.h), between the lot's edge and the fence.
-inline constexpr float kPictureSpot[2] = {1150.0f, 2672.0f};
+// On the lawn between the rock border and the gravel path, where the tour's first two stops
+// (and the last) look across it; turned halfway between the first two stops, so that both see
+// its face rather than its edge.
+inline constexpr float kPictureSpot[2] = {1200.0f, 700.0f};
+inline constexpr float kPictureHeadingDeg = 225.0f;
 }  // namespace GardenPlan
 
 // How much of the planting a scene gets.
@@ -167,7 +172,8 @@ inline void AddPlanting(Scene& scene, Planting planting, float lot) {
     designer->InitFromTool(Vec3(kTreeEditor[0], 0.0f, kTreeEditor[1]));
     scene.AddObject(designer, true);
     auto* picture = CreatePlaced<Picture>(kClassPicture);
-    picture->Place(kPicture, Vec3(kPictureSpot[0], 0.0f, kPictureSpot[1]), 120.0f, 180.0f, 0.0f, 0.0f, true, false);
+    picture->Place(kPicture, Vec3(kPictureSpot[0], 0.0f, kPictureSpot[1]), 120.0f, 180.0f,
+                   kPictureHeadingDeg * kPi / 180.0f, 0.0f, true, false);
     scene.AddObject(picture, true);
 
     // The annotations: the garden's name on the patio, the patio's width, the lot.

@@ -41,7 +41,7 @@ struct FenceRun {
     bool stepped;
     std::vector<std::array<float, 2>> line;
 };
-// The back fence behind the cottage (the picture stands beyond it), the stepped fence up the
+// The back fence behind the cottage, the stepped fence up the
 // grade between the lawn and the cottage's side, the rails along the front of the lot.
 inline const std::vector<FenceRun>& Fences() {
     static const std::vector<FenceRun> fences = {
