@@ -62,9 +62,12 @@ bool OnTail(float s, float t) {
     return std::fabs(s - 0.5f) < half && t > 0.02f && t < tip;
 }
 
-bool Eye(float s, float t) {
+// The eyes on either side of a head, and the feathers' grain over all of it.
+bool FinishHead(float s, float t, float grain, Rgb& c) {
     const float ds = (std::min(std::fabs(s - 0.27f), std::fabs(s - 0.73f))) / 0.035f, dt = (t - 0.7f) / 0.07f;
-    return ds * ds + dt * dt < 1.0f;
+    if (ds * ds + dt * dt < 1.0f) c = {12, 12, 14};
+    c = Scale(c, 0.92f + 0.16f * grain);
+    return true;
 }
 
 // Blue jay: blue back, wings and tail barred black and tipped white, a white face and belly
@@ -80,9 +83,7 @@ bool JayHead(float s, float t, float grain, Rgb& c) {
     const float back = Back(s);
     c = back > 0.55f || t < 0.25f ? Rgb{74, 118, 205} : Rgb{235, 236, 240};
     if (back > 0.3f && back < 0.45f && t > 0.3f) c = {30, 30, 36};
-    if (Eye(s, t)) c = {12, 12, 14};
-    c = Scale(c, 0.92f + 0.16f * grain);
-    return true;
+    return FinishHead(s, t, grain, c);
 }
 bool JayWing(float s, float t, float grain, Rgb& c) {
     c = Rgb{62, 112, 205};
@@ -113,9 +114,7 @@ bool RobinHead(float s, float t, float grain, Rgb& c) {
     const float back = Back(s);
     c = back < 0.62f && t > 0.3f ? Rgb{222, 96, 44} : Rgb{120, 100, 70};
     if (back > 0.6f && back < 0.68f && t > 0.3f) c = {150, 150, 156};
-    if (Eye(s, t)) c = {12, 10, 10};
-    c = Scale(c, 0.92f + 0.16f * grain);
-    return true;
+    return FinishHead(s, t, grain, c);
 }
 bool RobinWing(float s, float t, float grain, Rgb& c) {
     c = Rgb{118, 98, 66};
@@ -144,9 +143,7 @@ bool SparrowHead(float s, float t, float grain, Rgb& c) {
     const float back = Back(s);
     c = back > 0.8f ? Rgb{128, 128, 132} : back > 0.5f ? Rgb{152, 82, 40} : Rgb{206, 204, 198};
     if (back < 0.3f && t > 0.35f) c = {28, 26, 24};
-    if (Eye(s, t)) c = {10, 10, 10};
-    c = Scale(c, 0.92f + 0.16f * grain);
-    return true;
+    return FinishHead(s, t, grain, c);
 }
 bool SparrowWing(float s, float t, float grain, Rgb& c) {
     c = Rgb{156, 106, 62};

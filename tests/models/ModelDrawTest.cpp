@@ -260,28 +260,23 @@ protected:
         render::ReleaseModelCaches();
         HwFixture::TearDown();
     }
+    // A size x size picture of `model` seen by `view`.
+    std::unique_ptr<Bitmap> Draw(const Camera& view, Model* model, int size) {
+        camera = view;
+        drawn = model;
+        return device->RenderToBitmap(view, nullptr, size, size, kBackground);
+    }
     Camera camera;
     Model* drawn = nullptr;
 };
 
 TEST_F(HwModelDrawTest, ReadBackModelsDrawTheSameOnTheHardwareDevice) {
-    CompareWithReadBack(
-        [&](const Camera& view, Model* model) {
-            camera = view;
-            drawn = model;
-            return device->RenderToBitmap(view, nullptr, kSize, kSize, kBackground);
-        },
-        2, "hw_");
+    CompareWithReadBack([&](const Camera& view, Model* model) { return Draw(view, model, kSize); }, 2, "hw_");
 }
 
 TEST_F(HwModelDrawTest, CreatureCardsAreCutOutOnTheHardwareDevice) {
-    CheckCreatureCards(
-        [&](const Camera& view, Model* model) {
-            camera = view;
-            drawn = model;
-            return device->RenderToBitmap(view, nullptr, kLookSize, kLookSize, kBackground);
-        },
-        [&](const std::string& name) { data.files->Add(name, GeneratedFile(name)); }, "hw_");
+    CheckCreatureCards([&](const Camera& view, Model* model) { return Draw(view, model, kLookSize); },
+                       [&](const std::string& name) { data.files->Add(name, GeneratedFile(name)); }, "hw_");
     EXPECT_EQ(log.Text().find("not found"), std::string::npos) << log.Text();
 }
 
