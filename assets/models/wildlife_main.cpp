@@ -123,11 +123,12 @@ bool RobinWing(float s, float t, float grain, Rgb& c) {
     c = Scale(c, 0.9f + 0.2f * grain);
     return OnWing(s, t);
 }
-bool RobinTail(float s, float t, float grain, Rgb& c) {
-    c = Fract(s * 8.0f) < 0.12f ? Rgb{80, 64, 44} : Rgb{108, 86, 60};
-    c = Scale(c, 0.9f + 0.2f * grain);
+// A plain tail: eight feathers of `light` with `dark` shafts `shaft` wide.
+bool PlainTail(float s, float t, float grain, float shaft, const Rgb& dark, const Rgb& light, Rgb& c) {
+    c = Scale(Fract(s * 8.0f) < shaft ? dark : light, 0.9f + 0.2f * grain);
     return OnTail(s, t);
 }
+bool RobinTail(float s, float t, float grain, Rgb& c) { return PlainTail(s, t, grain, 0.12f, {80, 64, 44}, {108, 86, 60}, c); }
 
 // House sparrow: a brown back streaked black, a grey belly, a grey crown with chestnut sides,
 // a black bib and a white wing bar.
@@ -154,9 +155,7 @@ bool SparrowWing(float s, float t, float grain, Rgb& c) {
     return OnWing(s, t);
 }
 bool SparrowTail(float s, float t, float grain, Rgb& c) {
-    c = Fract(s * 8.0f) < 0.15f ? Rgb{70, 52, 34} : Rgb{104, 78, 52};
-    c = Scale(c, 0.9f + 0.2f * grain);
-    return OnTail(s, t);
+    return PlainTail(s, t, grain, 0.15f, {70, 52, 34}, {104, 78, 52}, c);
 }
 
 assetkit::Image PaintBird(const BirdLook& look, const assetkit::TileNoise& noise) {
