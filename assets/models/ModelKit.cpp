@@ -87,6 +87,78 @@ void Geometry::AddPrism(float cx, float cy, float radius, float z0, float z1, in
     }
 }
 
+void Geometry::AddLoft(const std::vector<Ring>& rings, int sides, const float (&uv0)[2], const float (&uv1)[2]) {
+    constexpr double kTurn = 6.28318530717959;
+    const std::size_t count = rings.size();
+    if (count < 2 || sides < 3) return;
+    const auto base = static_cast<std::uint16_t>(vertices.size());
+    const auto u = [&](double f) { return uv0[0] + (uv1[0] - uv0[0]) * static_cast<float>(f); };
+    const auto v = [&](double f) { return uv0[1] + (uv1[1] - uv0[1]) * static_cast<float>(f); };
+    // Rings of sides + 1 vertices (the seam twice, for its two u), normals of the ellipse tilted
+    // by the slope of the outline along the body.
+    for (std::size_t i = 0; i < count; ++i) {
+        const Ring& r = rings[i];
+        const Ring& before = rings[i == 0 ? 0 : i - 1];
+        const Ring& after = rings[i + 1 < count ? i + 1 : i];
+        const float dz = after.z - before.z;
+        const float slope = dz != 0.0f ? ((after.rx + after.ry) - (before.rx + before.ry)) * 0.5f / dz : 0.0f;
+        for (int k = 0; k <= sides; ++k) {
+            const double a = kTurn * k / sides;
+            const float s = static_cast<float>(std::sin(a)), c = static_cast<float>(std::cos(a));
+            const Vec3 p(r.cx + r.rx * s, r.cy - r.ry * c, r.z);
+            Vec3 n(s / std::max(r.rx, 1e-4f), -c / std::max(r.ry, 1e-4f), 0.0f);
+            n.Normalize();
+            n = Vec3(n.x, n.y, -slope);
+            n.Normalize();
+            vertices.emplace_back(p, n, u(static_cast<double>(k) / sides), v(static_cast<double>(i) / (count - 1)));
+        }
+    }
+    // Each triangle is wound to face the way its vertices' normals point.
+    const auto triangle = [&](std::uint16_t a, std::uint16_t b, std::uint16_t c) {
+        const Vec3& pa = vertices[a].position;
+        const Vec3 face = (vertices[c].position - pa).Cross(pa - vertices[b].position);
+        const Vec3 outward = vertices[a].normal + vertices[b].normal + vertices[c].normal;
+        if (face.Dot(outward) >= 0.0f) {
+            indices.insert(indices.end(), {a, b, c});
+        } else {
+            indices.insert(indices.end(), {a, c, b});
+        }
+    };
+    const int stride = sides + 1;
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        for (int k = 0; k < sides; ++k) {
+            const auto at = [&](std::size_t ring, int side) { return static_cast<std::uint16_t>(base + ring * stride + side); };
+            triangle(at(i, k), at(i, k + 1), at(i + 1, k + 1));
+            triangle(at(i, k), at(i + 1, k + 1), at(i + 1, k));
+        }
+    }
+    // End caps: fans to each end ring's centre, facing away from the body.
+    for (const std::size_t end : {std::size_t{0}, count - 1}) {
+        const Ring& r = rings[end];
+        const float away = (end == 0 ? -1.0f : 1.0f) * (rings[count - 1].z >= rings[0].z ? 1.0f : -1.0f);
+        const auto centre = static_cast<std::uint16_t>(vertices.size());
+        vertices.emplace_back(Vec3(r.cx, r.cy, r.z), Vec3(0, 0, away), u(0.5), v(end == 0 ? 0.0 : 1.0));
+        for (int k = 0; k < sides; ++k) {
+            const auto a = static_cast<std::uint16_t>(base + end * stride + k);
+            const auto b = static_cast<std::uint16_t>(a + 1);
+            const Vec3 face = (vertices[b].position - vertices[centre].position)
+                                  .Cross(vertices[centre].position - vertices[a].position);
+            if (face.z * away >= 0.0f) {
+                indices.insert(indices.end(), {centre, a, b});
+            } else {
+                indices.insert(indices.end(), {centre, b, a});
+            }
+        }
+    }
+}
+
+void Geometry::AddCard(const Vec3 (&corners)[4], const float (&uv)[4][2]) {
+    Vec3 normal = (corners[1] - corners[0]).Cross(corners[2] - corners[0]);
+    normal.Normalize();
+    AddQuad(corners, uv, normal);
+    AddQuad(corners, uv, -normal);
+}
+
 Workshop::Workshop() : mDevice(std::make_unique<OffscreenDevice>()) {
     if (!mDevice->IsReady()) assetkit::Fail("no software device for building meshes");
 }

@@ -39,6 +39,20 @@ struct Geometry {
     // A closed prism along +z from z0 to z1 with `sides` faces of radius r about (cx, cy), and
     // its end caps.
     void AddPrism(float cx, float cy, float radius, float z0, float z1, int sides);
+
+    // One cross-section of a loft: an ellipse of half-width rx and half-height ry about
+    // (cx, cy) in the plane at z.
+    struct Ring {
+        float z, cx, cy, rx, ry;
+    };
+    // A smooth closed body through `rings` (at least two, in order along the body) with `sides`
+    // faces round it, each end closed by a fan to its ring's centre. The texture wraps round it
+    // inside the rectangle uv0..uv1: u runs from the underside (0) over the top (0.5) back to the
+    // underside (1), v from the first ring (0) to the last (1). A creature's picture is painted
+    // in those coordinates, so its back and belly are where the painter expects them.
+    void AddLoft(const std::vector<Ring>& rings, int sides, const float (&uv0)[2], const float (&uv1)[2]);
+    // A flat card seen from both sides: corners in order around it, uv per corner.
+    void AddCard(const Vec3 (&corners)[4], const float (&uv)[4][2]);
 };
 
 // The six faces of the box lo..hi (-z, +z, -x, +x, +y, -y), each as its four corners walked

@@ -1,7 +1,8 @@
 // Drawing models: a model written by Model::Save and read back draws exactly as the original
 // on the software device and within a small tolerance on the hardware device; skinned parts
 // are posed by their bones matched by node; one instance's pose never shows in another's
-// bounds or hit tests.
+// bounds or hit tests. The creatures' wing, tail and fin cards are cut out by their pictures'
+// alpha on both devices.
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,73 @@ std::string BaseName(const char* path) {
     return s.substr(0, s.find('.'));
 }
 
+// The creatures' cards seen from above: a card's corner outside the outline its picture cuts
+// out shows the ground, a point of the same card inside the outline shows the creature. A
+// missing picture (the default check has no alpha) or a device that ignores the cut-out draws
+// the whole card.
+struct CreatureLook {
+    const char* model;
+    const char* picture;
+    Vec3 eye, target;
+    Vec3 cutOut;
+    Vec3 onCard;
+};
+// Butterfly: the left wing card's rear outer corner is at x -1.9, z -1.1. Jay: the left wing card
+// runs from the shoulder (-20, 36, 0) out 88 and from z -28 to 40. Kohaku: the flat tail card
+// reaches from the tail node (z -5.7) back 0.16 of 18, 1.62 to either side, narrow at its root.
+const CreatureLook kCreatureLooks[] = {
+    {"data\\wildlife\\butterfly\\monarch.ism", "data\\wildlife\\butterfly\\tex\\monarch.tga", {0, 9, -0.5f}, {0, 0, 0},
+     {-1.88f, 0, -1.08f}, {-0.9f, 0, 0.45f}},
+    {"data\\wildlife\\bird\\jay.ism", "data\\wildlife\\bird\\jay_skin.tga", {0, 330, -20}, {0, 36, 0}, {-107, 36, 39},
+     {-50, 36, -6}},
+    {"data\\wildlife\\fish\\fish_kohaku.ism", "data\\wildlife\\fish\\tex\\fish_kohaku.tga", {0, 22, -3}, {0, 0, -3},
+     {1.55f, 0, -5.75f}, {0, 0, -7.5f}},
+};
+constexpr int kLookSize = 128;
+
+// Where a point lands in a square picture drawn with the test hosts' projection.
+void PixelOf(const Camera& camera, const Vec3& p, int& x, int& y) {
+    Matrix projection;
+    MatrixPerspectiveFovLH(projection, 1.0f, 1.0f, 6.0f, 24000.0f);
+    const Vec3 view = p.Transform(camera.GetViewMatrix());
+    const Vec3 clip = view.Transform(projection);
+    x = static_cast<int>((clip.x / view.z * 0.5f + 0.5f) * kLookSize);
+    y = static_cast<int>((0.5f - clip.y / view.z * 0.5f) * kLookSize);
+}
+
+// Whether the 3 x 3 pixels round the point's pixel are all background (or all not).
+::testing::AssertionResult ShowsBackground(const Bitmap& picture, const Camera& camera, const Vec3& p, bool background) {
+    int x = 0, y = 0;
+    PixelOf(camera, p, x, y);
+    if (x < 1 || y < 1 || x >= kLookSize - 1 || y >= kLookSize - 1) return ::testing::AssertionFailure() << "off the picture";
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            if ((picture.Pixel(x + dx, y + dy) == (kBackground & 0xFFFFFFu)) != background) {
+                return ::testing::AssertionFailure() << "pixel " << x + dx << "," << y + dy;
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+void CheckCreatureCards(const std::function<std::unique_ptr<Bitmap>(const Camera&, Model*)>& draw,
+                        const std::function<void(const std::string&)>& add, const std::string& prefix) {
+    for (const CreatureLook& look : kCreatureLooks) {
+        SCOPED_TRACE(look.model);
+        add(look.model);
+        add(look.picture);
+        const Camera camera = LookingAt(look.eye, look.target);
+        Model* model = render::GetModel(look.model);
+        // A fish's feeler box is never drawn (the fish hides it when it takes its model).
+        if (ModelNode* box = model->FindNode("BoundBox")) box->SetFlags(box->GetFlags() & ~ModelNode::kVisible);
+        const auto picture = draw(camera, model);
+        ASSERT_TRUE(picture);
+        Keep(*picture, prefix + BaseName(look.model));
+        EXPECT_TRUE(ShowsBackground(*picture, camera, look.cutOut, true)) << "the card's corner is cut out";
+        EXPECT_TRUE(ShowsBackground(*picture, camera, look.onCard, false)) << "the creature shows";
+    }
+}
+
 using Picture = std::function<std::unique_ptr<Bitmap>(const Camera&, Model*)>;
 
 // Pictures every view's model and its read-back copy and compares them: exactly, or within
@@ -97,6 +165,15 @@ TEST_F(ModelDrawTest, ReadBackModelsDrawPixelForPixelOnTheSoftwareDevice) {
     CompareWithReadBack(
         [&](const Camera& camera, Model* model) { return device->Device().RenderToBitmap(camera, model, kSize, kSize, kBackground); },
         0, "sw_");
+}
+
+TEST_F(ModelDrawTest, CreatureCardsAreCutOutOnTheSoftwareDevice) {
+    CheckCreatureCards(
+        [&](const Camera& camera, Model* model) {
+            return device->Device().RenderToBitmap(camera, model, kLookSize, kLookSize, kBackground);
+        },
+        [&](const std::string& name) { AddFile(name, GeneratedFile(name)); }, "sw_");
+    EXPECT_EQ(log.Text().find("not found"), std::string::npos) << log.Text();
 }
 
 // A skinned node's bindings are matched to bones by node: a binding that names no node keeps
@@ -183,18 +260,24 @@ protected:
         render::ReleaseModelCaches();
         HwFixture::TearDown();
     }
+    // A size x size picture of `model` seen by `view`.
+    std::unique_ptr<Bitmap> Draw(const Camera& view, Model* model, int size) {
+        camera = view;
+        drawn = model;
+        return device->RenderToBitmap(view, nullptr, size, size, kBackground);
+    }
     Camera camera;
     Model* drawn = nullptr;
 };
 
 TEST_F(HwModelDrawTest, ReadBackModelsDrawTheSameOnTheHardwareDevice) {
-    CompareWithReadBack(
-        [&](const Camera& view, Model* model) {
-            camera = view;
-            drawn = model;
-            return device->RenderToBitmap(view, nullptr, kSize, kSize, kBackground);
-        },
-        2, "hw_");
+    CompareWithReadBack([&](const Camera& view, Model* model) { return Draw(view, model, kSize); }, 2, "hw_");
+}
+
+TEST_F(HwModelDrawTest, CreatureCardsAreCutOutOnTheHardwareDevice) {
+    CheckCreatureCards([&](const Camera& view, Model* model) { return Draw(view, model, kLookSize); },
+                       [&](const std::string& name) { data.files->Add(name, GeneratedFile(name)); }, "hw_");
+    EXPECT_EQ(log.Text().find("not found"), std::string::npos) << log.Text();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/SceneQueries.h"
 #include "render/AnimationPlayer.h"
 #include "render/Model.h"
+#include "render/ModelNode.h"
 #include "app/math/Random.h"
 #include "terrain/Terrain.h"
 #include "tests/objects/WildlifeRoaming.h"
@@ -112,6 +113,11 @@ TEST_F(ButterflyTest, EveryCreaturePlaysAllItsAnimations) {
         bird->SetSpecies(species);
         bird->LoadAssets();
         ASSERT_NE(bird->GetModel()->FindNode("Head"), nullptr) << Bird::kSpeciesNames[species];
+        // 150 to 200 long at model size, the beak ahead (-z) of the tail.
+        const BoundingBox bounds = bird->GetModel()->GetBounds();
+        EXPECT_GE(bounds.Size().z, 150.0f) << Bird::kSpeciesNames[species];
+        EXPECT_LE(bounds.Size().z, 200.0f) << Bird::kSpeciesNames[species];
+        EXPECT_LT(bounds.min.z, bird->GetModel()->FindNode("Head")->GetMatrix().m[3][2]) << Bird::kSpeciesNames[species];
         for (int slot = 0; slot < Bird::kSlotCount; ++slot) {
             bird->Player()->Play(bird->GetAnimation(slot), false, 0.0f);
             EXPECT_TRUE(bird->Player()->Update()) << Bird::kSpeciesNames[species] << " " << Bird::kAnimationNames[slot];
@@ -122,6 +128,9 @@ TEST_F(ButterflyTest, EveryCreaturePlaysAllItsAnimations) {
         Butterfly* butterfly = Make<Butterfly>();
         butterfly->SetModel(std::string(Butterfly::kFolder) + model);
         ASSERT_NE(butterfly->GetModel()->FindNode("WingL"), nullptr) << model;
+        const Vec3 size = butterfly->GetModel()->GetBounds().Size();
+        EXPECT_GE(size.x, 3.0f) << model;
+        EXPECT_LE(size.x, 4.01f) << model;
         for (const char* name : {Butterfly::kFlyingAnimation, Butterfly::kIdleAnimation}) {
             butterfly->Player()->Play(App::GetAnimation(std::string(Butterfly::kFolder) + name), true, 0.0f);
             EXPECT_TRUE(butterfly->Player()->Update()) << model << " " << name;

@@ -40,12 +40,16 @@ protected:
         data.files->Add("data\\default\\default.isa", modeltest::GeneratedFile("data/default/default.isa"));
         for (const char* species : Bird::kSpeciesNames) {
             AddGenerated(Bird::kFolder, std::string(species) + ".ism");
+            AddGenerated(Bird::kFolder, std::string(species) + "_skin.tga");
             for (const char* motion : {"_fly.isa", "_glide.isa"}) AddGenerated(Bird::kFolder, species + std::string(motion));
         }
         for (const char* name : Bird::kAnimationNames) {
             if (std::string(name).rfind("bird_", 0) == 0) AddGenerated(Bird::kFolder, name);
         }
-        for (const char* name : Butterfly::kModels) AddGenerated(Butterfly::kFolder, name);
+        for (const std::string name : Butterfly::kModels) {
+            AddGenerated(Butterfly::kFolder, name);
+            AddGenerated(Butterfly::kFolder, "tex\\" + name.substr(0, name.find('.')) + ".tga");
+        }
         AddGenerated(Butterfly::kFolder, Butterfly::kFlyingAnimation);
         AddGenerated(Butterfly::kFolder, Butterfly::kIdleAnimation);
         data.files->Add(kCritter, watertest::ModelFile(Vec3(-2, 0, -3), Vec3(2, 2, 3), {}));
