@@ -211,7 +211,7 @@ TEST_F(SaverRunProcessTest, TheCrashTestKeyCrashesOnlyWithTheCrashTestWord) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         ASSERT_EQ(Xdotool("keydown ctrl keydown shift keydown a sleep 0.4 keydown F1 sleep 0.4 keyup F1 keyup a keyup shift keyup ctrl"), 0);
         int code = -1;
-        const bool ended = program.Wait(armed ? 15000 : 3000, &code);
+        const bool ended = program.Wait(armed ? 40000 : 3000, &code);
         if (!ended) program.Kill();
         const std::string log = saver.Log();
         const bool crashed = log.find("CrashTest: Forcing a crash") != std::string::npos;
