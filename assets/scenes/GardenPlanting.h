@@ -172,8 +172,9 @@ inline void AddPlanting(Scene& scene, Planting planting, float lot) {
     designer->InitFromTool(Vec3(kTreeEditor[0], 0.0f, kTreeEditor[1]));
     scene.AddObject(designer, true);
     auto* picture = CreatePlaced<Picture>(kClassPicture);
-    picture->Place(kPicture, Vec3(kPictureSpot[0], 0.0f, kPictureSpot[1]), 120.0f, 180.0f,
-                   kPictureHeadingDeg * kPi / 180.0f, 0.0f, true, false);
+    // Sized to its picture (256 x 512): "scale evenly" would square it and stretch the tree.
+    picture->Place(kPicture, Vec3(kPictureSpot[0], 0.0f, kPictureSpot[1]), 90.0f, 180.0f,
+                   kPictureHeadingDeg * kPi / 180.0f, 0.0f, false, false);
     scene.AddObject(picture, true);
 
     // The annotations: the garden's name on the patio, the patio's width, the lot.
