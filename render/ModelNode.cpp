@@ -60,8 +60,17 @@ Model* ModelNode::SetMatrix(const Matrix& matrix) {
 
 void ModelNode::AddChild(std::unique_ptr<ModelNode> child) {
     if (!child) return;
+    if (mModel && child->HasDynamicNode()) mModel->mFlags |= Model::kHasDynamic;
     mChildren.push_back(std::move(child));
     if (mModel) mModel->MarkBoundsDirty();
+}
+
+bool ModelNode::HasDynamicNode() const {
+    if (mFlags & kDynamic) return true;
+    for (const auto& child : mChildren) {
+        if (child->HasDynamicNode()) return true;
+    }
+    return false;
 }
 
 void ModelNode::AddMesh(std::unique_ptr<Mesh> mesh) {
@@ -95,6 +104,9 @@ std::unique_ptr<ModelNode> ModelNode::DetachDescendant(const ModelNode* node) {
 void ModelNode::SetDynamic(bool dynamic) {
     if (dynamic) {
         mFlags |= kDynamic;
+        // A model without the mark is skipped whole over the captured background, and its
+        // dynamic nodes stayed out of that picture: without it they would vanish in a hold.
+        if (mModel) mModel->mFlags |= Model::kHasDynamic;
     } else {
         mFlags &= ~kDynamic;
     }

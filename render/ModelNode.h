@@ -94,6 +94,8 @@ public:
 
     // Sets or clears the dynamic flag on the whole subtree.
     void SetDynamic(bool dynamic);
+    // Whether this node or one below it is dynamic.
+    bool HasDynamicNode() const;
 
     int GetFlags() const { return mFlags; }
     void SetFlags(int flags) { mFlags = flags; }

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -259,6 +260,40 @@ TEST_F(SwayAndPickTest, DynamicWindNodesSwayOverTheCapturedBackground) {
     ASSERT_EQ(worlds.size(), 2u);
     ExpectNearVec(kTip.Transform(worlds[0]), SwayedTip(2, Child(model)->GetWindWord(), 2.0f), 1e-3f, "captured");
     draws->captureState = 0;
+}
+
+// A model that gains a dynamic node after it was made (a fountain's water, a jet's arc, a
+// waterfall's sheets) draws that node over the captured background, whether the node was
+// marked in place or added already marked; its static root stays in the picture.
+TEST_F(SwayAndPickTest, ANodeMadeDynamicLaterIsDrawnOverTheCapturedBackground) {
+    StartWalkthrough();
+    const auto addMarked = [](Model* model) {
+        auto water = std::make_unique<ModelNode>("water", model);
+        water->SetFlags(water->GetFlags() | ModelNode::kDynamic);
+        water->AddMesh(TriangleMesh());
+        model->GetRootNode()->AddChild(std::move(water));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Model*)> makeDynamic;
+        size_t capturedDraws;  // over the captured background
+        size_t stillDraws;     // into it
+    };
+    const Case cases[] = {
+        {"marked in place", [this](Model* model) { Child(model)->SetDynamic(true); }, 1, 1},
+        {"added marked", addMarked, 1, 2},
+        {"none", [](Model*) {}, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model* model = Build(std::string("late ") + c.name, "child", Matrix());
+        c.makeDynamic(model);
+        draws->captureState = 2;
+        EXPECT_EQ(Draw(model).size(), c.capturedDraws);
+        draws->captureState = 1;
+        EXPECT_EQ(Draw(model).size(), c.stillDraws);
+        draws->captureState = 0;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
