@@ -374,14 +374,51 @@ void WriteButterfly(Workshop& shop, const ButterflyLook& look, const std::string
     Save(b.model, folder + look.name + ".ism");
 }
 
+// How a bird's wing lies over an animation: spread for the whole of it (flapping about the
+// swing's axis), folded back along the body the whole time (the swing then twitches the fold),
+// folding after a spread first half, or unfolding in the first 30 % and then flapping.
+enum class Wing { kSpread, kFolded, kFolding, kUnfolding };
+
 // One node's motion: `beats` sine swings about `axis` over the animation, at rest position.
+// `fold` is the angle about y that lays a wing back along the body; its sign is the side's.
 struct Swing {
     const char* node;
     Vec3 at;
     Vec3 axis;
     float amplitude;
     int beats;
+    Wing wing = Wing::kSpread;
+    float fold = 0.0f;
 };
+
+// The rotation of `s` at `t` (0..1 through the animation). Folding and flapping never mix in
+// one key (each is one turn about one axis), and every change between them happens where the
+// flap is at rest, so the poses join without a jump.
+Quaternion SwingRotation(const Swing& s, float t) {
+    const Vec3 up(0, 1, 0);
+    const auto flap = [&](float from) {
+        const float phase = 2.0f * kPi * static_cast<float>(s.beats) * (t - from) / (1.0f - from);
+        return Quaternion::FromAxisAngle(s.axis, s.amplitude * std::sin(phase));
+    };
+    const auto ease = [](float x) { return x * x * (3.0f - 2.0f * x); };
+    switch (s.wing) {
+        case Wing::kFolded:
+            return Quaternion::FromAxisAngle(
+                up, s.fold * (1.0f + s.amplitude * std::sin(2.0f * kPi * static_cast<float>(s.beats) * t)));
+        case Wing::kFolding:
+            if (t <= 0.5f) {
+                const float phase = 2.0f * kPi * static_cast<float>(s.beats) * t / 0.5f;
+                return Quaternion::FromAxisAngle(s.axis, s.amplitude * std::sin(phase));
+            }
+            return Quaternion::FromAxisAngle(up, s.fold * ease((t - 0.5f) / 0.5f));
+        case Wing::kUnfolding:
+            if (t < 0.3f) return Quaternion::FromAxisAngle(up, s.fold * (1.0f - ease(t / 0.3f)));
+            return flap(0.3f);
+        case Wing::kSpread:
+        default:
+            return flap(0.0f);
+    }
+}
 
 void WriteAnimation(const char* kind, const std::string& path, std::uint32_t durationMs, const std::vector<Swing>& swings) {
     Animation animation(kind);
@@ -390,13 +427,13 @@ void WriteAnimation(const char* kind, const std::string& path, std::uint32_t dur
     for (const Swing& s : swings) {
         AnimationTrack t;
         t.nodeName = s.node;
-        const int steps = 8 * std::max(s.beats, 1);
+        const int steps = std::max(8 * std::max(s.beats, 1), s.wing == Wing::kSpread ? 0 : 24);
         for (int i = 0; i <= steps; ++i) {
-            const float phase = 2.0f * kPi * static_cast<float>(s.beats) * static_cast<float>(i) / static_cast<float>(steps);
+            const float at = static_cast<float>(i) / static_cast<float>(steps);
             AnimationKey key;
-            key.time = duration * static_cast<float>(i) / static_cast<float>(steps);
+            key.time = duration * at;
             key.position = s.at;
-            key.rotation = Quaternion::FromAxisAngle(s.axis, s.amplitude * std::sin(phase));
+            key.rotation = SwingRotation(s, at);
             t.keys.push_back(key);
         }
         animation.Tracks().push_back(std::move(t));
@@ -404,11 +441,15 @@ void WriteAnimation(const char* kind, const std::string& path, std::uint32_t dur
     Save(animation, path);
 }
 
+// A perched bird's wings lie back along its body, tips over the tail.
+constexpr float kBirdWingFold = 1.45f;
+
 // The birds' one track list: head, both wings, tail (the body stays with the root).
-std::vector<Swing> BirdMotion(float head, const Vec3& headAxis, int headBeats, float wings, int wingBeats, float tail) {
+std::vector<Swing> BirdMotion(float head, const Vec3& headAxis, int headBeats, float wings, int wingBeats, float tail,
+                              Wing wing = Wing::kSpread) {
     return {{"Head", kBirdHead, headAxis, head, headBeats},
-            {"WingL", kBirdWingL, {0, 0, 1}, -wings, wingBeats},
-            {"WingR", kBirdWingR, {0, 0, 1}, wings, wingBeats},
+            {"WingL", kBirdWingL, {0, 0, 1}, wing == Wing::kFolded ? wings : -wings, wingBeats, wing, kBirdWingFold},
+            {"WingR", kBirdWingR, {0, 0, 1}, wings, wingBeats, wing, -kBirdWingFold},
             {"Tail", kBirdTail, {1, 0, 0}, tail, std::max(wingBeats, 1)}};
 }
 
@@ -423,15 +464,15 @@ void WriteBirds(Workshop& shop, const std::string& folder, const assetkit::TileN
     }
     const Vec3 pitch(1, 0, 0), yaw(0, 1, 0), roll(0, 0, 1);
     // Pecks, looks and preens.
-    WriteAnimation("bird", folder + "bird_idle0.isa", 1200, BirdMotion(0.7f, pitch, 2, 0.0f, 0, 0.0f));
-    WriteAnimation("bird", folder + "bird_idle1.isa", 2000, BirdMotion(0.9f, yaw, 1, 0.0f, 0, 0.1f));
-    WriteAnimation("bird", folder + "bird_idle2.isa", 1600, BirdMotion(0.6f, roll, 2, 0.15f, 1, 0.0f));
-    WriteAnimation("bird", folder + "bird_idle3.isa", 900, BirdMotion(0.5f, pitch, 3, 0.0f, 0, 0.2f));
-    WriteAnimation("bird", folder + "bird_idle4.isa", 2400, BirdMotion(0.5f, yaw, 2, 0.05f, 1, 0.0f));
-    WriteAnimation("bird", folder + "bird_idle5.isa", 1500, BirdMotion(0.4f, roll, 1, 0.3f, 2, 0.1f));
-    WriteAnimation("bird", folder + "bird_takeoff.isa", 800, BirdMotion(0.2f, pitch, 1, 1.1f, 2, 0.2f));
+    WriteAnimation("bird", folder + "bird_idle0.isa", 1200, BirdMotion(0.7f, pitch, 2, 0.0f, 0, 0.0f, Wing::kFolded));
+    WriteAnimation("bird", folder + "bird_idle1.isa", 2000, BirdMotion(0.9f, yaw, 1, 0.0f, 0, 0.1f, Wing::kFolded));
+    WriteAnimation("bird", folder + "bird_idle2.isa", 1600, BirdMotion(0.6f, roll, 2, 0.08f, 1, 0.0f, Wing::kFolded));
+    WriteAnimation("bird", folder + "bird_idle3.isa", 900, BirdMotion(0.5f, pitch, 3, 0.0f, 0, 0.2f, Wing::kFolded));
+    WriteAnimation("bird", folder + "bird_idle4.isa", 2400, BirdMotion(0.5f, yaw, 2, 0.03f, 1, 0.0f, Wing::kFolded));
+    WriteAnimation("bird", folder + "bird_idle5.isa", 1500, BirdMotion(0.4f, roll, 1, 0.12f, 2, 0.1f, Wing::kFolded));
+    WriteAnimation("bird", folder + "bird_takeoff.isa", 800, BirdMotion(0.2f, pitch, 1, 1.1f, 2, 0.2f, Wing::kUnfolding));
     WriteAnimation("bird", folder + "bird_prepland.isa", 600, BirdMotion(0.1f, pitch, 1, 0.6f, 1, 0.3f));
-    WriteAnimation("bird", folder + "bird_land.isa", 700, BirdMotion(0.2f, pitch, 1, 0.9f, 1, 0.3f));
+    WriteAnimation("bird", folder + "bird_land.isa", 700, BirdMotion(0.2f, pitch, 1, 0.9f, 1, 0.3f, Wing::kFolding));
 }
 
 void WriteButterflies(Workshop& shop, const std::string& folder, const assetkit::TileNoise& noise) {

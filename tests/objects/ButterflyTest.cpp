@@ -4,9 +4,11 @@
 
 #include "app/AppSettings.h"
 #include "app/SceneQueries.h"
+#include "render/Animation.h"
 #include "render/AnimationPlayer.h"
 #include "render/Model.h"
 #include "render/ModelNode.h"
+#include "app/math/Quaternion.h"
 #include "app/math/Random.h"
 #include "terrain/Terrain.h"
 #include "tests/objects/WildlifeRoaming.h"
@@ -140,6 +142,50 @@ TEST_F(ButterflyTest, EveryCreaturePlaysAllItsAnimations) {
     const std::string log = Log();
     EXPECT_EQ(log.find("is not compatible"), std::string::npos) << log;
     EXPECT_EQ(log.find("not found"), std::string::npos) << log;
+}
+
+// Where a wing's tip lies, relative to the bird, under a key of its track: the tip is the
+// far edge of the wing card (88 out from the shoulder, to the wing's own side).
+Vec3 WingTip(const AnimationTrack& track, size_t key) {
+    const float side = track.nodeName == "WingL" ? -1.0f : 1.0f;
+    Matrix turn;
+    MatrixFromQuaternion(turn, track.keys[key].rotation);
+    return track.keys[key].position + TransformNormal(Vec3(side * 88.0f, 0.0f, 6.0f), turn);
+}
+
+// A perched bird holds its wings back along its body, tips over the tail, not spread out like
+// a bird in flight; it folds them as it lands and spreads them as it takes off.
+TEST_F(ButterflyTest, APerchedBirdKeepsItsWingsFoldedAlongItsBody) {
+    Log();
+    Bird* bird = Make<Bird>();
+    bird->SetSpecies(0);
+    bird->LoadAssets();
+    const auto folded = [](const Vec3& tip) { return std::fabs(tip.x) < 45.0f && tip.z > 40.0f; };
+    const auto spread = [](const Vec3& tip) { return std::fabs(tip.x) > 90.0f; };
+    for (int slot = 0; slot < Bird::kSlotCount; ++slot) {
+        const Animation* animation = bird->GetAnimation(slot);
+        ASSERT_NE(animation, nullptr) << Bird::kAnimationNames[slot];
+        for (const AnimationTrack& track : animation->Tracks()) {
+            if (track.nodeName != "WingL" && track.nodeName != "WingR") continue;
+            SCOPED_TRACE(std::string(Bird::kAnimationNames[slot]) + " " + track.nodeName);
+            ASSERT_FALSE(track.keys.empty());
+            const Vec3 first = WingTip(track, 0);
+            const Vec3 last = WingTip(track, track.keys.size() - 1);
+            if (slot < Bird::kTakeOff) {
+                for (size_t k = 0; k < track.keys.size(); ++k) EXPECT_TRUE(folded(WingTip(track, k))) << k;
+            } else if (slot == Bird::kTakeOff) {
+                EXPECT_TRUE(folded(first));
+                EXPECT_TRUE(spread(last));
+            } else if (slot == Bird::kLand) {
+                EXPECT_TRUE(spread(first));
+                EXPECT_TRUE(folded(last));
+            } else {
+                EXPECT_TRUE(spread(first));
+                EXPECT_TRUE(spread(last));
+            }
+        }
+    }
+    app->DeleteNow(bird);
 }
 
 }  // namespace
