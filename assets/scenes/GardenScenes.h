@@ -163,7 +163,9 @@ inline const std::vector<SceneSpec>& SaverScenes() {
             {1050.0f, 300.0f, 72.0f, 0.0f, 4.4f, kPond[0], kPond[1]},
             {1760.0f, 380.0f, 66.0f, 0.0f, 4.0f, kPond[0], kPond[1]},
             {2250.0f, 760.0f, 60.0f, 0.0f, 3.6f, kPond[0], kPond[1]},
-            {2080.0f, 1260.0f, 60.0f, 6.0f, 3.6f, kPond[0], kPond[1], 0.0f},  // hold: the pond
+            // Hold: the pond, close enough to see the fish and the birds on the bell fountain,
+            // between the shore's fern and hosta.
+            {1760.0f, 1220.0f, 54.0f, 6.0f, 3.6f, kBell[0], kBell[1], 12.0f},
             {2300.0f, 1620.0f, 72.0f, 5.0f, 4.0f, falls[0], falls[1], 30.0f},  // hold: the waterfall
             {2320.0f, 2260.0f, 78.0f, 0.0f, 4.0f, kHouse[0], kHouse[1], 60.0f},
             {1700.0f, 2380.0f, 90.0f, 0.0f, 4.4f, kHouse[0], kHouse[1], 60.0f},
