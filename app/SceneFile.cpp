@@ -107,8 +107,16 @@ bool Scene::OpenStream(DataStream& stream, const std::string& path) {
         mHost->UpdateTitleAndMenus();
     }
     ApplyPendingChanges(true);
-    mObjects.Update();
-    ApplyPendingChanges(true);
+    // The first update drops what the file left without meaning (an empty group deletes
+    // itself). A group that held such an object would then name a deleted member, and may be
+    // empty in its turn: the update runs again while one deleted something, at most once per
+    // object, so that the opened scene holds no dangling member.
+    for (std::size_t pass = 0; pass <= objects.size(); ++pass) {
+        mObjects.Update();
+        const bool deleted = !mPendingDelete.empty();
+        ApplyPendingChanges(true);
+        if (!deleted) break;
+    }
 
     SetHiddenClasses(hidden);
     if (mGround) mGround->InvalidateRect(nullptr);

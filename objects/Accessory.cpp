@@ -27,6 +27,7 @@
 #include "render/Material.h"
 #include "render/Mesh.h"
 #include "render/ModelNode.h"
+#include "render/ModelObject.h"
 #include "render/RenderResources.h"
 #include "render/RenderContext.h"
 #include "terrain/Terrain.h"
@@ -250,9 +251,7 @@ void Accessory::HitTest(HitQuery& query) { placedmodel::HitTest(*this, GetModel(
 
 void Accessory::Render(RenderContext& rc) {
     Model* model = GetModel();
-    if (!model) return;
-    model->Use();
-    if (placedmodel::DrawSimplified(model, rc, IsSelected(), kDefaultColour)) return;
+    if (modelobject::DrawSimplified(model, *this, rc, kDefaultColour)) return;
     if (gScene && gScene->IsRealtime() && !gScene->IsRecordingMovie()) {
         RenderFaded(rc);
     } else {

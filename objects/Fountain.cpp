@@ -26,6 +26,7 @@
 #include "render/Model.h"
 #include "render/ModelMarker.h"
 #include "render/ModelNode.h"
+#include "render/ModelObject.h"
 #include "render/ParticleEmitter.h"
 #include "render/RenderContext.h"
 #include "render/RenderResources.h"
@@ -462,12 +463,7 @@ void Fountain::Update() {
 
 void Fountain::Render(RenderContext& rc) {
     Model* model = GetModel();
-    if (!model) return;
-    model->Use();
-    if (gSettings && gSettings->SimplifiedDrawing() && !IsSelected()) {
-        rc.DrawBox(model->GetBounds(), 0xFFFFFFFFu);
-        return;
-    }
+    if (modelobject::DrawSimplified(model, *this, rc, 0xFFFFFFFFu)) return;
     if (!rc.IsVisible(model->GetBounds())) return;
     if (IsRealtime()) {
         for (const auto& spray : mSprays) {

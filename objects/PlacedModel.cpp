@@ -1,11 +1,9 @@
 #include "objects/PlacedModel.h"
 
-#include "app/AppSettings.h"
 #include "app/Object.h"
 #include "app/math/HitQuery.h"
 #include "render/Model.h"
 #include "render/ModelNode.h"
-#include "render/RenderContext.h"
 
 namespace placedmodel {
 
@@ -37,12 +35,6 @@ void HitTest(Object& owner, Model* model, HitQuery& query) {
     model->Use();
     model->HitTest(query, owner.IsSelected());
     if (query.hitDistance < before) query.SetHitObject(&owner);
-}
-
-bool DrawSimplified(Model* model, RenderContext& rc, bool selected, std::uint32_t colour) {
-    if (!gSettings || !gSettings->SimplifiedDrawing() || selected) return false;
-    rc.DrawBox(model->GetBounds(), colour);
-    return true;
 }
 
 Vec3 TurnAbout(const Vec3& position, const Vec3& pivot, float angle) {

@@ -4,15 +4,12 @@
 // accessory family and the tree designer. Each call takes the object's model (null: nothing
 // there yet) and touches it first, so a purged model is made again before it is asked.
 
-#include <cstdint>
-
 #include "app/math/BoundingBox.h"
 #include "app/math/Matrix.h"
 #include "platform/window/WinTypes.h"
 
 class Model;
 class Object;
-class RenderContext;
 struct HitQuery;
 
 namespace placedmodel {
@@ -25,9 +22,6 @@ bool ScreenRect(Model* model, wnd::RECT* out);
 // The model's ray test for `owner`, which becomes the hit object when the model took a nearer
 // hit. A selected owner is also picked by its screen rectangle.
 void HitTest(Object& owner, Model* model, HitQuery& query);
-// With simplified drawing, an unselected object shows only its model's box: true when that
-// was drawn (nothing more to draw).
-bool DrawSimplified(Model* model, RenderContext& rc, bool selected, std::uint32_t colour);
 // `position` turned by `angle` radians about the vertical through `pivot` (the rotate tool).
 Vec3 TurnAbout(const Vec3& position, const Vec3& pivot, float angle);
 

@@ -22,6 +22,7 @@
 #include "render/Model.h"
 #include "render/ModelCache.h"
 #include "render/ModelLighting.h"
+#include "render/ModelObject.h"
 #include "render/RenderContext.h"
 #include "render/RenderResources.h"
 #include "render/Texture.h"
@@ -138,19 +139,7 @@ const BoundingBox& RockBorder::GetBounds() {
     return mBounds;
 }
 
-void RockBorder::Render(RenderContext& rc) {
-    Model* model = GetModel();
-    if (!model) return;
-    model->Use();
-    if (gSettings && gSettings->SimplifiedDrawing() && !IsSelected()) {
-        rc.DrawBox(model->GetBounds(), kDefaultColour);
-        return;
-    }
-    model->Draw(rc);
-    if (IsSelected() && GroupHandle().IsEmpty()) {
-        mShape.Draw(rc, gScene && gScene->IsEditPoints(), true, kSelectionColour);
-    }
-}
+void RockBorder::Render(RenderContext& rc) { modelobject::Draw(GetModel(), *this, rc, kDefaultColour, &mShape, kSelectionColour); }
 
 void RockBorder::HitTest(HitQuery& query) {
     Model* model = GetModel();

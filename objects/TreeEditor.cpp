@@ -22,6 +22,7 @@
 #include "render/ModelCache.h"
 #include "render/ModelLighting.h"
 #include "render/ModelNode.h"
+#include "render/ModelObject.h"
 #include "render/RenderContext.h"
 #include "render/RenderResources.h"
 #include "render/Texture.h"
@@ -253,9 +254,7 @@ void TreeEditor::HitTest(HitQuery& query) { placedmodel::HitTest(*this, GetModel
 
 void TreeEditor::Render(RenderContext& rc) {
     Model* model = GetModel();
-    if (!model) return;
-    model->Use();
-    if (placedmodel::DrawSimplified(model, rc, IsSelected(), kDefaultColour)) return;
+    if (modelobject::DrawSimplified(model, *this, rc, kDefaultColour)) return;
     model->Draw(rc);
     if (!IsSelected() || !GroupHandle().IsEmpty()) return;
     model->DrawScreenRect(rc, kDefaultColour);

@@ -1,10 +1,39 @@
 #include "render/ModelObject.h"
 
+#include "app/AppSettings.h"
 #include "app/Object.h"
+#include "app/Scene.h"
+#include "app/Shape.h"
 #include "app/math/HitQuery.h"
 #include "render/Model.h"
+#include "render/RenderContext.h"
 
 namespace modelobject {
+
+bool DrawSimplified(Model* model, const Object& object, RenderContext& rc, std::uint32_t boxColour) {
+    if (!model) return true;
+    model->Use();
+    if (!gSettings || !gSettings->SimplifiedDrawing() || object.IsSelected()) return false;
+    rc.DrawBox(model->GetBounds(), boxColour);
+    return true;
+}
+
+void Draw(Model* model, const Object& object, RenderContext& rc, std::uint32_t boxColour, const Shape* outline,
+          std::uint32_t outlineColour) {
+    if (DrawSimplified(model, object, rc, boxColour)) return;
+    model->Draw(rc);
+    DrawSelection(model, object, rc, outline, outlineColour);
+}
+
+void DrawSelection(Model* model, const Object& object, RenderContext& rc, const Shape* outline,
+                   std::uint32_t outlineColour) {
+    if (!object.IsSelected() || !object.GroupHandle().IsEmpty()) return;
+    if (outline) {
+        outline->Draw(rc, gScene && gScene->IsEditPoints(), true, outlineColour);
+    } else if (model) {
+        model->DrawScreenRect(rc, outlineColour);
+    }
+}
 
 void HitTest(Model* model, Object* object, HitQuery& query, bool forceScreenPick) {
     if (!model || !query.WantsObject(object, false, false)) return;

@@ -1,18 +1,35 @@
 #pragma once
 
 // The answers a scene object gives when all it shows is one model of its own (houses, decks,
-// stairs, wall objects, retaining walls, fences): picking against the model, its screen
-// rectangle and bounds (the lightmap passes are render/ModelLighting's). Each stamps the model
-// as used, so the objects' overrides are one line each; a null model answers as an empty one.
+// stairs, wall objects, retaining walls, fences, borders, fountains): its drawing, picking
+// against the model, its screen rectangle and bounds (the lightmap passes are
+// render/ModelLighting's). Each stamps the model as used, so the objects' overrides are one line
+// each; a null model answers as an empty one.
+
+#include <cstdint>
 
 #include "app/math/BoundingBox.h"
 #include "platform/window/WinTypes.h"
 
 class Model;
 class Object;
+class RenderContext;
+class Shape;
 struct HitQuery;
 
 namespace modelobject {
+
+// Under simplified drawing an unselected object is only its model's box in `boxColour`. True
+// when nothing more is to be drawn: the box was drawn, or there is no model.
+bool DrawSimplified(Model* model, const Object& object, RenderContext& rc, std::uint32_t boxColour);
+// The whole drawing: the box under simplified drawing, else the model and, when the object is
+// selected on its own (in no group), its outline in `outlineColour` (with its points while the
+// scene edits points), or the model's screen rectangle when it has no outline.
+void Draw(Model* model, const Object& object, RenderContext& rc, std::uint32_t boxColour, const Shape* outline,
+          std::uint32_t outlineColour);
+// The selection mark of `Draw` alone, for objects that draw their model their own way.
+void DrawSelection(Model* model, const Object& object, RenderContext& rc, const Shape* outline,
+                   std::uint32_t outlineColour);
 
 // The query's object test first, then the model's triangles (its screen pick forced with
 // `forceScreenPick`); a nearer hit names `object`.

@@ -351,19 +351,7 @@ float Deck::NearestEdgePoint(const Vec3& start, const Vec3& end, EdgeAttachment&
 // ---------------------------------------------------------------------------------------------
 // Drawing, picking and lightmaps
 
-void Deck::Render(RenderContext& rc) {
-    Model* model = GetModel();
-    if (!model) return;
-    model->Use();
-    if (gSettings && gSettings->SimplifiedDrawing() && !IsSelected()) {
-        rc.DrawBox(model->GetBounds(), kBoxColour);
-        return;
-    }
-    model->Draw(rc);
-    if (IsSelected() && GroupHandle().IsEmpty()) {
-        mShape.Draw(rc, gScene && gScene->IsEditPoints(), true, kSelectionColour);
-    }
-}
+void Deck::Render(RenderContext& rc) { modelobject::Draw(GetModel(), *this, rc, kBoxColour, &mShape, kSelectionColour); }
 
 void Deck::HitTest(HitQuery& query) { modelobject::HitTest(GetModel(), this, query, false); }
 

@@ -259,15 +259,7 @@ void DeckStairs::Update() {
 // Drawing, picking and lightmaps
 
 void DeckStairs::Render(RenderContext& rc) {
-    Model* model = GetModel();
-    if (!model) return;
-    model->Use();
-    if (gSettings && gSettings->SimplifiedDrawing() && !IsSelected()) {
-        rc.DrawBox(model->GetBounds(), kBoxColour);
-        return;
-    }
-    model->Draw(rc);
-    if (IsSelected() && GroupHandle().IsEmpty()) model->DrawScreenRect(rc, kSelectionColour);
+    modelobject::Draw(GetModel(), *this, rc, kBoxColour, nullptr, kSelectionColour);
 }
 
 // The placed models' hit test: the selected state forces the screen pick.

@@ -284,19 +284,7 @@ void Fence::OnShapeChanged() {
 // ---------------------------------------------------------------------------------------------
 // Drawing, picking and lightmaps
 
-void Fence::Render(RenderContext& rc) {
-    Model* model = GetModel();
-    if (!model) return;
-    model->Use();
-    if (gSettings && gSettings->SimplifiedDrawing() && !IsSelected()) {
-        rc.DrawBox(model->GetBounds(), kDefaultColour);
-        return;
-    }
-    model->Draw(rc);
-    if (IsSelected() && GroupHandle().IsEmpty()) {
-        mShape.Draw(rc, gScene && gScene->IsEditPoints(), true, kDefaultColour);
-    }
-}
+void Fence::Render(RenderContext& rc) { modelobject::Draw(GetModel(), *this, rc, kDefaultColour, &mShape, kDefaultColour); }
 
 void Fence::HitTest(HitQuery& query) { modelobject::HitTest(GetModel(), this, query, false); }
 

@@ -168,19 +168,7 @@ void RetWall::SetMatrix(const Matrix& m) {
 // ---------------------------------------------------------------------------------------------
 // Drawing, picking and lightmaps
 
-void RetWall::Render(RenderContext& rc) {
-    Model* model = GetModel();
-    if (!model) return;
-    model->Use();
-    if (gSettings && gSettings->SimplifiedDrawing() && !IsSelected()) {
-        rc.DrawBox(model->GetBounds(), kDefaultColour);
-        return;
-    }
-    model->Draw(rc);
-    if (IsSelected() && GroupHandle().IsEmpty()) {
-        mShape.Draw(rc, gScene && gScene->IsEditPoints(), true, kDefaultColour);
-    }
-}
+void RetWall::Render(RenderContext& rc) { modelobject::Draw(GetModel(), *this, rc, kDefaultColour, &mShape, kDefaultColour); }
 
 void RetWall::HitTest(HitQuery& query) { modelobject::HitTest(GetModel(), this, query, false); }
 

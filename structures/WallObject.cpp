@@ -329,16 +329,11 @@ void WallObject::Update() {
 
 void WallObject::Render(RenderContext& rc) {
     Model* model = GetModel();
-    if (!model) return;
-    model->Use();
-    if (gSettings && gSettings->SimplifiedDrawing() && !IsSelected()) {
-        rc.DrawBox(model->GetBounds(), kBoxColour);
-        return;
-    }
+    if (modelobject::DrawSimplified(model, *this, rc, kBoxColour)) return;
     // Doors and windows reflect the flat sky picture; the frame goes back to the cube after.
     if (gDevice && gSettings) gDevice->SetEnvMap(static_cast<Texture*>(gSettings->EnvironmentTexture()));
     model->Draw(rc);
-    if (IsSelected() && GroupHandle().IsEmpty()) model->DrawScreenRect(rc, kSelectionColour);
+    modelobject::DrawSelection(model, *this, rc, nullptr, kSelectionColour);
     if (gDevice && gSettings) {
         if (auto* cube = static_cast<CubeTexture*>(gSettings->EnvironmentCubeTexture())) {
             cube->Use();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -107,6 +108,36 @@ TEST(PackedContentKindsTest, EveryFileIsOfAKindTheProgramReads) {
         if (!IsChecked(name)) unchecked.push_back(name);
     }
     EXPECT_EQ(unchecked, std::vector<std::string>()) << "files no loader here reads";
+}
+
+// Every style file has its thumbnail beside it, as the style browser names it: a 128 x 128,
+// 24-bit BMP.
+TEST(PackedContentKindsTest, EveryStyleHasItsPreview) {
+    PackageFile package;
+    ASSERT_TRUE(package.Load(PackagePath())) << package.LastError();
+    int styles = 0;
+    for (const PackageFile::Entry& entry : package.Entries()) {
+        if (GetFileKind(entry.name) != kFileKindStyle) continue;
+        ++styles;
+        const PathParts parts = SplitPath(entry.name);
+        const std::string preview = parts.folder + "preview\\preview_" + parts.name + ".bmp";
+        const std::unique_ptr<DataStream> file = package.Open(preview);
+        ASSERT_TRUE(file) << entry.name << ": no " << preview;
+        std::uint8_t header[54] = {};
+        ASSERT_EQ(file->Read(header, sizeof header), sizeof header) << preview;
+        const auto u16 = [&](int at) { return header[at] | header[at + 1] << 8; };
+        const auto s32 = [&](int at) {
+            return static_cast<std::int32_t>(static_cast<std::uint32_t>(u16(at)) | static_cast<std::uint32_t>(u16(at + 2)) << 16);
+        };
+        EXPECT_EQ(header[0], 'B') << preview;
+        EXPECT_EQ(header[1], 'M') << preview;
+        EXPECT_EQ(s32(18), 128) << preview << " width";
+        EXPECT_EQ(std::abs(s32(22)), 128) << preview << " height";
+        EXPECT_EQ(u16(28), 24) << preview << " bits per pixel";
+        EXPECT_EQ(s32(30), 0) << preview << " compression";
+        EXPECT_GE(file->GetSize(), 54u + 128u * 128u * 3u) << preview;
+    }
+    EXPECT_GT(styles, 0);
 }
 
 // A saver scene started from the package on the device of the test's parameter, sound on a

@@ -151,4 +151,22 @@ TEST_F(GroupTest, AFileGroupTakesItsMembersFromTheFileNotFromItsCount) {
     EXPECT_FLOAT_EQ(g->CountingMembers().at(0)->GetPosition().x, 200.0f);
 }
 
+// A group whose only member is an empty group: the open's update deletes the inner one, and
+// the outer one, left naming a deleted member, must go in the same open rather than stay in
+// the scene (and in what is written next) with a member that is no more.
+TEST_F(GroupTest, AGroupOfAnEmptyGroupGoesWithItWhenTheFileOpens) {
+    AddPicture(Vec3(0, 0, 0), 40);
+    Group* inner = AddGroup({});
+    AddGroup({inner});
+    std::string text = SceneText(*scene);
+    ASSERT_TRUE(OpenText(text));
+    for (Group* g : All<Group>()) {
+        for (const ObjectHandle& h : g->MemberHandles()) {
+            EXPECT_TRUE(h.IsEmpty() || h.Resolve()) << "a group names a deleted member";
+        }
+    }
+    EXPECT_TRUE(All<Group>().empty());
+    EXPECT_EQ(All<Picture>().size(), 1u) << "the picture outside the groups stays";
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppSettings.h"
 #include "app/SceneWriter.h"
 #include "render/Model.h"
 #include "render/ModelCache.h"
@@ -419,6 +420,49 @@ TEST_F(DeckTest, AFileWithoutTheSizeKeysGivesZeroesAndStairsWithoutTheirDeckHang
     EXPECT_EQ(loaded->RailSpacing(), 0.0f);
     EXPECT_EQ(All<DeckStairs>().at(0)->HostDeck(), loaded);
     EXPECT_TRUE(scene->PendingDeletes().empty());
+}
+
+// What a deck and its stairs draw: under simplified drawing an unselected one is only its
+// white box; otherwise its model, and a selected deck its white outline over it. (The stairs'
+// selection mark is a screen rectangle, which the view's frame draws and a picture does not.)
+TEST_F(DeckTest, DrawingShowsTheModelTheBoxOrTheSelectionMark) {
+    Deck* deck = AddDeck(Rectangle(1000, 1000, 120, 96), 30.0f);
+    scene->Update();
+    DeckStairs* stairs = AddStairs(Vec3(1060, 0, 990));
+    struct Case {
+        bool simplified, selected;
+        bool model, white;
+    };
+    const Case cases[] = {
+        {false, false, true, false}, {false, true, true, true}, {true, false, false, true}, {true, true, true, true}};
+    for (Object* object : std::vector<Object*>{deck, stairs}) {
+        const Vec3 centre = object->GetBounds().Center();
+        drawHost.draw = [&](RenderContext& rc) { object->Render(rc); };
+        for (const Case& c : cases) {
+            gSettings->drawFlags = c.simplified ? AppSettings::kSimplifiedDrawing : 0u;
+            object->SetSelected(c.selected);
+            const auto bitmap = device->Device().RenderToBitmap(
+                modeltest::LookingAt(centre + Vec3(0, 150, -250), centre), nullptr, 96, 96, 0xFF000000u);
+            ASSERT_TRUE(bitmap);
+            int white = 0, model = 0;
+            for (int y = 0; y < bitmap->height; ++y) {
+                for (int x = 0; x < bitmap->width; ++x) {
+                    const std::uint32_t pixel = bitmap->Pixel(x, y) & 0xFFFFFFu;
+                    white += pixel == 0xFFFFFFu ? 1 : 0;
+                    model += pixel != 0xFFFFFFu && pixel != 0 ? 1 : 0;
+                }
+            }
+            const std::string what = std::string(object == deck ? "deck" : "stairs") + ", simplified " +
+                                     (c.simplified ? "on" : "off") + ", " + (c.selected ? "selected" : "unselected");
+            EXPECT_EQ(model > 0, c.model) << what << ": " << model << " model pixels";
+            if (object == deck || !c.selected) {
+                EXPECT_EQ(white > 0, c.white) << what << ": " << white << " white pixels";
+            }
+        }
+        object->SetSelected(false);
+    }
+    gSettings->drawFlags = 0;
+    drawHost.draw = nullptr;
 }
 
 TEST_F(DeckTest, DeletingTheDeckTakesItsStairsAndUndoHangsThemBack) {
