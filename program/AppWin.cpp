@@ -10,6 +10,7 @@
 #include "app/ClipboardFile.h"
 #include "app/ExceptionAttacher.h"
 #include "app/FileHelpers.h"
+#include "app/Object.h"
 #include "app/Scene.h"
 #include "app/math/Clock.h"
 #include "platform/profile/Profile.h"
@@ -244,12 +245,17 @@ void AppWin::LayoutPanels() {
     if (moved) wnd::InvalidateRect(GetHwnd(), nullptr, true);
 }
 
-void AppWin::SetPropDlg(std::unique_ptr<wnd::Window> panel) {
+void AppWin::SetPropDlg(std::unique_ptr<PropPanel> panel) {
     // The panel went with the editing layout; a late request must not bring one back.
     if (!mEditorUiVisible) return;
     if (!panel && !mPropDlg) return;
     mPropDlg = std::move(panel);
+    if (mPropDlg && GetHwnd()) mPropDlg->Create(GetHwnd());
     LayoutPanels();
+}
+
+void AppWin::ShowObjectPanel(const std::vector<Object*>& objects) {
+    if (!objects.empty()) SetPropDlg(objects.front()->CreatePropDlg(objects));
 }
 
 void AppWin::ShowEmptyPanel() { SetPropDlg(nullptr); }

@@ -42,13 +42,20 @@ public:
 };
 
 // A panel of the editing layout, a child window of the frame.
-class TestPanel : public wnd::Window {
+class TestPanel : public PropPanel {
 public:
     explicit TestPanel(bool* gone) : mGone(gone) {}
     ~TestPanel() override { *mGone = true; }
+    void Create(wnd::HWND frame) override {
+        ASSERT_TRUE(wnd::Window::Create(0, "", "", wnd::WS_CHILD, wnd::RECT{0, 0, 10, 10}, frame, 0));
+    }
+    const std::vector<Object*>& GetObjects() const override { return mObjects; }
+    void SetObjects(std::vector<Object*> objects) override { mObjects = std::move(objects); }
+    void Refresh() override {}
 
 private:
     bool* mGone;
+    std::vector<Object*> mObjects;
 };
 
 // A started main frame (view, viewport, software device) with a scene and settings, as the
@@ -185,10 +192,10 @@ TEST_F(MainFrameTest, ReturningToTheProgramRestoresFullScreenUnlessADialogIsActi
 
 TEST_F(MainFrameTest, OnceTheEditingLayoutIsHiddenNoPanelIsTakenOrLaidOut) {
     bool firstGone = false;
-    auto panel = std::make_unique<TestPanel>(&firstGone);
-    ASSERT_TRUE(panel->Create(0, "", "", wnd::WS_CHILD, wnd::RECT{0, 0, 10, 10}, frame, 0));
-    const wnd::HWND panelWindow = panel->GetHwnd();
-    gAppWin->SetPropDlg(std::move(panel));
+    gAppWin->SetPropDlg(std::make_unique<TestPanel>(&firstGone));
+    ASSERT_NE(gAppWin->GetPropDlg(), nullptr);
+    const wnd::HWND panelWindow = gAppWin->GetPropDlg()->GetHwnd();
+    ASSERT_NE(panelWindow, nullptr) << "the frame builds the panel's window";
     wnd::RECT client;
     wnd::GetClientRect(frame, &client);
     wnd::RECT placed;
