@@ -241,9 +241,6 @@ public:
     // editing layout back), the move tool. False when realtime was not running.
     bool StopRealtime();
     Object* ActiveRealtimeCamera() const { return mActiveCamera; }
-    // The saver run: the configured (or a random) scene in realtime; a failure ends the
-    // program with "Error opening %s" naming the scene.
-    void RunSaver();
 
     // Movie ---------------------------------------------------------------------------------
     // Starts a recording with the recorder; false (and a prompt) when the file cannot be made.

@@ -1,4 +1,4 @@
-// The headless start follows App::InitInstance's order where the two share a step (classes,
+// The headless start follows InitInstance's order where the two share a step (classes,
 // the saver step's hooks, the text renderer, the main frame's hooks and the device, the
 // settings, the default textures, the scene) and leaves out what needs a person: the instance
 // lock, the log's file, the skin, the main frame's windows (unless asked for) and the saver's
@@ -23,6 +23,7 @@
 #include "platform/gpu/GpuTesting.h"
 #include "platform/profile/Profile.h"
 #include "platform/res/Resources.h"
+#include "program/AppInit.h"
 #include "program/AppWin.h"
 #include "program/ProgramAppHost.h"
 #include "program/ProgramHooks.h"
@@ -152,7 +153,7 @@ bool HeadlessProgram::StartDevice(const HeadlessOptions& options) {
     mMadeDevice = true;
     if (options.device == HeadlessDevice::kMainFrame) {
         // The frame installs its own hooks, as in the program.
-        mApp->CreateMainFrame();
+        CreateMainFrame(*mApp);
         if (!gAppWin || !gDevice) return Fail("no main frame");
         return true;
     }

@@ -2,7 +2,7 @@
 
 // The program started and ended without a screen for the tests, the benchmarks, the fuzz
 // targets and the build's own tools (the scene bake, the scene generator). It wires what
-// App::InitInstance wires, through the same functions (InstallProgramHooks and the program's
+// the program's start-up (InitInstance) wires, through the same functions (InstallProgramHooks and the program's
 // class table), in the same order, and takes it apart in the order the program's end keeps:
 // nothing here is a second copy of a host.
 //
@@ -38,7 +38,7 @@ enum class HeadlessDevice {
     kNone,           // no device, no window
     kMaker,          // the caller's maker (HeadlessOptions::makeDevice)
     kOffscreen,      // the software device on hidden windows of its own (OffscreenDevice)
-    kMainFrame,      // the program's main frame (App::CreateMainFrame) makes its windows and device;
+    kMainFrame,      // the program's main frame (CreateMainFrame) makes its windows and device;
                      // the device is the App's to end, and a scene joins the frame as at start-up
 };
 

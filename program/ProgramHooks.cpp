@@ -1,5 +1,5 @@
 // Every host and hook the program installs, and the device host among them. Start-up order
-// is kept by the callers: main() for the entry, App::InitInstance for the saver's steps.
+// is kept by the callers: main() for the entry, InitInstance for the saver's steps.
 
 #include "program/ProgramHooks.h"
 
@@ -161,4 +161,4 @@ void RemoveProgramHooks(StartStep step) {
     }
 }
 
-DeviceHost& App::ProgramDeviceHost() { return gAppDeviceHost; }
+DeviceHost& ProgramDeviceHost() { return gAppDeviceHost; }

@@ -22,3 +22,7 @@ void RemoveProgramHooks(StartStep step);
 // scenes without the program's start-up (the bake, tests, benchmarks, fuzzing) calls it too,
 // so that its scenes are made and walked as the program's are.
 void InstallSceneServices();
+
+// What the program answers the render device; the main frame's step installs it.
+class DeviceHost;
+DeviceHost& ProgramDeviceHost();

@@ -22,6 +22,7 @@
 #include "platform/profile/Profile.h"
 #include "platform/window/Cursor.h"
 #include "platform/window/Paint.h"
+#include "program/AppInit.h"
 #include "program/LightmapProgressDlg.h"
 #include "program/ProgramAppHost.h"
 #include "render/Device.h"
@@ -65,7 +66,7 @@ protected:
     bool Start() {
         app = std::make_unique<App>(std::vector<std::string>{"/s", "/software"});
         gApp = app.get();
-        return app->InitInstance();
+        return InitInstance(*app);
     }
 
     SaverBase saver;
@@ -176,7 +177,7 @@ TEST_F(StartUpTest, TheSettingsDialogEndsTheHourglassAndThenTheProgram) {
     });
     app = std::make_unique<App>(std::vector<std::string>{"/c"});
     gApp = app.get();
-    EXPECT_FALSE(app->InitInstance());
+    EXPECT_FALSE(InitInstance(*app));
     dlg::SetModalHookForTesting(nullptr);
     EXPECT_TRUE(shown);
     EXPECT_EQ(app->WaitCursorDepth(), 0);
