@@ -87,6 +87,7 @@ public:
     void SetHost(SceneHost* host) { mHost = host; }
     SceneHost* Host() const { return mHost; }
     static void SetRealtimeHooks(const SceneRealtimeHooks& hooks);
+    static const SceneRealtimeHooks& RealtimeHooks();
     // The effects, drawing and walkthrough host of every scene made after the call.
     static void SetServices(const SceneServices& services);
     static const SceneServices& Services();
@@ -94,6 +95,7 @@ public:
     // classes; null when nothing applicable is selected.
     using RegionOrderFactory = std::unique_ptr<class Command> (*)(int commandId);
     static void SetRegionOrderFactory(RegionOrderFactory factory);
+    static RegionOrderFactory GetRegionOrderFactory();
 
     // Control ------------------------------------------------------------------------------
     void Update() override;

@@ -141,7 +141,7 @@ bool InitInstance(App& app) {
         if (Control* scene = app.CreateObject(kClassScene)) {
             app.SetSceneDocument(scene);
             gScene = static_cast<Scene*>(scene);
-            gScene->SetHost(gAppWin);
+            InstallProgramHooks(StartStep::kScene);
             app.ActiveList().Append(scene);
         }
     }
@@ -173,7 +173,7 @@ void CreateMainFrame(App& app) {
         if (gAppWin == frame) delete frame;
         return;
     }
-    app.SetFrameHost(frame);
+    InstallProgramHooks(StartStep::kFrame);
     if (gView) {
         app.ActiveList().Append(gView);
         app.SetViewControl(gView);

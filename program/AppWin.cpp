@@ -22,6 +22,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
 #include "platform/window/VirtualKeys.h"
+#include "program/ProgramHooks.h"
 #include "render/Device.h"
 #include "render/RealtimeWin.h"
 #include "render/SoundSystem.h"
@@ -165,11 +166,12 @@ AppWin::AppWin() : mCommands(std::begin(kCommandTable), std::end(kCommandTable))
 }
 
 AppWin::~AppWin() {
-    if (gScene && gScene->Host() == this) gScene->SetHost(nullptr);
-    if (gApp) {
-        gApp->SetFrameHost(nullptr);
-        gApp->SetMainFrame(nullptr);
+    // The seams that lead to the frame go with it.
+    if (gAppWin == this) {
+        RemoveProgramHooks(StartStep::kScene);
+        RemoveProgramHooks(StartStep::kFrame);
     }
+    if (gApp) gApp->SetMainFrame(nullptr);
     if (gAppWin == this) gAppWin = nullptr;
 }
 

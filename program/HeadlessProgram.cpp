@@ -16,19 +16,16 @@
 #include "app/DataStream.h"
 #include "app/PackageFile.h"
 #include "app/Scene.h"
-#include "app/TextureHook.h"
 #include "app/math/Projection.h"
 #include "app/math/Random.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/gpu/GpuTesting.h"
 #include "platform/profile/Profile.h"
-#include "platform/res/Resources.h"
 #include "program/AppInit.h"
 #include "program/AppWin.h"
 #include "program/ProgramAppHost.h"
 #include "program/ProgramHooks.h"
 #include "program/SaverScenes.h"
-#include "program/resources/TarnwickResources.h"
 #include "render/Camera.h"
 #include "render/Device.h"
 #include "render/HwDevice.h"
@@ -152,7 +149,8 @@ bool HeadlessProgram::StartDevice(const HeadlessOptions& options) {
     if (options.device == HeadlessDevice::kNone) return true;
     mMadeDevice = true;
     if (options.device == HeadlessDevice::kMainFrame) {
-        // The frame installs its own hooks, as in the program.
+        // The frame installs its own hooks, as in the program; they come out at the end.
+        mProgramDeviceHost = true;
         CreateMainFrame(*mApp);
         if (!gAppWin || !gDevice) return Fail("no main frame");
         return true;
@@ -199,10 +197,10 @@ bool HeadlessProgram::Start(HeadlessOptions options) {
     if (!StartData(options)) return false;
     StartClasses(options);
 
-    // What the program's entry installs before its App, but the crash handler: a headless run's
+    // What the program's entry installs before its App, but the crash step: a headless run's
     // faults belong to its own runner.
-    res::InstallResourceTable(&TarnwickResources());
-    InstallAppHost(options.unseenPrompts ? PromptDrawing::kUnseen : PromptDrawing::kDialog);
+    InstallProgramHooks(StartStep::kEntry);
+    if (options.unseenPrompts) InstallAppHost(PromptDrawing::kUnseen);
     mUnseenPrompts = options.unseenPrompts;
     mSaverHooks = options.saverHooks;
     if (options.saverHooks) {
@@ -217,7 +215,7 @@ bool HeadlessProgram::Start(HeadlessOptions options) {
 
     if (!StartDevice(options)) return false;
     if (options.sceneTextures && GetDevice()) {
-        SetTextureGetter(&render::GetSceneTexture);
+        InstallProgramHooks(StartStep::kCaches);
         mSceneTextures = true;
     }
 
@@ -234,7 +232,7 @@ bool HeadlessProgram::Start(HeadlessOptions options) {
         auto* scene = static_cast<Scene*>(mApp->CreateObject(kClassScene));
         if (!scene) return Fail("no scene class");
         if (options.device == HeadlessDevice::kMainFrame) {
-            scene->SetHost(gAppWin);
+            InstallProgramHooks(StartStep::kScene);
             mApp->ActiveList().Append(scene);
         }
         switch (options.scene) {
@@ -269,7 +267,7 @@ void HeadlessProgram::End(std::unique_ptr<Device> callerDevice) {
     mApp.reset();
     gApp = nullptr;
     mSettings.reset();
-    if (mSceneTextures) SetTextureGetter(nullptr);
+    if (mSceneTextures) RemoveProgramHooks(StartStep::kCaches);
     mSceneTextures = false;
     if (mMadeDevice) render::ReleaseModelCaches();
     mDevice.reset();

@@ -11,6 +11,7 @@
 
 int main(int argc, char** argv) {
     // First, so that a crash anywhere after this point is reported.
+    InstallProgramHooks(StartStep::kCrash);
     InstallProgramHooks(StartStep::kEntry);
     RegisterControlClasses();
 

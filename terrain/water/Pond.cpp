@@ -80,6 +80,8 @@ Pond::~Pond() {
 
 void Pond::SetLifeHooks(const PondLifeHooks& hooks) { gLifeHooks = hooks; }
 
+const PondLifeHooks& Pond::LifeHooks() { return gLifeHooks; }
+
 Model* Pond::RockModel() const { return mRockModel.As<Model>(); }
 
 void Pond::SetRockTexture(const std::string& name) {
