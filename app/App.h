@@ -145,7 +145,14 @@ public:
 
     // The main loop ----------------------------------------------------------------------------
     int Run();
+    // One tick of the main loop: the saver's end and stop checks, then AdvanceFrame unless the
+    // program is ending or not active.
     void FrameTick();
+    // One frame of the active list at gTimeMs: deferred deletions and events, the frame clock
+    // (the fixed step when one is set, else the real interval capped at 0.1 s), every active
+    // control's update, the sound commit and a frame drawn through the main frame. The editor
+    // stage drives frames with it, outside the saver's checks.
+    void AdvanceFrame();
     void PurgeCaches();
     // The class library's ExitInstance: takes the program down (Shutdown) and answers its exit
     // code.

@@ -88,15 +88,8 @@ bool InitInstance(App& app) {
     Log("Command line: '%s'", app.CommandLine().c_str());
     app.LogDataStore();
 
-    // 8. and 13. The interface skin, font and text colours.
-    CreateInterface();
-    // 9. The profile's most-recently-used file list.
-    app.LoadStdProfileSettings(kRecentFileCount);
-    // 10. The font list text.
-    BuildFontList(app);
-
-    // 11. Cursors shared by the tools.
-    app.LoadCursors();
+    // 8. to 11. and 13.
+    StartInterface(app);
 
     // 12. A stored "no hardware acceleration" forces the software device.
     if (profile::UserProfile().GetInt("Settings", "HWAccelAllowed", 1) == 0) gSoftwareDevice = true;
@@ -108,6 +101,33 @@ bool InitInstance(App& app) {
         return false;
     }
 
+    // 15. to 26.
+    StartSaverMode(app);
+
+    // 27. The saver run; its failure ends the program.
+    if (gScene) {
+        RunSaver();
+    } else {
+        FatalId(1100, kDefaultSaverScene);
+    }
+
+    // 28. The main loop follows.
+    app.EndWaitCursor();
+    return true;
+}
+
+void StartInterface(App& app) {
+    // 8. and 13. The interface skin, font and text colours.
+    CreateInterface();
+    // 9. The profile's most-recently-used file list.
+    app.LoadStdProfileSettings(kRecentFileCount);
+    // 10. The font list text.
+    BuildFontList(app);
+    // 11. Cursors shared by the tools.
+    app.LoadCursors();
+}
+
+void StartSaverMode(App& app) {
     // 15. Saver mode: the sound system (its device opens at step 21), class initialisation of
     //     every registered class, the text renderer and the shader effect pool.
     MakeSoundSystem();
@@ -152,17 +172,6 @@ bool InitInstance(App& app) {
 
     // 26. A new document.
     if (gScene) gScene->New();
-
-    // 27. The saver run; its failure ends the program.
-    if (gScene) {
-        RunSaver();
-    } else {
-        FatalId(1100, kDefaultSaverScene);
-    }
-
-    // 28. The main loop follows.
-    app.EndWaitCursor();
-    return true;
 }
 
 void CreateMainFrame(App& app) {

@@ -13,6 +13,17 @@ class App;
 // host, configure mode).
 bool InitInstance(App& app);
 
+// Start-up steps 8 to 11 and 13: the interface skin, font and text colours, the profile's
+// recent files, the font list text and the tools' cursors.
+void StartInterface(App& app);
+
+// Start-up steps 15 to 26, saver mode up to its run: the sound system, the saver's hooks, the
+// classes' initialisation, the text renderer, the effect pool, the caches, the main frame with
+// its device, the shaders, the sound device, the settings, the default textures and the scene
+// document with a new document. The saver run (RunSaver) is the caller's; the editor stage
+// (HeadlessProgram) stops before it.
+void StartSaverMode(App& app);
+
 // Start-up step 19: the main frame's hooks (InstallProgramHooks, kMainFrame), the main frame
 // with the view, the viewport and the render device, the frame as the App's frame host and the
 // view's control part at the head of the active list.

@@ -7,6 +7,7 @@
 #include "program/HeadlessProgram.h"
 
 #include <utility>
+#include <vector>
 
 #include "app/App.h"
 #include "app/AppSettings.h"
@@ -17,10 +18,13 @@
 #include "app/PackageFile.h"
 #include "app/Scene.h"
 #include "app/math/Projection.h"
+#include "app/math/Clock.h"
 #include "app/math/Random.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/gpu/GpuTesting.h"
 #include "platform/profile/Profile.h"
+#include "platform/window/MessageLoop.h"
+#include "platform/window/WindowEvents.h"
 #include "program/AppInit.h"
 #include "program/AppWin.h"
 #include "program/ProgramAppHost.h"
@@ -36,6 +40,7 @@
 #include "render/Shader.h"
 #include "render/SwDevice.h"
 #include "render/View.h"
+#include "render/Viewport.h"
 
 bool CanStartHeadlessDevice(HeadlessDevice kind) {
     return kind != HeadlessDevice::kHardware || gpu::CheckOpenGl().supported;
@@ -74,11 +79,14 @@ HeadlessProgram::HeadlessProgram() = default;
 HeadlessProgram::~HeadlessProgram() { End(); }
 
 Device* HeadlessProgram::GetDevice() const {
+    if (mStage) return gDevice;
     if (mOffscreen) return mOffscreen->IsReady() ? &mOffscreen->Device() : nullptr;
     return mDevice.get();
 }
 
 Scene* HeadlessProgram::GetScene() const { return gScene; }
+
+AppSettings* HeadlessProgram::GetSettings() const { return mStage ? gSettings : mSettings.get(); }
 
 DataStore* HeadlessProgram::GetStore() const { return mDataSet ? gDataStore : nullptr; }
 
@@ -117,6 +125,18 @@ void HeadlessProgram::StartClasses(const HeadlessOptions& options) {
         case HeadlessOptions::Classes::kProgram:
             gControlRegistry.Clear();
             RegisterControlClasses();
+            if (!options.classTable.empty()) {
+                // A stand-in only takes a key the build leaves empty: once the class is built,
+                // the real one runs.
+                std::vector<const ControlClass*> classes;
+                for (int key = 1; key < kClassCount; ++key) {
+                    const ControlClass* d = gControlRegistry.FindByKey(key);
+                    const auto it = options.classTable.find(key);
+                    classes.push_back(d || it == options.classTable.end() ? d : it->second);
+                }
+                gControlRegistry.Clear();
+                for (const ControlClass* d : classes) gControlRegistry.Register(d);
+            }
             if (!options.classKeys.empty()) {
                 // Only the keys asked for keep their class; the rest of the table stays empty.
                 std::map<int, const ControlClass*> kept;
@@ -202,15 +222,17 @@ bool HeadlessProgram::Start(HeadlessOptions options) {
     InstallProgramHooks(StartStep::kEntry);
     if (options.unseenPrompts) InstallAppHost(PromptDrawing::kUnseen);
     mUnseenPrompts = options.unseenPrompts;
-    mSaverHooks = options.saverHooks;
-    if (options.saverHooks) {
+    // The stage's saver-mode start installs the saver step itself.
+    mSaverHooks = options.saverHooks || options.editorStage;
+    if (options.saverHooks && !options.editorStage) {
         InstallProgramHooks(StartStep::kSaver);
-    } else {
+    } else if (!options.editorStage) {
         InstallSceneServices();
     }
     mApp = std::make_unique<App>(options.commandLine);
     gApp = mApp.get();
     if (options.onApp) options.onApp(*mApp);
+    if (options.editorStage) return StartStage(options);
     if (options.textRenderer) mApp->CreateTextRenderer();
 
     if (!StartDevice(options)) return false;
@@ -250,6 +272,94 @@ bool HeadlessProgram::Start(HeadlessOptions options) {
         }
     }
     return true;
+}
+
+bool HeadlessProgram::StartStage(const HeadlessOptions& options) {
+    mStage = true;
+    if (options.device != HeadlessDevice::kSoftware && options.device != HeadlessDevice::kExactSoftware &&
+        options.device != HeadlessDevice::kHardware) {
+        return Fail("the stage runs on the software or the hardware device");
+    }
+    if (!CanStartHeadlessDevice(options.device)) return Fail("no such device here");
+    // As a stored "no hardware acceleration" or the "software" word would choose it.
+    mWasSoftware = gSoftwareDevice;
+    gSoftwareDevice = options.device != HeadlessDevice::kHardware;
+    if (options.device == HeadlessDevice::kExactSoftware) {
+        gpu::testing::FailDeviceCreations(1);
+        mExactStage = true;
+    }
+    // The App ends as the program's does: its exit takes the device, the skin and the window
+    // layer down with it.
+    mApp->MarkStarted();
+    StartInterface(*mApp);
+    StartSaverMode(*mApp);
+    // The saver-mode start ran the classes' initialisations.
+    mClassesInitialised = mClasses != HeadlessOptions::Classes::kKeep;
+    if (!gAppWin || !gDevice || !gScene) return Fail("the saver-mode start made no main frame, device or scene");
+    if (options.device == HeadlessDevice::kHardware && gDevice->IsSoftware()) {
+        return Fail("the main frame's device fell back to software");
+    }
+    mApp->SetFixedTimeStep(kSaverFrameTime);
+
+    const wnd::HWND frame = gAppWin->GetHwnd();
+    wnd::SetWindowPos(frame, nullptr, 0, 0, kStageWidth, kStageHeight, wnd::SWP_NOZORDER);
+    wnd::ShowWindow(frame, wnd::SW_SHOW);
+    wnd::events::Activate(frame);
+    Pump();
+    if (!options.stageScene.empty()) {
+        const std::string path = "data\\" + options.stageScene + ".tks";
+        if (!mApp->OpenDocumentFile(path)) return Fail("cannot open " + path);
+    }
+    Tick();
+    return true;
+}
+
+wnd::HWND HeadlessProgram::StageFrame() const { return mStage && gAppWin ? gAppWin->GetHwnd() : nullptr; }
+
+wnd::HWND HeadlessProgram::StageViewport() const {
+    Viewport* viewport = mStage && gAppWin ? gAppWin->GetViewport() : nullptr;
+    return viewport ? viewport->GetInputWindow() : nullptr;
+}
+
+wnd::POINT HeadlessProgram::StagePoint(int viewportX, int viewportY) const {
+    wnd::POINT p{viewportX, viewportY};
+    if (!StageViewport() || !StageFrame()) return p;
+    wnd::ClientToScreen(StageViewport(), &p);
+    wnd::ScreenToClient(StageFrame(), &p);
+    return p;
+}
+
+void HeadlessProgram::Pump() {
+    wnd::MSG msg;
+    while (wnd::PeekMessage(&msg, nullptr, 0, 0, wnd::PM_REMOVE)) {
+        if (msg.message == wnd::WM_QUIT) {
+            mQuit = true;
+            continue;
+        }
+        wnd::TranslateMessage(&msg);
+        wnd::DispatchMessage(&msg);
+    }
+}
+
+void HeadlessProgram::Tick(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        Pump();
+        if (!mApp || !gAppWin || mApp->IsTerminating()) return;
+        gTimeMs = GetTimeMs();
+        mApp->AdvanceFrame();
+    }
+}
+
+HeadlessOptions HeadlessProgram::EditorStageOptions(const std::string& packagePath, HeadlessDevice device,
+                                                    const std::string& sceneName) {
+    HeadlessOptions options;
+    options.packagePath = packagePath;
+    options.editorStage = true;
+    options.device = device;
+    options.stageScene = sceneName;
+    options.initClasses = false;  // the saver-mode start runs them
+    options.freshClassDefaults = true;
+    return options;
 }
 
 void HeadlessProgram::End() { End(nullptr); }
@@ -303,6 +413,10 @@ void HeadlessProgram::End(std::unique_ptr<Device> callerDevice) {
     mMemoryProfiles = false;
     if (mWasWindowed) gWindowed = *mWasWindowed;
     mWasWindowed.reset();
+    if (mWasSoftware) gSoftwareDevice = *mWasSoftware;
+    mWasSoftware.reset();
+    if (mExactStage) gpu::testing::ClearTestOverrides();
+    mStage = mExactStage = mQuit = false;
 }
 
 HeadlessOptions HeadlessProgram::AppOptions(std::vector<std::string> commandLine) {
