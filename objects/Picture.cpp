@@ -15,13 +15,13 @@
 #include "app/SceneQueries.h"
 #include "app/math/HitQuery.h"
 #include "app/math/Scalar.h"
-#include "objects/ModelPlacement.h"
 #include "platform/res/Resources.h"
 #include "render/Device.h"
 #include "render/MeshBuilder.h"
 #include "render/Model.h"
 #include "render/ModelCache.h"
 #include "render/ModelNode.h"
+#include "render/ModelObject.h"
 #include "render/PolylineDraw.h"
 #include "render/RenderContext.h"
 #include "render/RenderResources.h"
@@ -175,20 +175,18 @@ void Picture::Rotate(const Matrix&, const Vec3& pivot, const Vec3& startPosition
 
 void Picture::Scale(const Matrix&, const Vec3& pivot, const Vec3& startPosition, const Vec3& scale,
                     const Vec3& scaleDelta) {
-    const Vec3 factor = Vec3(1.0f, 1.0f, 1.0f) + scaleDelta;
-    const Vec3 offset = startPosition - pivot;
-    mPos = pivot + Vec3(offset.x * factor.x, offset.y * factor.y, offset.z * factor.z);
+    mPos = ScaleAbout(startPosition, pivot, scaleDelta);
     mWidth = (scaleDelta.x + 1.0f) * scale.x;
     mHeight = (scaleDelta.z + 1.0f) * scale.z;
     BuildQuad();
 }
 
-const Matrix* Picture::GetMatrix() { return ModelRootMatrix(GetModel(), &mIdentity); }
+const Matrix* Picture::GetMatrix() { return modelobject::RootMatrix(GetModel(), &mIdentity); }
 
 // ---------------------------------------------------------------------------------------------
 // Drawing and picking
 
-const BoundingBox& Picture::GetBounds() { return StoreModelBounds(GetModel(), mBounds); }
+const BoundingBox& Picture::GetBounds() { return mBounds = modelobject::GetBounds(GetModel()); }
 
 void Picture::Render(RenderContext& rc) {
     if (Model* model = GetModel()) {
@@ -201,12 +199,7 @@ void Picture::Render(RenderContext& rc) {
 }
 
 void Picture::HitTest(HitQuery& query) {
-    Model* model = GetModel();
-    if (!model || query.mode != kPickMode || !query.WantsObject(this, false, false)) return;
-    const float before = query.hitDistance;
-    model->Use();
-    model->HitTest(query, false);
-    if (query.hitDistance < before) query.SetHitObject(this);
+    if (query.mode == kPickMode) modelobject::HitTest(GetModel(), this, query, false);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -130,25 +130,11 @@ void RockBorder::SetMatrix(const Matrix& m) {
 // ---------------------------------------------------------------------------------------------
 // Drawing, picking and lightmaps
 
-const BoundingBox& RockBorder::GetBounds() {
-    mBounds.SetEmpty();
-    if (Model* model = GetModel()) {
-        model->Use();
-        mBounds = model->GetBounds();
-    }
-    return mBounds;
-}
+const BoundingBox& RockBorder::GetBounds() { return mBounds = modelobject::GetBounds(GetModel()); }
 
 void RockBorder::Render(RenderContext& rc) { modelobject::Draw(GetModel(), *this, rc, kDefaultColour, &mShape, kSelectionColour); }
 
-void RockBorder::HitTest(HitQuery& query) {
-    Model* model = GetModel();
-    if (!model || !query.WantsObject(this, false, false)) return;
-    const float before = query.hitDistance;
-    model->Use();
-    model->HitTest(query, false);
-    if (query.hitDistance < before) query.SetHitObject(this);
-}
+void RockBorder::HitTest(HitQuery& query) { modelobject::HitTest(GetModel(), this, query, false); }
 
 void RockBorder::AddToLightmap(LightmapContext& context) { modellighting::AddToLightmap(GetModel(), context); }
 

@@ -15,7 +15,6 @@
 #include "app/Persist.h"
 #include "app/Scene.h"
 #include "app/SceneQueries.h"
-#include "objects/PlacedModel.h"
 #include "platform/res/Resources.h"
 #include "render/Device.h"
 #include "render/Model.h"
@@ -228,29 +227,27 @@ void TreeEditor::Translate(const Matrix&, const Vec3& startPosition, const Vec3&
 }
 
 void TreeEditor::Rotate(const Matrix&, const Vec3& pivot, const Vec3& startPosition, float angle, float angleDelta) {
-    mPos = placedmodel::TurnAbout(startPosition, pivot, angleDelta);
+    mPos = TurnAboutVertical(startPosition, pivot, angleDelta);
     mAngle = angle + angleDelta;
     Place();
 }
 
 void TreeEditor::Scale(const Matrix&, const Vec3& pivot, const Vec3& startPosition, const Vec3&,
                        const Vec3& scaleDelta) {
-    const Vec3 factor = Vec3(1.0f, 1.0f, 1.0f) + scaleDelta;
-    const Vec3 offset = startPosition - pivot;
-    mPos = pivot + Vec3(offset.x * factor.x, offset.y * factor.y, offset.z * factor.z);
+    mPos = ScaleAbout(startPosition, pivot, scaleDelta);
     Place();
 }
 
-const Matrix* TreeEditor::GetMatrix() { return placedmodel::RootMatrix(GetModel(), &mIdentity); }
+const Matrix* TreeEditor::GetMatrix() { return modelobject::RootMatrix(GetModel(), &mIdentity); }
 
 // ---------------------------------------------------------------------------------------------
 // Drawing and picking
 
-const BoundingBox& TreeEditor::GetBounds() { return placedmodel::Bounds(GetModel(), mBounds); }
+const BoundingBox& TreeEditor::GetBounds() { return mBounds = modelobject::GetBounds(GetModel()); }
 
-bool TreeEditor::GetScreenRect(wnd::RECT* out) { return placedmodel::ScreenRect(GetModel(), out); }
+bool TreeEditor::GetScreenRect(wnd::RECT* out) { return modelobject::GetScreenRect(GetModel(), out); }
 
-void TreeEditor::HitTest(HitQuery& query) { placedmodel::HitTest(*this, GetModel(), query); }
+void TreeEditor::HitTest(HitQuery& query) { modelobject::HitTest(GetModel(), this, query, IsSelected()); }
 
 void TreeEditor::Render(RenderContext& rc) {
     Model* model = GetModel();

@@ -6,6 +6,7 @@
 #include "app/Shape.h"
 #include "app/math/HitQuery.h"
 #include "render/Model.h"
+#include "render/ModelNode.h"
 #include "render/RenderContext.h"
 
 namespace modelobject {
@@ -53,6 +54,13 @@ BoundingBox GetBounds(Model* model) {
     if (!model) return BoundingBox();
     model->Use();
     return model->GetBounds();
+}
+
+const Matrix* RootMatrix(Model* model, const Matrix* fallback) {
+    if (!model) return fallback;
+    model->Use();
+    ModelNode* root = model->GetRootNode();
+    return root ? &root->GetMatrix() : fallback;
 }
 
 }  // namespace modelobject

@@ -1,14 +1,16 @@
 #pragma once
 
 // The answers a scene object gives when all it shows is one model of its own (houses, decks,
-// stairs, wall objects, retaining walls, fences, borders, fountains): its drawing, picking
-// against the model, its screen rectangle and bounds (the lightmap passes are
-// render/ModelLighting's). Each stamps the model as used, so the objects' overrides are one line
-// each; a null model answers as an empty one.
+// stairs, wall objects, retaining walls, fences, borders, fountains, accessories, pictures,
+// texts, the tree designer): its drawing, picking against the model, its screen rectangle,
+// bounds and root matrix (the lightmap passes are render/ModelLighting's). Each stamps the
+// model as used, so that a purged model is made again before it is asked and the objects'
+// overrides are one line each; a null model answers as an empty one.
 
 #include <cstdint>
 
 #include "app/math/BoundingBox.h"
+#include "app/math/Matrix.h"
 #include "platform/window/WinTypes.h"
 
 class Model;
@@ -38,5 +40,7 @@ void HitTest(Model* model, Object* object, HitQuery& query, bool forceScreenPick
 bool GetScreenRect(Model* model, wnd::RECT* out);
 // The model's world bounds (empty without a model).
 BoundingBox GetBounds(Model* model);
+// The model's root-node matrix, which places it; `fallback` without a model or a root.
+const Matrix* RootMatrix(Model* model, const Matrix* fallback);
 
 }  // namespace modelobject
