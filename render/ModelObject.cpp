@@ -1,5 +1,6 @@
 #include "render/ModelObject.h"
 
+#include "app/App.h"
 #include "app/AppSettings.h"
 #include "app/Object.h"
 #include "app/Scene.h"
@@ -61,6 +62,27 @@ const Matrix* RootMatrix(Model* model, const Matrix* fallback) {
     model->Use();
     ModelNode* root = model->GetRootNode();
     return root ? &root->GetMatrix() : fallback;
+}
+
+void BuiltPlacement::Built(const Object& owner, const Shape& outline) {
+    Matrix inverse;
+    if (MatrixInverse(inverse, outline.Placement())) {
+        mBuildInverse = inverse;
+    } else {
+        App::Log("%s: placement cannot be inverted, keeping the previous one", owner.GetClassName());
+    }
+}
+
+bool BuiltPlacement::Place(const Object& owner, Shape& outline, Model* model, const Matrix& m) {
+    if (!IsUsablePlacement(m)) {
+        App::Log("%s: ignoring a placement that cannot be inverted", owner.GetClassName());
+        return false;
+    }
+    outline.SetPlacement(m);
+    if (model) {
+        if (ModelNode* root = model->GetRootNode()) root->SetMatrix(mBuildInverse * m);
+    }
+    return true;
 }
 
 }  // namespace modelobject

@@ -159,12 +159,7 @@ void Building::Rebuild() {
         params.cornerTrimWidth = mCornerTrim ? kCornerTrimWidth : 0.0f;
         mBuilt = Build(*model, mShape, params, mBaseHeight);
     }
-    Matrix inverse;
-    if (MatrixInverse(inverse, mShape.Placement())) {
-        mBuildInverse = inverse;
-    } else {
-        App::Log("Building: placement cannot be inverted, keeping the previous one");
-    }
+    mPlacement.Built(*this, mShape);
     MarkChanged();
     for (Object* wallObject : AttachedWallObjects()) {
         wallObject->Update();
@@ -315,14 +310,7 @@ void Building::EndEdit() {
 }
 
 void Building::SetMatrix(const Matrix& m) {
-    if (!IsUsablePlacement(m)) {
-        App::Log("Building: ignoring a placement that cannot be inverted");
-        return;
-    }
-    mShape.SetPlacement(m);
-    if (Model* model = GetModel()) {
-        if (ModelNode* root = model->GetRootNode()) root->SetMatrix(mBuildInverse * m);
-    }
+    if (!mPlacement.Place(*this, mShape, GetModel(), m)) return;
     Rebuild();
 }
 

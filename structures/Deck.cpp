@@ -230,12 +230,7 @@ void Deck::Rebuild() {
             mDeckHeight = highest + mElevation;
             mShape.SetHeights(kSurfaceOwnHeight, mDeckHeight, -1);
         }
-        Matrix inverse;
-        if (MatrixInverse(inverse, mShape.Placement())) {
-            mBuildInverse = inverse;
-        } else {
-            App::Log("Deck: placement cannot be inverted, keeping the previous one");
-        }
+        mPlacement.Built(*this, mShape);
         MarkChanged();
         for (Object* stairs : AttachedStairs()) {
             stairs->Update();
@@ -385,15 +380,8 @@ void Deck::EndEdit() {
 }
 
 void Deck::SetMatrix(const Matrix& m) {
-    if (!IsUsablePlacement(m)) {
-        App::Log("Deck: ignoring a placement that cannot be inverted");
-        return;
-    }
-    mShape.SetPlacement(m);
+    if (!mPlacement.Place(*this, mShape, GetModel(), m)) return;
     mNeedsRebuild = true;
-    if (Model* model = GetModel()) {
-        if (ModelNode* root = model->GetRootNode()) root->SetMatrix(mBuildInverse * m);
-    }
 }
 
 void Deck::InsertPointRecord(int pointIndex, const ShapePointRecord& record, bool notify) {

@@ -261,12 +261,7 @@ void Fence::Rebuild() {
         };
         Build(*model, parts[0], mStyle.capStyle == 0 ? nullptr : parts[1], parts[2], parts[3], mShape, params, ground);
     }
-    Matrix inverse;
-    if (MatrixInverse(inverse, mShape.Placement())) {
-        mBuildInverse = inverse;
-    } else {
-        App::Log("Fence: placement cannot be inverted, keeping the previous one");
-    }
+    mPlacement.Built(*this, mShape);
     if (gApp) gApp->EndWaitCursor();
 }
 
@@ -319,14 +314,7 @@ void Fence::EndEdit() {
 }
 
 void Fence::SetMatrix(const Matrix& m) {
-    if (!IsUsablePlacement(m)) {
-        App::Log("Fence: ignoring a placement that cannot be inverted");
-        return;
-    }
-    mShape.SetPlacement(m);
-    if (Model* model = GetModel()) {
-        if (ModelNode* root = model->GetRootNode()) root->SetMatrix(mBuildInverse * m);
-    }
+    if (!mPlacement.Place(*this, mShape, GetModel(), m)) return;
     Drape();
     RebuildUnlessDragging();
 }
