@@ -31,8 +31,8 @@
 #include "render/ModelCache.h"
 #include "render/ModelNode.h"
 #include "render/RenderContext.h"
-#include "render/RenderResources.h"
 #include "render/Texture.h"
+#include "render/TextureName.h"
 #include "terrain/Terrain.h"
 
 namespace {
@@ -54,19 +54,10 @@ enum : int {
 
 std::string TitleText(int formatId) { return res::FormatResString(formatId, res::ResString(kStrFence)); }
 
-// A texture name from a scene or style file that would reach outside the data folder is none
-// of ours: the default material stands in.
+// A texture name from a scene or style file: one that would reach outside the data folder, or
+// none at all, gives the default material.
 std::string SafeTextureName(const std::string& name) {
-    if (!name.empty() && IsSafeDataName(MakeRelativePath(name))) return name;
-    if (!name.empty()) App::Log("Fence: ignoring the texture %s", name.c_str());
-    return FenceStyle::kDefaultTexture;
-}
-
-// Textures come from the renderer's cache only where a device can hold them; the scene
-// generator and device-less tests keep the names alone.
-Texture* FetchTexture(const std::string& name) {
-    if (name.empty() || !gDevice) return nullptr;
-    return render::GetTexture(name);
+    return render::SafeTextureName(name, FenceStyle::kDefaultTexture, "Fence", render::EmptyTextureName::kFallback);
 }
 
 }  // namespace
@@ -124,7 +115,7 @@ Model* Fence::GetModel() const { return mModel.As<Model>(); }
 
 void Fence::SetTexture(const std::string& name) {
     mTextureName = name;
-    mTexture.Set(FetchTexture(name));
+    mTexture.Set(render::FetchTexture(name));
 }
 
 void Fence::InitFromTool(const std::vector<Vec3>& points, const std::string& texture, const std::string& styleFile,
