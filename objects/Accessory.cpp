@@ -22,13 +22,12 @@
 #include "platform/res/Resources.h"
 #include "render/Model.h"
 #include "render/ModelLighting.h"
-#include "render/Device.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
 #include "render/ModelNode.h"
 #include "render/ModelObject.h"
-#include "render/RenderResources.h"
 #include "render/RenderContext.h"
+#include "render/TextureName.h"
 #include "terrain/Terrain.h"
 
 namespace {
@@ -382,7 +381,7 @@ void Accessory::GetSubclassProps(PropList& list, int nameString, const char* fol
 void Accessory::DressMeshes(const char* detailTexture, bool resetLighting, bool replaceColour, Texture* colour) {
     Model* model = GetModel();
     if (!model) return;
-    Texture* detail = gDevice ? render::GetTexture(detailTexture) : nullptr;
+    Texture* detail = render::FetchTexture(detailTexture);
     std::vector<Mesh*> meshes;
     model->GetMeshes(meshes);
     for (Mesh* mesh : meshes) {

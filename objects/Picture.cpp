@@ -24,8 +24,8 @@
 #include "render/ModelObject.h"
 #include "render/PolylineDraw.h"
 #include "render/RenderContext.h"
-#include "render/RenderResources.h"
 #include "render/Texture.h"
+#include "render/TextureName.h"
 #include "render/View.h"
 #include "terrain/Terrain.h"
 
@@ -127,8 +127,7 @@ void Picture::Place(const std::string& texture, const Vec3& position, float widt
 
 void Picture::SetTexture(const std::string& name) {
     mTextureName = name;
-    // Without a device (the scene generator) only the name is kept.
-    mTexture.Set(gDevice && !name.empty() ? render::GetTexture(name) : nullptr);
+    mTexture.Set(render::FetchTexture(name));
     if (Model* model = GetModel()) {
         model->SetMaterial(Material(ColorValue::FromArgb(kWhite), mTexture.As<Texture>(), 0, false, false));
     }

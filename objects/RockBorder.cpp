@@ -18,14 +18,13 @@
 #include "app/math/HitQuery.h"
 #include "app/math/Units.h"
 #include "platform/res/Resources.h"
-#include "render/Device.h"
 #include "render/Model.h"
 #include "render/ModelCache.h"
 #include "render/ModelLighting.h"
 #include "render/ModelObject.h"
 #include "render/RenderContext.h"
-#include "render/RenderResources.h"
 #include "render/Texture.h"
+#include "render/TextureName.h"
 #include "terrain/RockBorderRocks.h"
 #include "terrain/Terrain.h"
 
@@ -85,7 +84,7 @@ Model* RockBorder::GetModel() const { return mModel.As<Model>(); }
 
 void RockBorder::SetRockTexture(const std::string& name) {
     mRockTexName = name;
-    mRockTex.Set(gDevice && !name.empty() ? render::GetTexture(name) : nullptr);
+    mRockTex.Set(render::FetchTexture(name));
 }
 
 void RockBorder::InitFromTool(const std::vector<Vec3>& points, const std::vector<float>& sharpness, float rockSize,

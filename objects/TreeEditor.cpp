@@ -16,15 +16,14 @@
 #include "app/Scene.h"
 #include "app/SceneQueries.h"
 #include "platform/res/Resources.h"
-#include "render/Device.h"
 #include "render/Model.h"
 #include "render/ModelCache.h"
 #include "render/ModelLighting.h"
 #include "render/ModelNode.h"
 #include "render/ModelObject.h"
 #include "render/RenderContext.h"
-#include "render/RenderResources.h"
 #include "render/Texture.h"
+#include "render/TextureName.h"
 #include "terrain/Terrain.h"
 
 namespace {
@@ -163,9 +162,7 @@ Model* TreeEditor::GetModel() const { return mModel.As<Model>(); }
 
 void TreeEditor::SetTrunkTexture(const std::string& name) {
     mTrunkTexName = name;
-    // Textures come from the device's caches; without a device (content tools) only the name
-    // is kept.
-    mTrunkTex.Set(gDevice && !name.empty() ? render::GetTexture(name) : nullptr);
+    mTrunkTex.Set(render::FetchTexture(name));
 }
 
 void TreeEditor::SetBranchModel(const std::string& name) {
