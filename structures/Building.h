@@ -18,6 +18,7 @@
 #include "app/Object.h"
 #include "app/Resource.h"
 #include "app/Shape.h"
+#include "render/ModelObject.h"
 
 class Material;
 class Model;
@@ -213,7 +214,7 @@ private:
     std::string mWallTextureName;
     std::vector<ObjectHandle> mAttached;
     int mEditKind = -1;
-    Matrix mBuildInverse;
+    modelobject::BuiltPlacement mPlacement;
     BoundingBox mBounds;
     bool mBuilt = false;
 };

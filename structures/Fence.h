@@ -18,6 +18,7 @@
 #include "app/Object.h"
 #include "app/Resource.h"
 #include "app/Shape.h"
+#include "render/ModelObject.h"
 
 class Model;
 class Persist;
@@ -222,7 +223,7 @@ private:
     ResourceRef mPostModel;
     ResourceRef mRailModel;
     int mEditKind = -1;
-    Matrix mBuildInverse;
+    modelobject::BuiltPlacement mPlacement;
     std::string mStylePath;
     BoundingBox mBounds;
 };
