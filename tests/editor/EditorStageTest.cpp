@@ -19,6 +19,7 @@
 #include "platform/window/WindowEvents.h"
 #include "program/AppWin.h"
 #include "program/HeadlessProgram.h"
+#include "program/ProgramHooks.h"
 #include "render/Device.h"
 #include "render/View.h"
 #include "terrain/Terrain.h"
@@ -137,6 +138,13 @@ TEST_P(EditorStageTest, TheFrameShowsThePackageSceneWithTheEditingLayoutAt1024By
     EXPECT_EQ(gAppWin->Title(), "Tarnwick Screen Saver - Tranquil Garden Sunrise.tks");
     EXPECT_TRUE(gAppWin->IsEditorUiVisible());
     EXPECT_EQ(gDevice->IsSoftware(), GetParam() != HeadlessDevice::kHardware);
+    // The stage ran the program's own start-up steps: each seam of their list is set (the
+    // crash step's and those still waiting for their first user aside).
+    for (const ProgramSeam& seam : ProgramSeams()) {
+        if (seam.isSet && !seam.awaitingFirstUser) {
+            EXPECT_TRUE(seam.isSet()) << seam.name;
+        }
+    }
 
     // The view fills the frame inside its margins (the bars and the panel join the layout).
     wnd::RECT client;
