@@ -89,8 +89,6 @@ public:
     const BoundingBox& GetBounds() override;
     // With -1 (the whole house): the wall objects hanging on it that are in the scene.
     void CollectDependents(std::vector<Object*>& list, int pointIndex) override;
-    // No panel of its own yet: the panel layer's plain panel edits it.
-    PropDlg* CreatePropDlg(const std::vector<Object*>& objects) override { return nullptr; }
     void AddToLightmap(LightmapContext& context) override;
     void ClearLightmap() override;
     void SaveLightmap(DataStream& stream) override;

@@ -78,6 +78,8 @@ Pond::~Pond() {
 
 void Pond::SetLifeHooks(const PondLifeHooks& hooks) { gLifeHooks = hooks; }
 
+const PondLifeHooks& Pond::LifeHooks() { return gLifeHooks; }
+
 Model* Pond::RockModel() const { return mRockModel.As<Model>(); }
 
 void Pond::SetRockTexture(const std::string& name) {
