@@ -158,6 +158,11 @@ LRESULT ThumbButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_CAPTURECHANGED:
             mPressed = false;
             return 0;
+        case WM_DESTROY:
+            // The tip lives in the top-level window, which may outlast the picture.
+            if (IsWindow(mToolTip)) DestroyWindow(mToolTip);
+            mToolTip = nullptr;
+            return SkinControl::WindowProc(msg, wParam, lParam);
         default:
             return SkinControl::WindowProc(msg, wParam, lParam);
     }
