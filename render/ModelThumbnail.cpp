@@ -43,8 +43,8 @@ private:
 
 // From the centre: the eye stands r / tan(fov / 2) + 0.1 r in front of the bounds' near side,
 // so that the model's front fills the picture's field. (Measured from the centre, as the
-// thumbnails were first designed, a deep model's front - a waterfall's rock wall - stood so
-// close that it filled the whole picture with one colour.)
+// thumbnails were first designed, the eye stood inside a deep model - a waterfall's rock wall -
+// and the picture stayed empty.)
 float EyeDistance(const BoundingBox& bounds, float fov) {
     const float r = std::max(bounds.max.x, bounds.max.y);
     return r / std::tan(fov * 0.5f) + 0.1f * r + std::max(0.0f, bounds.max.z);

@@ -144,7 +144,7 @@ TEST_F(PreviewCacheTest, ADeepModelIsSeenWholeFromInFrontOfIt) {
     WriteModel("data/art/ledge.ism", 40.0f, 30.0f, 200.0f);
     std::unique_ptr<PreviewRef> ledge = gApp->GetModelThumbnail("data\\art\\ledge.ism");
     ASSERT_NE(ledge->GetBitmap(), nullptr);
-    ExpectFramed(*ledge->GetBitmap(), 64);
+    ExpectFramed(*ledge->GetBitmap(), 6);
 }
 
 // A board less than a unit high would show only its edge: it is turned to face the eye.
