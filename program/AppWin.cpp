@@ -27,6 +27,10 @@
 #include "render/View.h"
 #include "render/Viewport.h"
 #include "terrain/Terrain.h"
+#include "ui/props/MixedPropDlg.h"
+#include "ui/props/PropDlg.h"
+#include "ui/skin/Skin.h"
+#include "ui/skin/SkinBitmap.h"
 
 AppWin* gAppWin = nullptr;
 
@@ -37,6 +41,8 @@ constexpr int kTitleString = 1107;
 constexpr int kIconId = 206;
 constexpr int kSaveChangesPrompt = 3501;
 constexpr const char* kPlacementKey = "AppWindow";
+constexpr int kClassIconsBitmap = 2140;
+constexpr int kClassIconAlphaBitmap = 2130;
 
 // The frame's command table, in the designed order: command, tool class, object class, icon.
 constexpr MenuCommandEntry kCommandTable[] = {
@@ -164,6 +170,8 @@ AppWin::AppWin() : mCommands(std::begin(kCommandTable), std::end(kCommandTable))
 }
 
 AppWin::~AppWin() {
+    // The panel's widgets go while the frame's window and the interface still exist.
+    mPropDlg.reset();
     if (gScene && gScene->Host() == this) gScene->SetHost(nullptr);
     if (gApp) {
         gApp->SetFrameHost(nullptr);
@@ -216,6 +224,10 @@ bool AppWin::OnCreate() {
         App::Fatal("Error creating view");
         return false;
     }
+    mClassIcons = std::make_unique<SkinBitmap>(kClassIconsBitmap);
+    mClassIconAlpha = std::make_unique<SkinBitmap>(kClassIconAlphaBitmap);
+    // The frame always has a panel while the editing layout is shown: the empty one first.
+    SetPropDlg(nullptr);
     return true;
 }
 
@@ -244,15 +256,54 @@ void AppWin::LayoutPanels() {
     if (moved) wnd::InvalidateRect(GetHwnd(), nullptr, true);
 }
 
-void AppWin::SetPropDlg(std::unique_ptr<wnd::Window> panel) {
+void AppWin::SetPropDlg(std::unique_ptr<PropDlg> panel) {
     // The panel went with the editing layout; a late request must not bring one back.
     if (!mEditorUiVisible) return;
-    if (!panel && !mPropDlg) return;
-    mPropDlg = std::move(panel);
+    if (!panel && mPropDlg && mPropDlg->IsEmpty()) return;
+    mPropDlg.reset();
+    mPropDlg = panel ? std::move(panel) : std::make_unique<PropDlg>(nullptr, 0);
+    if (GetHwnd()) mPropDlg->Create(GetHwnd());
     LayoutPanels();
 }
 
+void AppWin::ShowObjectPanel(const std::vector<Object*>& objects) {
+    if (objects.empty() || !objects.front()) return;
+    const int classKey = objects.front()->GetClassKey();
+    // A new selection of the class shown keeps its panel and its widgets.
+    if (mPropDlg && mPropDlg->GetHwnd() && !mPropDlg->IsDefaultsPanel() && mPropDlg->ClassKey() == classKey) {
+        mPropDlg->SetObjects(objects);
+        return;
+    }
+    std::unique_ptr<PropDlg> panel(objects.front()->CreatePropDlg(objects));
+    if (!panel) panel = std::make_unique<PropDlg>(objects);
+    SetPropDlg(std::move(panel));
+}
+
+void AppWin::ShowMixedPanel(const std::vector<Object*>& objects) { SetPropDlg(std::make_unique<MixedPropDlg>()); }
+
 void AppWin::ShowEmptyPanel() { SetPropDlg(nullptr); }
+
+int AppWin::PanelHelpId() { return mPropDlg && !mPropDlg->IsEmpty() ? mPropDlg->GetHelpId() : 0; }
+
+void AppWin::OnPaint() {
+    wnd::PAINTSTRUCT ps;
+    if (!wnd::BeginPaint(GetHwnd(), &ps)) return;
+    if (ps.dc.IsValid() && gSkin) {
+        wnd::RECT client;
+        wnd::GetClientRect(GetHwnd(), &client);
+        gdi::DC dc(ps.dc);
+        if (const wnd::HWND view = ViewWindow(); view && wnd::IsWindowVisible(view)) {
+            wnd::RECT r;
+            wnd::GetWindowRect(view, &r);
+            wnd::POINT tl{r.left, r.top}, br{r.right, r.bottom};
+            wnd::ScreenToClient(GetHwnd(), &tl);
+            wnd::ScreenToClient(GetHwnd(), &br);
+            dc.ExcludeClipRect({tl.x, tl.y, br.x, br.y});
+        }
+        gSkin->FillBackground(dc, client, ScreenOrigin(GetHwnd()));
+    }
+    wnd::EndPaint(GetHwnd(), &ps);
+}
 
 void AppWin::SetEditorUiVisible(bool visible) {
     // The layout is built visible and, once hidden, stays hidden for the rest of the run: a
@@ -347,6 +398,9 @@ wnd::LRESULT AppWin::WindowProc(wnd::UINT msg, wnd::WPARAM wParam, wnd::LPARAM l
             return 0;
         case wnd::WM_ERASEBKGND:
             return 1;
+        case wnd::WM_PAINT:
+            OnPaint();
+            return 0;
         case wnd::WM_HELP:
             OnHelp();
             return 1;

@@ -31,6 +31,7 @@
 #include "render/View.h"
 #include "terrain/water/Pond.h"
 #include "tools/RealtimeTool.h"
+#include "ui/props/PropPanelHost.h"
 #include "ui/skin/SkinControls.h"
 
 namespace {
@@ -72,6 +73,17 @@ public:
 };
 
 AppDeviceHost gAppDeviceHost;
+
+// What the property panels ask of the main frame: its class icons. The art browser is not
+// part of the program yet, so a thumbnail's click opens nothing (the host's default).
+class FramePanelHost final : public PropPanelHost {
+public:
+    int ClassIconIndex(int classKey) override { return gAppWin ? gAppWin->GetClassIcon(classKey) : -1; }
+    const SkinBitmap* ClassIcons() override { return gAppWin ? gAppWin->ClassIcons() : nullptr; }
+    const SkinBitmap* ClassIconAlpha() override { return gAppWin ? gAppWin->ClassIconAlpha() : nullptr; }
+};
+
+FramePanelHost gFramePanelHost;
 
 // The walkthrough's screen size when none is stored: small for the software device and
 // low-end adapters and on desktops narrower than 800 pixels.
@@ -137,6 +149,7 @@ void InstallProgramHooks(StartStep step) {
         case StartStep::kMainFrame:
             SetDeviceHost(&gAppDeviceHost);
             SetImageStaticRenderer(&RenderImageStatic);
+            SetPropPanelHost(&gFramePanelHost);
             AppSettings::SetFullScreenResRule(&DefaultFullScreenRes);
             break;
     }
@@ -156,6 +169,7 @@ void RemoveProgramHooks(StartStep step) {
         case StartStep::kMainFrame:
             SetDeviceHost(nullptr);
             SetImageStaticRenderer(nullptr);
+            SetPropPanelHost(nullptr);
             AppSettings::SetFullScreenResRule(nullptr);
             break;
     }

@@ -1,22 +1,28 @@
 // The main frame and the viewport in the program's own window layer (SDL's offscreen driver):
-// activation during the walkthrough, the editing layout's slots, the stored placement, the
-// viewport's input and frame rules.
+// activation during the walkthrough, the editing layout's slots and property panels, the stored
+// placement, the viewport's input and frame rules.
 
 #include <cstdint>
 
 #include "program/AppWin.h"
+#include "app/Command.h"
 #include "app/LogFile.h"
+#include "app/SceneWriter.h"
 #include "app/math/Clock.h"
 #include "objects/Accessory.h"
 #include "platform/window/Clipboard.h"
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
+#include "platform/window/WindowEvents.h"
 #include "program/HeadlessProgram.h"
 #include "program/ProgramHooks.h"
 #include "render/RealtimeWin.h"
 #include "render/View.h"
 #include "render/Viewport.h"
 #include "tests/saver/SaverTestSupport.h"
+#include "ui/props/NumberWidgets.h"
+#include "ui/props/PropDlg.h"
+#include "ui/props/PropPanelHost.h"
 
 namespace savertest {
 namespace {
@@ -41,10 +47,27 @@ public:
     std::vector<int> wheel;
 };
 
+// The scene's objects of a class, in list order.
+std::vector<Object*> ObjectsOfClass(int classKey) {
+    std::vector<Object*> out;
+    for (Object* o : gScene->GetObjectList().Objects()) {
+        if (o->GetClassKey() == classKey) out.push_back(o);
+    }
+    return out;
+}
+
+// A point of a control in the frame's client coordinates.
+wnd::POINT InFrame(wnd::HWND frame, wnd::HWND control, int x, int y) {
+    wnd::POINT p{x, y};
+    wnd::ClientToScreen(control, &p);
+    wnd::ScreenToClient(frame, &p);
+    return p;
+}
+
 // A panel of the editing layout, a child window of the frame.
-class TestPanel : public wnd::Window {
+class TestPanel : public PropDlg {
 public:
-    explicit TestPanel(bool* gone) : mGone(gone) {}
+    explicit TestPanel(bool* gone) : PropDlg(nullptr, 0), mGone(gone) {}
     ~TestPanel() override { *mGone = true; }
 
 private:
@@ -185,10 +208,10 @@ TEST_F(MainFrameTest, ReturningToTheProgramRestoresFullScreenUnlessADialogIsActi
 
 TEST_F(MainFrameTest, OnceTheEditingLayoutIsHiddenNoPanelIsTakenOrLaidOut) {
     bool firstGone = false;
-    auto panel = std::make_unique<TestPanel>(&firstGone);
-    ASSERT_TRUE(panel->Create(0, "", "", wnd::WS_CHILD, wnd::RECT{0, 0, 10, 10}, frame, 0));
-    const wnd::HWND panelWindow = panel->GetHwnd();
-    gAppWin->SetPropDlg(std::move(panel));
+    gAppWin->SetPropDlg(std::make_unique<TestPanel>(&firstGone));
+    ASSERT_NE(gAppWin->GetPropDlg(), nullptr);
+    const wnd::HWND panelWindow = gAppWin->GetPropDlg()->GetHwnd();
+    ASSERT_NE(panelWindow, nullptr);
     wnd::RECT client;
     wnd::GetClientRect(frame, &client);
     wnd::RECT placed;
@@ -394,6 +417,107 @@ TEST_F(MainFrameTest, CopyThenPasteAddsMovedCopiesAndForeignClipboardsAreRefused
     scene->Paste();
     scene->ApplyPendingChanges(true);
     EXPECT_EQ(scene->GetObjectList().Count(), withCopy + 1);
+}
+
+// The panels the scene asks for, on a scene from the package; a slider dragged with the mouse
+// through the frame's windows.
+TEST_F(MainFrameTest, TheFrameKeepsAnEmptyPanelAndShowsObjectAndMixedPanels) {
+    PropDlg* empty = gAppWin->GetPropDlg();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->IsEmpty());
+    EXPECT_EQ(wnd::GetParent(empty->GetHwnd()), frame);
+    EXPECT_EQ(gAppWin->PanelHelpId(), 0);
+    // Another empty panel keeps the one shown.
+    gAppWin->ShowEmptyPanel();
+    EXPECT_EQ(gAppWin->GetPropDlg(), empty);
+
+    ASSERT_TRUE(gApp->OpenDocumentFile("data\\Noon Cottage.tks"));
+    const std::vector<Object*> trees = ObjectsOfClass(kClassTree);
+    const std::vector<Object*> plants = ObjectsOfClass(kClassPlant);
+    ASSERT_GE(trees.size(), 2u);
+    ASSERT_FALSE(plants.empty());
+
+    gAppWin->ShowObjectPanel({trees[0]});
+    PropDlg* treePanel = gAppWin->GetPropDlg();
+    ASSERT_NE(treePanel, nullptr);
+    EXPECT_FALSE(treePanel->IsDefaultsPanel());
+    EXPECT_EQ(treePanel->ClassKey(), kClassTree);
+    EXPECT_EQ(gAppWin->PanelHelpId(), 635);
+    // At the frame's right: a 227-pixel column inset 8 from the edges, shown.
+    wnd::RECT client, placed;
+    wnd::GetClientRect(frame, &client);
+    wnd::GetWindowRect(treePanel->GetHwnd(), &placed);
+    wnd::POINT corner{placed.left, placed.top};
+    wnd::ScreenToClient(frame, &corner);
+    EXPECT_EQ(corner.x, client.right - AppWin::kPanelWidth + AppWin::kMargin);
+    EXPECT_EQ(corner.y, AppWin::kMargin);
+    EXPECT_EQ(wnd::RectWidth(placed), PropDlg::kWidth);
+    EXPECT_NE(wnd::GetWindowLongPtr(treePanel->GetHwnd(), wnd::GWL_STYLE) & wnd::WS_VISIBLE, 0);
+    // The title's class icon comes from the frame's tool strip.
+    ASSERT_NE(GetPropPanelHost(), nullptr);
+    EXPECT_EQ(GetPropPanelHost()->ClassIconIndex(kClassTree), 25);
+    EXPECT_NE(GetPropPanelHost()->ClassIcons(), nullptr);
+
+    // Two trees: the same panel, merged again.
+    gAppWin->ShowObjectPanel({trees[0], trees[1]});
+    EXPECT_EQ(gAppWin->GetPropDlg(), treePanel);
+    EXPECT_EQ(treePanel->Objects().size(), 2u);
+    // A tree and a plant: the mixed panel, its title alone.
+    gAppWin->ShowMixedPanel({trees[0], plants[0]});
+    PropDlg* mixed = gAppWin->GetPropDlg();
+    ASSERT_NE(mixed, treePanel);
+    ASSERT_EQ(mixed->Children().size(), 1u);
+    EXPECT_EQ(wnd::GetWindowText(mixed->Children()[0]->GetWindow()), "Multiple Types Selected");
+    // Nothing selected: the empty panel again.
+    gAppWin->ShowEmptyPanel();
+    EXPECT_TRUE(gAppWin->GetPropDlg()->IsEmpty());
+}
+
+TEST_F(MainFrameTest, ASliderDragIsOnePropertyChangeWhoseUndoRestoresTheSceneFile) {
+    gUndoHistory.Clear();
+    ASSERT_TRUE(gApp->OpenDocumentFile("data\\Noon Cottage.tks"));
+    wnd::ShowWindow(frame, wnd::SW_SHOW);
+    Pump();
+    const std::vector<Object*> trees = ObjectsOfClass(kClassTree);
+    ASSERT_FALSE(trees.empty());
+    Object* tree = trees[0];
+    const std::string before = SceneText(*gScene);
+
+    gAppWin->ShowObjectPanel({tree});
+    Pump();
+    PropControl* elevation = gAppWin->GetPropDlg()->FindControl(Accessory::kPropIdElevation);
+    ASSERT_NE(elevation, nullptr);
+    const wnd::HWND slider = wnd::GetDlgItem(elevation->GetWindow(), NumberSlider::kControlId);
+    ASSERT_NE(slider, nullptr);
+    ASSERT_TRUE(wnd::IsWindowVisible(slider));
+
+    const wnd::POINT from = InFrame(frame, slider, 20, 8), to = InFrame(frame, slider, 60, 8);
+    wnd::events::MouseMove(frame, from.x, from.y);
+    Pump();
+    wnd::events::MouseButtonEvent(frame, from.x, from.y, wnd::events::MouseButton::Left, true);
+    Pump();
+    for (int x = from.x + 8; x <= to.x; x += 8) {
+        wnd::events::MouseMove(frame, x, to.y);
+        Pump();
+    }
+    EXPECT_EQ(gUndoHistory.Count(), 0);  // previews only while the button is held
+    EXPECT_TRUE(tree->IsEditing());
+    wnd::events::MouseButtonEvent(frame, to.x, to.y, wnd::events::MouseButton::Left, false);
+    Pump();
+
+    EXPECT_FALSE(tree->IsEditing());
+    ASSERT_EQ(gUndoHistory.Count(), 1);
+    ASSERT_NE(gUndoHistory.GetUndoText(), nullptr);
+    EXPECT_STREQ(gUndoHistory.GetUndoText(), "Property Change");
+    EXPECT_TRUE(gScene->IsModified());
+    const std::string changed = SceneText(*gScene);
+    EXPECT_NE(changed, before);
+
+    gUndoHistory.Undo();
+    EXPECT_EQ(SceneText(*gScene), before);
+    gUndoHistory.Redo();
+    EXPECT_EQ(SceneText(*gScene), changed);
+    gUndoHistory.Clear();
 }
 
 }  // namespace
