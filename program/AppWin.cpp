@@ -259,7 +259,7 @@ void AppWin::LayoutPanels() {
 void AppWin::SetPropDlg(std::unique_ptr<PropDlg> panel) {
     // The panel went with the editing layout; a late request must not bring one back.
     if (!mEditorUiVisible) return;
-    if (!panel && mPropDlg && mPropDlg->IsEmpty()) return;
+    if (!panel && mPropDlg && mPropDlg->IsEmpty() && mPropDlg->GetHwnd()) return;
     mPropDlg.reset();
     mPropDlg = panel ? std::move(panel) : std::make_unique<PropDlg>(nullptr, 0);
     if (GetHwnd()) mPropDlg->Create(GetHwnd());
