@@ -10,6 +10,7 @@
 #include "app/ClipboardFile.h"
 #include "app/ExceptionAttacher.h"
 #include "app/FileHelpers.h"
+#include "app/Object.h"
 #include "app/Scene.h"
 #include "app/math/Clock.h"
 #include "platform/profile/Profile.h"
@@ -21,6 +22,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
 #include "platform/window/VirtualKeys.h"
+#include "program/ProgramHooks.h"
 #include "render/Device.h"
 #include "render/RealtimeWin.h"
 #include "render/SoundSystem.h"
@@ -172,11 +174,12 @@ AppWin::AppWin() : mCommands(std::begin(kCommandTable), std::end(kCommandTable))
 AppWin::~AppWin() {
     // The panel's widgets go while the frame's window and the interface still exist.
     mPropDlg.reset();
-    if (gScene && gScene->Host() == this) gScene->SetHost(nullptr);
-    if (gApp) {
-        gApp->SetFrameHost(nullptr);
-        gApp->SetMainFrame(nullptr);
+    // The seams that lead to the frame go with it.
+    if (gAppWin == this) {
+        RemoveProgramHooks(StartStep::kScene);
+        RemoveProgramHooks(StartStep::kFrame);
     }
+    if (gApp) gApp->SetMainFrame(nullptr);
     if (gAppWin == this) gAppWin = nullptr;
 }
 
@@ -256,7 +259,7 @@ void AppWin::LayoutPanels() {
     if (moved) wnd::InvalidateRect(GetHwnd(), nullptr, true);
 }
 
-void AppWin::SetPropDlg(std::unique_ptr<PropDlg> panel) {
+void AppWin::SetPropDlg(std::unique_ptr<PropPanel> panel) {
     // The panel went with the editing layout; a late request must not bring one back.
     if (!mEditorUiVisible) return;
     if (!panel && mPropDlg && mPropDlg->IsEmpty() && mPropDlg->GetHwnd()) return;
@@ -274,7 +277,9 @@ void AppWin::ShowObjectPanel(const std::vector<Object*>& objects) {
         mPropDlg->SetObjects(objects);
         return;
     }
-    std::unique_ptr<PropDlg> panel(objects.front()->CreatePropDlg(objects));
+    // The class's panel from the panel table; a build without the editor's panels gets the
+    // plain one.
+    std::unique_ptr<PropPanel> panel = objects.front()->CreatePropDlg(objects);
     if (!panel) panel = std::make_unique<PropDlg>(objects);
     SetPropDlg(std::move(panel));
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/App.h"
+#include "app/PropPanel.h"
 #include "app/SceneHost.h"
 #include "platform/window/Window.h"
 
@@ -72,11 +73,11 @@ public:
     // Positions the bars, the property panel and the view in the client area.
     void LayoutPanels();
     // Installs the property panel: the old one is deleted, null becomes a new empty panel, the
-    // panel is made (PropDlg::Create) and the frame laid out. A null panel while the shown one
-    // is empty keeps the shown one. The frame owns the panel. Once the editing layout is hidden
-    // no panel is taken any more.
-    void SetPropDlg(std::unique_ptr<PropDlg> panel);
-    PropDlg* GetPropDlg() const { return mPropDlg.get(); }
+    // panel is made (PropPanel::Create) and the frame laid out. A null panel while the shown
+    // one is empty keeps the shown one. The frame owns the panel. Once the editing layout is
+    // hidden no panel is taken any more.
+    void SetPropDlg(std::unique_ptr<PropPanel> panel);
+    PropPanel* GetPropDlg() const { return mPropDlg.get(); }
     // The class icons of the panels' titles (bitmap 2140) and their alpha (2130); null before
     // the window is made.
     const SkinBitmap* ClassIcons() const { return mClassIcons.get(); }
@@ -121,7 +122,10 @@ public:
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     void AddRecentFile(const std::string& path) override;
+    // The shown panel's help topic; 0 for the empty panel.
     int PanelHelpId() override;
+    // A selection of one class: the shown panel takes it when it is an object panel of that
+    // class, else the first object's panel (Object::CreatePropDlg) is installed.
     void ShowObjectPanel(const std::vector<Object*>& objects) override;
     void ShowMixedPanel(const std::vector<Object*>& objects) override;
     void ShowEmptyPanel() override;
@@ -152,7 +156,7 @@ private:
     std::vector<MenuCommandEntry> mCommands;
     bool mMoving = false;
     bool mEditorUiVisible = true;
-    std::unique_ptr<PropDlg> mPropDlg;
+    std::unique_ptr<PropPanel> mPropDlg;
     std::unique_ptr<SkinBitmap> mClassIcons;
     std::unique_ptr<SkinBitmap> mClassIconAlpha;
     std::string mTitle;

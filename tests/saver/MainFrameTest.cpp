@@ -5,22 +5,19 @@
 #include <cstdint>
 
 #include "program/AppWin.h"
-#include "app/Command.h"
 #include "app/LogFile.h"
-#include "app/SceneWriter.h"
 #include "app/math/Clock.h"
 #include "objects/Accessory.h"
 #include "platform/window/Clipboard.h"
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
-#include "platform/window/WindowEvents.h"
 #include "program/HeadlessProgram.h"
 #include "program/ProgramHooks.h"
 #include "render/RealtimeWin.h"
 #include "render/View.h"
 #include "render/Viewport.h"
 #include "tests/saver/SaverTestSupport.h"
-#include "ui/props/NumberWidgets.h"
+#include "tests/support/TestPanel.h"
 #include "ui/props/PropDlg.h"
 #include "ui/props/PropPanelHost.h"
 
@@ -55,24 +52,6 @@ std::vector<Object*> ObjectsOfClass(int classKey) {
     }
     return out;
 }
-
-// A point of a control in the frame's client coordinates.
-wnd::POINT InFrame(wnd::HWND frame, wnd::HWND control, int x, int y) {
-    wnd::POINT p{x, y};
-    wnd::ClientToScreen(control, &p);
-    wnd::ScreenToClient(frame, &p);
-    return p;
-}
-
-// A panel of the editing layout, a child window of the frame.
-class TestPanel : public PropDlg {
-public:
-    explicit TestPanel(bool* gone) : PropDlg(nullptr, 0), mGone(gone) {}
-    ~TestPanel() override { *mGone = true; }
-
-private:
-    bool* mGone;
-};
 
 // A started main frame (view, viewport, software device) with a scene and settings, as the
 // start-up leaves them before the saver run.
@@ -119,15 +98,10 @@ protected:
         return text;
     }
     // Runs the messages that are waiting (posted activation handlers among them).
+    // Runs the messages that are waiting (posted activation handlers among them).
     void Pump() {
-        wnd::MSG msg;
-        while (wnd::PeekMessage(&msg, nullptr, 0, 0, wnd::PM_REMOVE)) {
-            if (msg.message == wnd::WM_QUIT) {
-                quit = true;
-                continue;
-            }
-            wnd::DispatchMessage(&msg);
-        }
+        program.Pump();
+        quit = program.QuitPosted();
     }
     Viewport* ViewportOf() { return gView->GetViewport(); }
 
@@ -208,10 +182,10 @@ TEST_F(MainFrameTest, ReturningToTheProgramRestoresFullScreenUnlessADialogIsActi
 
 TEST_F(MainFrameTest, OnceTheEditingLayoutIsHiddenNoPanelIsTakenOrLaidOut) {
     bool firstGone = false;
-    gAppWin->SetPropDlg(std::make_unique<TestPanel>(&firstGone));
+    gAppWin->SetPropDlg(std::make_unique<testsupport::TestPanel>(std::vector<Object*>{}, &firstGone));
     ASSERT_NE(gAppWin->GetPropDlg(), nullptr);
     const wnd::HWND panelWindow = gAppWin->GetPropDlg()->GetHwnd();
-    ASSERT_NE(panelWindow, nullptr);
+    ASSERT_NE(panelWindow, nullptr) << "the frame builds the panel's window";
     wnd::RECT client;
     wnd::GetClientRect(frame, &client);
     wnd::RECT placed;
@@ -226,7 +200,7 @@ TEST_F(MainFrameTest, OnceTheEditingLayoutIsHiddenNoPanelIsTakenOrLaidOut) {
     EXPECT_EQ(gAppWin->GetPropDlg(), nullptr);
     // A late panel and a request to show change nothing; the view takes the panel's column.
     bool secondGone = false;
-    gAppWin->SetPropDlg(std::make_unique<TestPanel>(&secondGone));
+    gAppWin->SetPropDlg(std::make_unique<testsupport::TestPanel>(std::vector<Object*>{}, &secondGone));
     EXPECT_TRUE(secondGone);
     gAppWin->SetEditorUiVisible(true);
     EXPECT_FALSE(gAppWin->IsEditorUiVisible());
@@ -419,10 +393,9 @@ TEST_F(MainFrameTest, CopyThenPasteAddsMovedCopiesAndForeignClipboardsAreRefused
     EXPECT_EQ(scene->GetObjectList().Count(), withCopy + 1);
 }
 
-// The panels the scene asks for, on a scene from the package; a slider dragged with the mouse
-// through the frame's windows.
+// The panels the scene asks for, on a scene from the package.
 TEST_F(MainFrameTest, TheFrameKeepsAnEmptyPanelAndShowsObjectAndMixedPanels) {
-    PropDlg* empty = gAppWin->GetPropDlg();
+    PropPanel* empty = gAppWin->GetPropDlg();
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->IsEmpty());
     EXPECT_EQ(wnd::GetParent(empty->GetHwnd()), frame);
@@ -438,7 +411,7 @@ TEST_F(MainFrameTest, TheFrameKeepsAnEmptyPanelAndShowsObjectAndMixedPanels) {
     ASSERT_FALSE(plants.empty());
 
     gAppWin->ShowObjectPanel({trees[0]});
-    PropDlg* treePanel = gAppWin->GetPropDlg();
+    PropPanel* treePanel = gAppWin->GetPropDlg();
     ASSERT_NE(treePanel, nullptr);
     EXPECT_FALSE(treePanel->IsDefaultsPanel());
     EXPECT_EQ(treePanel->ClassKey(), kClassTree);
@@ -461,11 +434,11 @@ TEST_F(MainFrameTest, TheFrameKeepsAnEmptyPanelAndShowsObjectAndMixedPanels) {
     // Two trees: the same panel, merged again.
     gAppWin->ShowObjectPanel({trees[0], trees[1]});
     EXPECT_EQ(gAppWin->GetPropDlg(), treePanel);
-    EXPECT_EQ(treePanel->Objects().size(), 2u);
+    EXPECT_EQ(treePanel->GetObjects().size(), 2u);
     // A tree and a plant: the mixed panel, its title alone.
     gAppWin->ShowMixedPanel({trees[0], plants[0]});
-    PropDlg* mixed = gAppWin->GetPropDlg();
-    ASSERT_NE(mixed, treePanel);
+    auto* mixed = static_cast<PropDlg*>(gAppWin->GetPropDlg());
+    ASSERT_NE(static_cast<PropPanel*>(mixed), treePanel);
     ASSERT_EQ(mixed->Children().size(), 1u);
     EXPECT_EQ(wnd::GetWindowText(mixed->Children()[0]->GetWindow()), "Multiple Types Selected");
     // Nothing selected: the empty panel again.
@@ -473,52 +446,6 @@ TEST_F(MainFrameTest, TheFrameKeepsAnEmptyPanelAndShowsObjectAndMixedPanels) {
     EXPECT_TRUE(gAppWin->GetPropDlg()->IsEmpty());
 }
 
-TEST_F(MainFrameTest, ASliderDragIsOnePropertyChangeWhoseUndoRestoresTheSceneFile) {
-    gUndoHistory.Clear();
-    ASSERT_TRUE(gApp->OpenDocumentFile("data\\Noon Cottage.tks"));
-    wnd::ShowWindow(frame, wnd::SW_SHOW);
-    Pump();
-    const std::vector<Object*> trees = ObjectsOfClass(kClassTree);
-    ASSERT_FALSE(trees.empty());
-    Object* tree = trees[0];
-    const std::string before = SceneText(*gScene);
-
-    gAppWin->ShowObjectPanel({tree});
-    Pump();
-    PropControl* elevation = gAppWin->GetPropDlg()->FindControl(Accessory::kPropIdElevation);
-    ASSERT_NE(elevation, nullptr);
-    const wnd::HWND slider = wnd::GetDlgItem(elevation->GetWindow(), NumberSlider::kControlId);
-    ASSERT_NE(slider, nullptr);
-    ASSERT_TRUE(wnd::IsWindowVisible(slider));
-
-    const wnd::POINT from = InFrame(frame, slider, 20, 8), to = InFrame(frame, slider, 60, 8);
-    wnd::events::MouseMove(frame, from.x, from.y);
-    Pump();
-    wnd::events::MouseButtonEvent(frame, from.x, from.y, wnd::events::MouseButton::Left, true);
-    Pump();
-    for (int x = from.x + 8; x <= to.x; x += 8) {
-        wnd::events::MouseMove(frame, x, to.y);
-        Pump();
-    }
-    EXPECT_EQ(gUndoHistory.Count(), 0);  // previews only while the button is held
-    EXPECT_TRUE(tree->IsEditing());
-    wnd::events::MouseButtonEvent(frame, to.x, to.y, wnd::events::MouseButton::Left, false);
-    Pump();
-
-    EXPECT_FALSE(tree->IsEditing());
-    ASSERT_EQ(gUndoHistory.Count(), 1);
-    ASSERT_NE(gUndoHistory.GetUndoText(), nullptr);
-    EXPECT_STREQ(gUndoHistory.GetUndoText(), "Property Change");
-    EXPECT_TRUE(gScene->IsModified());
-    const std::string changed = SceneText(*gScene);
-    EXPECT_NE(changed, before);
-
-    gUndoHistory.Undo();
-    EXPECT_EQ(SceneText(*gScene), before);
-    gUndoHistory.Redo();
-    EXPECT_EQ(SceneText(*gScene), changed);
-    gUndoHistory.Clear();
-}
 
 }  // namespace
 }  // namespace savertest

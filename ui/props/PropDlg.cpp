@@ -58,13 +58,24 @@ PropDlg::~PropDlg() {
     mTabOrder.clear();
 }
 
-std::vector<Object*> PropDlg::Objects() const { return ResolveObjects(mObjects); }
+std::unique_ptr<PropPanel> PropDlg::MakePanel(std::vector<Object*> objects) {
+    return std::make_unique<PropDlg>(objects);
+}
+
+std::unique_ptr<PropPanel> PropDlg::MakeAddForm(PropList& defaults, int classKey) {
+    return std::make_unique<PropDlg>(&defaults, classKey);
+}
+
+const std::vector<Object*>& PropDlg::GetObjects() const {
+    mResolved = ResolveObjects(mObjects);
+    return mResolved;
+}
 
 void PropDlg::MergeSelection() {
     if (!mOwnedList) mOwnedList = std::make_unique<PropList>();
     mList = mOwnedList.get();
     mList->Clear();
-    const std::vector<Object*> objects = Objects();
+    const std::vector<Object*> objects = GetObjects();
     if (objects.empty()) return;
     objects.front()->GetProps(*mList);
     std::vector<PropList> others(objects.size() - 1);
@@ -77,7 +88,7 @@ void PropDlg::TakeList(std::unique_ptr<PropList> list) {
     mList = mOwnedList.get();
 }
 
-void PropDlg::SetObjects(const std::vector<Object*>& objects) {
+void PropDlg::SetObjects(std::vector<Object*> objects) {
     mObjects = HandlesOf(objects);
     MergeSelection();
     Refresh();
@@ -228,7 +239,7 @@ void PropDlg::OnControl(int id, const std::string& text, bool final) {
     if (entry->value == text && !mPending) return;
     entry->value = text;
     if (!mIsDefaultsPanel) {
-        const std::vector<Object*> objects = Objects();
+        const std::vector<Object*> objects = GetObjects();
         if (!final && !mEditing) {
             for (Object* o : objects) o->BeginEdit(0);
             mEditing = true;

@@ -9,9 +9,10 @@
 // object by property id as one undoable PropChangeCmd; a drag previews inside one
 // BeginEdit(0)/EndEdit bracket and only its final value enters the history.
 //
-// A class panel derives from this one: it finds the widgets its rules touch with FindControl
-// after Create, applies its enabling rules in Refresh (after the base's), answers its help
-// topic from GetHelpId and acts on its buttons in OnButton.
+// A class panel (editor/) derives from this one and is made by the class-key panel table
+// (app/ClassPanels.h), whose key 0 holds this plain panel: it finds the widgets its rules touch
+// with FindControl after Create, applies its enabling rules in Refresh (after the base's),
+// answers its help topic from GetHelpId and acts on its buttons in OnButton.
 //
 // Lifetime: the main frame owns the installed panel; deleting the panel deletes its widgets,
 // its own list and any preview still pending (which is undone first, so no previewed value
@@ -24,13 +25,13 @@
 
 #include "app/ObjectHandle.h"
 #include "app/PropEntry.h"
-#include "platform/window/Window.h"
+#include "app/PropPanel.h"
 #include "ui/props/PropControl.h"
 
 class Object;
 class PropChangeCmd;
 
-class PropDlg : public wnd::Window, public PropControl {
+class PropDlg : public PropPanel, public PropControl {
 public:
     static constexpr int kWindowId = 9999;
     static constexpr int kPanelId = 1;  // the panel's own node id
@@ -49,17 +50,24 @@ public:
     explicit PropDlg(const std::vector<Object*>& objects);
     ~PropDlg() override;
 
+    // The makers of the panel table's key 0: the plain panel over a selection, and the plain
+    // Add-tool form over a class's defaults.
+    static std::unique_ptr<PropPanel> MakePanel(std::vector<Object*> objects);
+    static std::unique_ptr<PropPanel> MakeAddForm(PropList& defaults, int classKey);
+
     // Makes the window (a hidden child of `parent`, id 9999, 227 pixels wide) and one widget
     // per list entry. A failure to make the window or an entry of an unknown type ends the
     // program. It neither refreshes nor lays out: the frame's resize lays it out, and class
     // panels refresh after it when their rules need applying.
-    virtual void Create(wnd::HWND parent);
+    void Create(wnd::HWND parent) override;
+    // The selected objects that still exist, in selection order.
+    const std::vector<Object*>& GetObjects() const override;
     // A new selection of the same class: merged again into the same widgets, then refreshed.
-    virtual void SetObjects(const std::vector<Object*>& objects);
-    virtual int GetHelpId() { return kHelpId; }
+    void SetObjects(std::vector<Object*> objects) override;
+    int GetHelpId() override { return kHelpId; }
     // Every widget shows its entry's value (List entries also get their items again); then the
     // view is redrawn.
-    virtual void Refresh();
+    void Refresh() override;
 
     // PropControl: the root of the tree.
     void OnControl(int id, const std::string& text, bool final) override;
@@ -72,19 +80,17 @@ public:
     int Register(PropControl* node) override;
 
     // No list, or a list without entries.
-    bool IsEmpty() const;
+    bool IsEmpty() const override;
     // The first widget with the id and its index; null (and the widget count) when none.
     PropControl* FindControl(int id, int* index = nullptr) const;
 
-    bool IsDefaultsPanel() const { return mIsDefaultsPanel; }
-    int ClassKey() const { return mClassKey; }
+    bool IsDefaultsPanel() const override { return mIsDefaultsPanel; }
+    int ClassKey() const override { return mClassKey; }
     bool IsEditing() const { return mEditing; }
     bool IsBuilding() const { return mBuilding; }
     const PropList* List() const { return mList; }
     PropList* List() { return mList; }
     const PropChangeCmd* PendingCommand() const { return mPending.get(); }
-    // The selected objects that still exist, in selection order.
-    std::vector<Object*> Objects() const;
     const std::vector<PropControl*>& TabOrder() const { return mTabOrder; }
 
 protected:
@@ -127,6 +133,7 @@ private:
     std::unique_ptr<PropList> mOwnedList;
     bool mIsDefaultsPanel = false;
     std::vector<ObjectHandle> mObjects;
+    mutable std::vector<Object*> mResolved;  // GetObjects' answer, resolved at each call
     std::unique_ptr<PropChangeCmd> mPending;
     bool mBuilding = true;
     bool mClosing = false;
