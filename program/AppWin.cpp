@@ -284,7 +284,11 @@ void AppWin::ShowObjectPanel(const std::vector<Object*>& objects) {
     SetPropDlg(std::move(panel));
 }
 
-void AppWin::ShowMixedPanel(const std::vector<Object*>& objects) { SetPropDlg(std::make_unique<MixedPropDlg>()); }
+void AppWin::ShowMixedPanel(const std::vector<Object*>& objects) {
+    // The scene asks at every redraw; a selection that stays mixed keeps the panel it has.
+    if (dynamic_cast<MixedPropDlg*>(mPropDlg.get())) return;
+    SetPropDlg(std::make_unique<MixedPropDlg>());
+}
 
 void AppWin::ShowEmptyPanel() { SetPropDlg(nullptr); }
 

@@ -439,6 +439,9 @@ TEST_F(MainFrameTest, TheFrameKeepsAnEmptyPanelAndShowsObjectAndMixedPanels) {
     gAppWin->ShowMixedPanel({trees[0], plants[0]});
     auto* mixed = static_cast<PropDlg*>(gAppWin->GetPropDlg());
     ASSERT_NE(static_cast<PropPanel*>(mixed), treePanel);
+    // The scene asks again at each redraw: a selection that stays mixed keeps its panel.
+    gAppWin->ShowMixedPanel({plants[0], trees[0]});
+    EXPECT_EQ(gAppWin->GetPropDlg(), static_cast<PropPanel*>(mixed));
     ASSERT_EQ(mixed->Children().size(), 1u);
     EXPECT_EQ(wnd::GetWindowText(mixed->Children()[0]->GetWindow()), "Multiple Types Selected");
     // Nothing selected: the empty panel again.
