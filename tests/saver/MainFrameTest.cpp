@@ -98,7 +98,6 @@ protected:
         return text;
     }
     // Runs the messages that are waiting (posted activation handlers among them).
-    // Runs the messages that are waiting (posted activation handlers among them).
     void Pump() {
         program.Pump();
         quit = program.QuitPosted();
@@ -319,12 +318,6 @@ TEST(FramePlacementTest, RecordsOfAnotherSizeOrAnEmptyRectangleAreRefused) {
     EXPECT_FALSE(back.Decode(p.Encode()));
 }
 
-}  // namespace
-}  // namespace savertest
-
-namespace savertest {
-namespace {
-
 // Copy and paste through the main frame, the scene's host in the program: the copies go over
 // the window layer's clipboard under the scene's own type and come back as moved copies.
 TEST_F(MainFrameTest, CopyThenPasteAddsMovedCopiesAndForeignClipboardsAreRefused) {
@@ -448,7 +441,6 @@ TEST_F(MainFrameTest, TheFrameKeepsAnEmptyPanelAndShowsObjectAndMixedPanels) {
     gAppWin->ShowEmptyPanel();
     EXPECT_TRUE(gAppWin->GetPropDlg()->IsEmpty());
 }
-
 
 }  // namespace
 }  // namespace savertest
