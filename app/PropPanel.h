@@ -40,4 +40,14 @@ public:
     // Shows the current values again (of the objects, or of the class defaults) and asks the
     // view for a redraw.
     virtual void Refresh() = 0;
+
+    // What the frame and the scene ask before they replace a panel or show help: whether it
+    // shows nothing (the frame keeps one empty panel rather than installing another), whether
+    // it edits class defaults (an Add tool's form, and the empty panel) rather than objects,
+    // the class it edits (0 for the empty and the mixed panel; a panel of class 0 is never
+    // handed another selection) and its help topic (0: none of its own).
+    virtual bool IsEmpty() const { return false; }
+    virtual bool IsDefaultsPanel() const { return false; }
+    virtual int ClassKey() const { return 0; }
+    virtual int GetHelpId() { return 0; }
 };

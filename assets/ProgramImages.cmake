@@ -40,7 +40,7 @@ add_custom_command(OUTPUT ${_pictures}
 set(_skin_ids 2071 2072 2073 2074 2075 2076 2077 2078 2079 2089 2090 2091 2092 2093 2094 2095 2096
               2027 2012 2080 2014 2085 2112 2134 2135 2136 2118 2160 2161 2162 2163
               2100 2101 2102 2103 2104 2105 2106 2107 2108 2109 2110 2111 2119 2120 2121
-              2086 2087 2088 2097 2113 2114 2115 2116 2138 2167 32513 32514 32515 32516)
+              2086 2087 2088 2097 2113 2114 2115 2116 2138 2167 2045 2046 32513 32514 32515 32516)
 set(_skin)
 foreach(id IN LISTS _skin_ids)
   list(APPEND _skin ${_twimg_out}/skin/${id}.png)
@@ -50,4 +50,11 @@ add_custom_command(OUTPUT ${_skin}
   DEPENDS ${_twimg_src}/skin/make_skin.py ${_twimg_lib}
   COMMENT "Generating the interface skin" VERBATIM)
 
-set(TW_PROGRAM_IMAGES ${_cursors} ${_icons} ${_pictures} ${_skin})
+# The main frame's class icons (one pictogram per command-table icon index) and their alpha.
+set(_tool_icons ${_twimg_out}/bitmaps/2140.png ${_twimg_out}/bitmaps/2130.png)
+add_custom_command(OUTPUT ${_tool_icons}
+  COMMAND Python3::Interpreter ${_twimg_src}/bitmaps/make_tool_icons.py ${_twimg_out}/bitmaps
+  DEPENDS ${_twimg_src}/bitmaps/make_tool_icons.py ${_twimg_lib}
+  COMMENT "Generating the class icons" VERBATIM)
+
+set(TW_PROGRAM_IMAGES ${_cursors} ${_icons} ${_pictures} ${_skin} ${_tool_icons})

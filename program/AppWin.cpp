@@ -28,6 +28,10 @@
 #include "render/View.h"
 #include "render/Viewport.h"
 #include "terrain/Terrain.h"
+#include "ui/props/MixedPropDlg.h"
+#include "ui/props/PropDlg.h"
+#include "ui/skin/Skin.h"
+#include "ui/skin/SkinBitmap.h"
 
 AppWin* gAppWin = nullptr;
 
@@ -38,6 +42,8 @@ constexpr int kTitleString = 1107;
 constexpr int kIconId = 206;
 constexpr int kSaveChangesPrompt = 3501;
 constexpr const char* kPlacementKey = "AppWindow";
+constexpr int kClassIconsBitmap = 2140;
+constexpr int kClassIconAlphaBitmap = 2130;
 
 // The frame's command table, in the designed order: command, tool class, object class, icon.
 constexpr MenuCommandEntry kCommandTable[] = {
@@ -120,6 +126,8 @@ AppWin::AppWin() : mCommands(std::begin(kCommandTable), std::end(kCommandTable))
 }
 
 AppWin::~AppWin() {
+    // The panel's widgets go while the frame's window and the interface still exist.
+    mPropDlg.reset();
     // The seams that lead to the frame go with it.
     if (gAppWin == this) {
         RemoveProgramHooks(StartStep::kScene);
@@ -168,6 +176,10 @@ bool AppWin::OnCreate() {
         App::Fatal("Error creating view");
         return false;
     }
+    mClassIcons = std::make_unique<SkinBitmap>(kClassIconsBitmap);
+    mClassIconAlpha = std::make_unique<SkinBitmap>(kClassIconAlphaBitmap);
+    // The frame always has a panel while the editing layout is shown: the empty one first.
+    SetPropDlg(nullptr);
     return true;
 }
 
@@ -199,17 +211,57 @@ void AppWin::LayoutPanels() {
 void AppWin::SetPropDlg(std::unique_ptr<PropPanel> panel) {
     // The panel went with the editing layout; a late request must not bring one back.
     if (!mEditorUiVisible) return;
-    if (!panel && !mPropDlg) return;
-    mPropDlg = std::move(panel);
-    if (mPropDlg && GetHwnd()) mPropDlg->Create(GetHwnd());
+    if (!panel && mPropDlg && mPropDlg->IsEmpty() && mPropDlg->GetHwnd()) return;
+    mPropDlg.reset();
+    mPropDlg = panel ? std::move(panel) : std::make_unique<PropDlg>(nullptr, 0);
+    if (GetHwnd()) mPropDlg->Create(GetHwnd());
     LayoutPanels();
 }
 
 void AppWin::ShowObjectPanel(const std::vector<Object*>& objects) {
-    if (!objects.empty()) SetPropDlg(objects.front()->CreatePropDlg(objects));
+    if (objects.empty() || !objects.front()) return;
+    const int classKey = objects.front()->GetClassKey();
+    // A new selection of the class shown keeps its panel and its widgets.
+    if (mPropDlg && mPropDlg->GetHwnd() && !mPropDlg->IsDefaultsPanel() && mPropDlg->ClassKey() == classKey) {
+        mPropDlg->SetObjects(objects);
+        return;
+    }
+    // The class's panel from the panel table; a build without the editor's panels gets the
+    // plain one.
+    std::unique_ptr<PropPanel> panel = objects.front()->CreatePropDlg(objects);
+    if (!panel) panel = std::make_unique<PropDlg>(objects);
+    SetPropDlg(std::move(panel));
+}
+
+void AppWin::ShowMixedPanel(const std::vector<Object*>& objects) {
+    // The scene asks at every redraw; a selection that stays mixed keeps the panel it has.
+    if (dynamic_cast<MixedPropDlg*>(mPropDlg.get())) return;
+    SetPropDlg(std::make_unique<MixedPropDlg>());
 }
 
 void AppWin::ShowEmptyPanel() { SetPropDlg(nullptr); }
+
+int AppWin::PanelHelpId() { return mPropDlg && !mPropDlg->IsEmpty() ? mPropDlg->GetHelpId() : 0; }
+
+void AppWin::OnPaint() {
+    wnd::PAINTSTRUCT ps;
+    if (!wnd::BeginPaint(GetHwnd(), &ps)) return;
+    if (ps.dc.IsValid() && gSkin) {
+        wnd::RECT client;
+        wnd::GetClientRect(GetHwnd(), &client);
+        gdi::DC dc(ps.dc);
+        if (const wnd::HWND view = ViewWindow(); view && wnd::IsWindowVisible(view)) {
+            wnd::RECT r;
+            wnd::GetWindowRect(view, &r);
+            wnd::POINT tl{r.left, r.top}, br{r.right, r.bottom};
+            wnd::ScreenToClient(GetHwnd(), &tl);
+            wnd::ScreenToClient(GetHwnd(), &br);
+            dc.ExcludeClipRect({tl.x, tl.y, br.x, br.y});
+        }
+        gSkin->FillBackground(dc, client, ScreenOrigin(GetHwnd()));
+    }
+    wnd::EndPaint(GetHwnd(), &ps);
+}
 
 void AppWin::SetEditorUiVisible(bool visible) {
     // The layout is built visible and, once hidden, stays hidden for the rest of the run: a
@@ -293,6 +345,9 @@ wnd::LRESULT AppWin::WindowProc(wnd::UINT msg, wnd::WPARAM wParam, wnd::LPARAM l
             return 0;
         case wnd::WM_ERASEBKGND:
             return 1;
+        case wnd::WM_PAINT:
+            OnPaint();
+            return 0;
         case wnd::WM_HELP:
             OnHelp();
             return 1;

@@ -23,6 +23,8 @@
 #include "app/SceneHost.h"
 #include "platform/window/Window.h"
 
+class PropDlg;
+class SkinBitmap;
 class Viewport;
 
 // One command of the frame's command table: which tool and which object class it stands for.
@@ -57,11 +59,16 @@ public:
     // Layout --------------------------------------------------------------------------------
     // Positions the bars, the property panel and the view in the client area.
     void LayoutPanels();
-    // Replaces the property panel (null: a new empty one), builds the new one's window
-    // (PropPanel::Create) and lays the frame out again. The frame owns it. Once the editing
-    // layout is hidden no panel is taken any more.
+    // Installs the property panel: the old one is deleted, null becomes a new empty panel, the
+    // panel is made (PropPanel::Create) and the frame laid out. A null panel while the shown
+    // one is empty keeps the shown one. The frame owns the panel. Once the editing layout is
+    // hidden no panel is taken any more.
     void SetPropDlg(std::unique_ptr<PropPanel> panel);
     PropPanel* GetPropDlg() const { return mPropDlg.get(); }
+    // The class icons of the panels' titles (bitmap 2140) and their alpha (2130); null before
+    // the window is made.
+    const SkinBitmap* ClassIcons() const { return mClassIcons.get(); }
+    const SkinBitmap* ClassIconAlpha() const { return mClassIconAlpha.get(); }
     bool IsEditorUiVisible() const { return mEditorUiVisible; }
 
     // Command table -------------------------------------------------------------------------
@@ -102,9 +109,12 @@ public:
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     void AddRecentFile(const std::string& path) override;
-    int PanelHelpId() override { return 0; }
-    // The first object's panel (Object::CreatePropDlg) for a selection of one class.
+    // The shown panel's help topic; 0 for the empty panel.
+    int PanelHelpId() override;
+    // A selection of one class: the shown panel takes it when it is an object panel of that
+    // class, else the first object's panel (Object::CreatePropDlg) is installed.
     void ShowObjectPanel(const std::vector<Object*>& objects) override;
+    void ShowMixedPanel(const std::vector<Object*>& objects) override;
     void ShowEmptyPanel() override;
     void RequestRedraw() override;
     void PaintNow() override;
@@ -125,6 +135,8 @@ private:
     void OnDeactivated();
     void OnClose();
     void OnHelp();
+    // The wood behind the panel column and the margins (the view covers the rest).
+    void OnPaint();
     // The view's window, null before it exists.
     wnd::HWND ViewWindow() const;
 
@@ -132,6 +144,8 @@ private:
     bool mMoving = false;
     bool mEditorUiVisible = true;
     std::unique_ptr<PropPanel> mPropDlg;
+    std::unique_ptr<SkinBitmap> mClassIcons;
+    std::unique_ptr<SkinBitmap> mClassIconAlpha;
     std::string mTitle;
     FramePlacement mSavedPlacement;
 };

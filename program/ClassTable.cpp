@@ -55,6 +55,7 @@
 #include "terrain/water/Stream.h"
 #include "terrain/water/WaterRipple.h"
 #include "tools/RealtimeTool.h"
+#include "ui/props/PropDlg.h"
 
 namespace {
 
@@ -170,7 +171,9 @@ struct ClassPanelEntry {
     ClassPanelMakers makers;
 };
 const std::vector<ClassPanelEntry>& PanelTable() {
-    static const std::vector<ClassPanelEntry> table = {};
+    static const std::vector<ClassPanelEntry> table = {
+        {0, {&PropDlg::MakePanel, &PropDlg::MakeAddForm}},
+    };
     return table;
 }
 

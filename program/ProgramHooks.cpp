@@ -43,6 +43,7 @@
 #include "terrain/water/Pond.h"
 #include "tools/RealtimeTool.h"
 #include "tools/Tool.h"
+#include "ui/props/PropPanelHost.h"
 #include "ui/skin/SkinControls.h"
 
 namespace {
@@ -84,6 +85,17 @@ public:
 };
 
 AppDeviceHost gAppDeviceHost;
+
+// What the property panels ask of the main frame: its class icons. The art browser is not
+// part of the program yet, so a thumbnail's click opens nothing (the host's default).
+class FramePanelHost final : public PropPanelHost {
+public:
+    int ClassIconIndex(int classKey) override { return gAppWin ? gAppWin->GetClassIcon(classKey) : -1; }
+    const SkinBitmap* ClassIcons() override { return gAppWin ? gAppWin->ClassIcons() : nullptr; }
+    const SkinBitmap* ClassIconAlpha() override { return gAppWin ? gAppWin->ClassIconAlpha() : nullptr; }
+};
+
+FramePanelHost gFramePanelHost;
 
 // The walkthrough's screen size when none is stored: small for the software device and
 // low-end adapters and on desktops narrower than 800 pixels.
@@ -182,6 +194,8 @@ const Seam kSeams[] = {
     {StartStep::kMainFrame, "full-screen size rule", [] { AppSettings::SetFullScreenResRule(&DefaultFullScreenRes); },
      [] { AppSettings::SetFullScreenResRule(nullptr); }, [] { return AppSettings::GetFullScreenResRule() != nullptr; },
      false},
+    {StartStep::kMainFrame, "property panel host", [] { SetPropPanelHost(&gFramePanelHost); },
+     [] { SetPropPanelHost(nullptr); }, [] { return GetPropPanelHost() == &gFramePanelHost; }, false},
     {StartStep::kMainFrame, "device error describer", [] { SetDeviceErrorDescriber(&DescribeDeviceError); },
      [] { SetDeviceErrorDescriber(nullptr); }, [] { return GetDeviceErrorDescriber() != nullptr; }, false},
 

@@ -18,6 +18,7 @@
                   2115 empty, 2116 dot, 2113 disabled; 2167 the settings dialog's background
                   (its picture panel and title; the rest transparent);
   2138            the progress bar fill, 1x13;
+  2045 2046       the header of a collapsible panel group, collapsed and expanded, 227x20 (keyed);
   icons           32513 error, 32514 question, 32515 warning, 32516 information (32x32, alpha).
 
 Everything is seeded, so every build writes the same files."""
@@ -271,6 +272,26 @@ def arrow(pointing_left, pressed):
     return c
 
 
+def rounded_face(c, w, h, top, bottom, border, radius, bevel):
+    """A w x h face with rounded corners at the canvas's left: a vertical gradient from `top` to
+    `bottom`, a one-pixel `border`, and `bevel(x, y, colour)` for the inner pixels (highlights
+    and shadows along the edges)."""
+    for y in range(h):
+        t = y / (h - 1)
+        col = tuple(clamp8(top[i] + (bottom[i] - top[i]) * t) for i in range(3))
+        for x in range(w):
+            # Rounded corners: distance from the corner circles.
+            cx = min(max(x + 0.5, radius), w - radius)
+            cy = min(max(y + 0.5, radius), h - radius)
+            d = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
+            if d > radius:
+                continue
+            if d > radius - 1.0 or x == 0 or y == 0 or x == w - 1 or y == h - 1:
+                c.set(x, y, border + (255,))
+            else:
+                c.set(x, y, bevel(x, y, col) + (255,))
+
+
 def button_face(kind):
     """Left cap, middle column and right cap of a 24-pixel button face."""
     style = {
@@ -283,26 +304,16 @@ def button_face(kind):
     top, bottom, border = style
     h = 24
     full = Canvas(21, h, MAGENTA)  # cap 10 + middle 1 + cap 10
-    w = full.w
-    radius = 4.0
-    for y in range(h):
-        t = y / (h - 1)
-        col = tuple(clamp8(top[i] + (bottom[i] - top[i]) * t) for i in range(3))
-        for x in range(w):
-            # Rounded corners: distance from the corner circles.
-            cx = min(max(x + 0.5, radius), w - radius)
-            cy = min(max(y + 0.5, radius), h - radius)
-            d = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
-            if d > radius:
-                continue
-            if d > radius - 1.0 or x == 0 or y == 0 or x == w - 1 or y == h - 1:
-                full.set(x, y, border + (255,))
-            elif kind in ("normal", "hot") and (y == 1 or x == 1):
-                full.set(x, y, tuple(clamp8(ch + 18) for ch in col) + (255,))
-            elif kind in ("pressed", "on") and (y == 1 or x == 1):
-                full.set(x, y, tuple(clamp8(ch * 0.8) for ch in col) + (255,))
-            else:
-                full.set(x, y, col + (255,))
+    if kind in ("normal", "hot"):
+        def bevel(x, y, col):
+            return tuple(clamp8(ch + 18) for ch in col) if (y == 1 or x == 1) else col
+    elif kind in ("pressed", "on"):
+        def bevel(x, y, col):
+            return tuple(clamp8(ch * 0.8) for ch in col) if (y == 1 or x == 1) else col
+    else:
+        def bevel(x, y, col):
+            return col
+    rounded_face(full, full.w, h, top, bottom, border, 4.0, bevel)
     left, middle, right = Canvas(10, h), Canvas(1, h), Canvas(10, h)
     for y in range(h):
         for x in range(10):
@@ -377,6 +388,24 @@ def settings_background(w, h, panel):
     return c
 
 
+def group_header(expanded, w=227, h=20, bar=206):
+    """The header of a collapsible panel group: a raised wooden bar with an arrow at its left
+    (pointing right while collapsed, down while expanded); the caption is drawn on it by the
+    program, right of the arrow. Right of the bar the image is transparent, so the group's frame
+    line runs on beside it."""
+    c = Canvas(w, h, MAGENTA)
+    rounded_face(c, bar, h, (238, 218, 178), (196, 160, 108), (92, 58, 28), 5.0,
+                 lambda x, y, col: tuple(clamp8(ch + 14) for ch in col) if y == 1 else col)
+    ink = (60, 34, 14, 255)
+    cy = h / 2.0
+    if expanded:
+        arrow = Mask(w, h).polygon([(5.5, cy - 3), (14.5, cy - 3), (10, cy + 3.5)])
+    else:
+        arrow = Mask(w, h).polygon([(7, cy - 4.5), (13.5, cy), (7, cy + 4.5)])
+    c.paint(arrow, ink)
+    return c
+
+
 # ---- stock icons ---------------------------------------------------------------------------
 
 def stock_icon(kind):
@@ -441,6 +470,8 @@ def images():
     for kind, ident in (("ball", 2114), ("empty", 2115), ("dot", 2116), ("disabled", 2113)):
         out[ident] = (radio_mark(kind), False)
     out[2138] = (progress_fill(), False)
+    out[2045] = (group_header(False), False)
+    out[2046] = (group_header(True), False)
     # The settings dialog is 292 x 206 dialog units: 511 x 361 pixels in the dialog font; the
     # picture panel spans dialog units (7, 4) to (87, 202).
     out[2167] = (settings_background(511, 361, (12, 7, 152, 354)), False)

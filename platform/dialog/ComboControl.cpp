@@ -23,6 +23,7 @@ struct ComboState {
     std::vector<ComboItem> items;
     int sel = -1;
     int listHeight = 100;  // wanted pixel height of the dropped list (from the template)
+    int extent = 0;        // the widest item in pixels (CB_SETHORIZONTALEXTENT)
     bool dropped = false;
     HWND list = nullptr;
     int hot = -1;
@@ -123,7 +124,14 @@ void DropList(HWND combo, ComboState& st) {
             wanted = std::min(wanted, std::max(itemH + 2, roomBelow - (roomBelow - 2) % itemH));
         }
     }
-    HWND list = CreateWindowEx(0, "ComboLBox", "", WS_CHILD | WS_BORDER, below.x, y, RectWidth(field), wanted, root, 0);
+    // Wide items widen the list (with WS_HSCROLL), which then moves left to stay in the window.
+    int width = RectWidth(field);
+    int x = below.x;
+    if ((static_cast<std::uint32_t>(GetWindowLongPtr(combo, GWL_STYLE)) & WS_HSCROLL) && st.extent + 8 > width) {
+        width = std::min<int>(st.extent + 8, RectWidth(rootRect));
+        x = std::max<int>(0, std::min<int>(x, rootRect.right - width));
+    }
+    HWND list = CreateWindowEx(0, "ComboLBox", "", WS_CHILD | WS_BORDER, x, y, width, wanted, root, 0);
     if (!list) return;
     ListStates().Get(list).combo = combo;
     SetWindowPos(list, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -466,6 +474,11 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case CB_GETDROPPEDSTATE:
             return States().Get(hwnd).dropped ? 1 : 0;
+        case CB_SETHORIZONTALEXTENT:
+            States().Get(hwnd).extent = std::max(0, static_cast<int>(wParam));
+            return 0;
+        case CB_GETHORIZONTALEXTENT:
+            return States().Get(hwnd).extent;
         default:
             return DefWindowProc(hwnd, msg, wParam, lParam);
     }

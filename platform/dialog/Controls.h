@@ -149,6 +149,10 @@ inline constexpr UINT CB_GETITEMDATA = 0x0150;
 inline constexpr UINT CB_SETITEMDATA = 0x0151;
 inline constexpr UINT CB_GETDROPPEDSTATE = 0x0157;
 inline constexpr UINT CB_FINDSTRINGEXACT = 0x0158;
+// The pixel width of the widest item. With WS_HSCROLL a list whose items are wider than its
+// field drops as wide as they need (kept inside the top-level window) instead of cutting them.
+inline constexpr UINT CB_GETHORIZONTALEXTENT = 0x015D;
+inline constexpr UINT CB_SETHORIZONTALEXTENT = 0x015E;
 inline constexpr LRESULT CB_ERR = -1;
 inline constexpr int CBN_SELCHANGE = 1;
 inline constexpr int CBN_SETFOCUS = 3;

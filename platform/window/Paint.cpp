@@ -181,6 +181,9 @@ bool GetUpdateRect(HWND hwnd, RECT* rect) {
 
 bool UpdateWindow(HWND hwnd) {
     if (!Rec(hwnd)) return false;
+    // A window inside a hidden one keeps its paint owed until it can be seen: drawn now it
+    // would land in the surface where the hidden parent is not.
+    if (!IsWindowVisible(hwnd)) return true;
     const HWND root = RootOf(hwnd);
     PaintSubtree(hwnd);
     if (WindowRec* top = Rec(root)) PresentTop(*top);

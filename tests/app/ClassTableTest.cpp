@@ -151,7 +151,17 @@ TEST(ClassPanelTable, TheProgramFillsItBesideTheClassTableAndObjectsAnswerFromIt
 
     // Object::CreatePropDlg asks the program's table by the object's class key.
     KeyedObject rock(kClassRock);
-    EXPECT_EQ(rock.CreatePropDlg({&rock}), nullptr) << "no class has a panel in this build yet";
+    // No class has a panel of its own in this build yet: each gets the plain panel of key 0,
+    // over its objects, and the plain Add-tool form over its defaults.
+    const std::unique_ptr<PropPanel> plain = rock.CreatePropDlg({&rock});
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->ClassKey(), kClassRock);
+    EXPECT_FALSE(plain->IsDefaultsPanel());
+    PropList defaults;
+    const std::unique_ptr<PropPanel> form = gClassPanels.MakeAddForm(kClassRock, defaults);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->IsDefaultsPanel());
+    EXPECT_EQ(form->ClassKey(), kClassRock);
     ClassPanelTable saved = gClassPanels;
     gClassPanels.Clear();
     for (int key = 0; key < kClassCount; ++key) gClassPanels.Register(key == kClassRock ? ClassPanelMakers{&MakeRockPanel} : ClassPanelMakers{});

@@ -11,10 +11,15 @@
 
 #include "app/App.h"
 #include "app/ClassPanels.h"
+#include "app/Command.h"
 #include "app/Scene.h"
 #include "app/SceneQueries.h"
+#include "app/SceneWriter.h"
+#include "objects/Accessory.h"
 #include "platform/window/Display.h"
+#include "platform/window/Input.h"
 #include "platform/window/Paint.h"
+#include "platform/window/VirtualKeys.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowEvents.h"
 #include "program/AppWin.h"
@@ -27,6 +32,8 @@
 #include "tests/support/TestPanel.h"
 #include "tests/support/TestSupport.h"
 #include "tools/Tool.h"
+#include "ui/props/NumberWidgets.h"
+#include "ui/props/PropDlg.h"
 
 namespace {
 
@@ -106,6 +113,20 @@ protected:
         wnd::ScreenToClient(frame, &bottomRight);
         return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
     }
+    // Selects the scene's first object of the class with the stand-in selection tool and answers
+    // the plain property panel the frame then shows for it (null when it shows none).
+    PropDlg* SelectFirstOf(int classKey, Object*& selected) {
+        if (!gScene->SetTool(kClassSelectTool)) return nullptr;
+        selected = nullptr;
+        for (Object* o : gScene->GetObjectList().Objects()) {
+            if (!selected && o->GetClassKey() == classKey) selected = o;
+        }
+        if (!selected) return nullptr;
+        gScene->SetSelection({selected});
+        stage.Tick();
+        PropPanel* panel = gAppWin->GetPropDlg();
+        return panel && panel->ClassKey() == classKey ? static_cast<PropDlg*>(panel) : nullptr;
+    }
     // Every panel the table makes is a test panel.
     void TestPanels() {
         savedPanels = std::make_unique<ClassPanelTable>(gClassPanels);
@@ -146,14 +167,18 @@ TEST_P(EditorStageTest, TheFrameShowsThePackageSceneWithTheEditingLayoutAt1024By
         }
     }
 
-    // The view fills the frame inside its margins (the bars and the panel join the layout).
+    // The view fills the frame inside its margins but for the column of the property panel,
+    // which shows the empty panel while nothing is selected (the bars join the layout).
     wnd::RECT client;
     wnd::GetClientRect(frame, &client);
     const wnd::RECT view = ClientRectInFrame(gView->GetHwnd());
     EXPECT_EQ(view.left, AppWin::kMargin);
     EXPECT_EQ(view.top, AppWin::kMargin);
-    EXPECT_EQ(view.right, client.right - AppWin::kMargin);
+    EXPECT_EQ(view.right, client.right - AppWin::kPanelWidth - AppWin::kMargin);
     EXPECT_EQ(view.bottom, client.bottom - AppWin::kMargin);
+    ASSERT_NE(gAppWin->GetPropDlg(), nullptr);
+    EXPECT_TRUE(gAppWin->GetPropDlg()->IsEmpty());
+    EXPECT_TRUE(wnd::IsWindowVisible(gAppWin->GetPropDlg()->GetHwnd()));
 
     // The scene is drawn through the viewport: the garden, not a cleared screen.
     gAppWin->RequestRedraw();
@@ -224,6 +249,77 @@ TEST_P(EditorStageTest, AClickThroughTheViewportSelectsAnObjectAndTheFrameShowsI
     EXPECT_EQ(column.right, client.right - AppWin::kMargin);
     EXPECT_TRUE(wnd::IsWindowVisible(panel->GetHwnd()));
     EXPECT_EQ(ClientRectInFrame(gView->GetHwnd()).right, client.right - AppWin::kPanelWidth - AppWin::kMargin);
+}
+
+
+TEST_P(EditorStageTest, ASliderDraggedWithTheMouseIsOnePropertyChangeWhoseUndoRestoresTheSceneFile) {
+    gUndoHistory.Clear();
+    const std::string before = SceneText(*gScene);
+    Object* tree = nullptr;
+    PropDlg* panel = SelectFirstOf(kClassTree, tree);
+    ASSERT_NE(panel, nullptr);
+    PropControl* elevation = panel->FindControl(Accessory::kPropIdElevation);
+    ASSERT_NE(elevation, nullptr);
+    const wnd::HWND slider = wnd::GetDlgItem(elevation->GetWindow(), NumberSlider::kControlId);
+    ASSERT_TRUE(wnd::IsWindowVisible(slider));
+
+    const wnd::RECT track = ClientRectInFrame(slider);
+    const int y = (track.top + track.bottom) / 2;
+    wnd::events::MouseMove(frame, track.left + 20, y);
+    wnd::events::MouseButtonEvent(frame, track.left + 20, y, MouseButton::Left, true);
+    stage.Tick();
+    for (int x = track.left + 28; x <= track.left + 60; x += 8) {
+        wnd::events::MouseMove(frame, x, y);
+        stage.Tick();
+    }
+    EXPECT_EQ(gUndoHistory.Count(), 0) << "previews only while the button is held";
+    EXPECT_TRUE(tree->IsEditing());
+    wnd::events::MouseButtonEvent(frame, track.left + 60, y, MouseButton::Left, false);
+    stage.Tick();
+    EXPECT_FALSE(tree->IsEditing());
+    ASSERT_EQ(gUndoHistory.Count(), 1);
+    EXPECT_STREQ(gUndoHistory.GetUndoText(), "Property Change");
+    const std::string changed = SceneText(*gScene);
+    EXPECT_NE(changed, before);
+    gUndoHistory.Undo();
+    stage.Tick();
+    EXPECT_EQ(SceneText(*gScene), before);
+    gUndoHistory.Clear();
+}
+
+TEST_P(EditorStageTest, FeetAndInchesTypedArriveInInchesAndTabCyclesThroughTheFields) {
+    Object* building = nullptr;
+    PropDlg* panel = SelectFirstOf(kClassBuilding, building);
+    ASSERT_NE(panel, nullptr);
+    // The house's number fields: height, elevation and roof pitch, in that order.
+    const std::vector<PropControl*>& order = panel->TabOrder();
+    ASSERT_EQ(order.size(), 3u);
+    const wnd::RECT first = ClientRectInFrame(order[0]->GetWindow());
+    const int fx = (first.left + first.right) / 2, fy = (first.top + first.bottom) / 2;
+    wnd::events::MouseMove(frame, fx, fy);
+    wnd::events::MouseButtonEvent(frame, fx, fy, MouseButton::Left, true);
+    wnd::events::MouseButtonEvent(frame, fx, fy, MouseButton::Left, false);
+    stage.Tick();
+    ASSERT_EQ(wnd::GetFocus(), order[0]->GetWindow());
+    // The click selected the whole field: what is typed replaces it.
+    for (char32_t c : std::u32string(U"10'6\"")) wnd::events::Char(c);
+    wnd::events::Key(wnd::VK_RETURN, true);
+    wnd::events::Key(wnd::VK_RETURN, false);
+    stage.Tick();
+    std::string height;
+    building->GetProperty(order[0]->Parent()->Id(), height, nullptr);
+    EXPECT_EQ(height, "126.000000");
+    EXPECT_EQ(wnd::GetWindowText(order[0]->GetWindow()), "10'-6\"");
+    // Enter moved on to the second field; Tab goes on and comes round to the first.
+    EXPECT_EQ(wnd::GetFocus(), order[1]->GetWindow());
+    for (std::size_t i : {2u, 0u, 1u}) {
+        wnd::events::Key(wnd::VK_TAB, true);
+        wnd::events::Key(wnd::VK_TAB, false);
+        stage.Tick();
+        EXPECT_EQ(wnd::GetFocus(), order[i]->GetWindow());
+    }
+    EXPECT_EQ(gUndoHistory.Count(), 1);
+    gUndoHistory.Clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, EditorStageTest, ::testing::Values(HeadlessDevice::kSoftware, HeadlessDevice::kHardware),

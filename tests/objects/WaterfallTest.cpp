@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ClassPanels.h"
 #include "app/PropPanel.h"
 #include "app/SceneWriter.h"
 #include "objects/wildlife/PerchList.h"
@@ -128,7 +129,7 @@ TEST_F(WaterfallTest, TheClassTableHasItsOwnTitleAndModelRowAndNoTerrainAlignmen
     w->GetProps(props);
     EXPECT_EQ(props[0].value, "Edit Waterfall");
     EXPECT_EQ(w->GetUpdateOrder(), 20);
-    EXPECT_EQ(w->CreatePropDlg({w}), nullptr);
+    EXPECT_EQ(gClassPanels.Find(kClassWaterfall).panel, nullptr) << "no panel of its own yet: the plain one serves";
     std::string text;
     w->SetProperty(Accessory::kPropIdElevation, "12", nullptr);
     w->GetProperty(Accessory::kPropIdElevation, text, nullptr);

@@ -1,6 +1,6 @@
 // The main frame and the viewport in the program's own window layer (SDL's offscreen driver):
-// activation during the walkthrough, the editing layout's slots, the stored placement, the
-// viewport's input and frame rules.
+// activation during the walkthrough, the editing layout's slots and property panels, the stored
+// placement, the viewport's input and frame rules.
 
 #include <cstdint>
 
@@ -18,6 +18,8 @@
 #include "render/Viewport.h"
 #include "tests/saver/SaverTestSupport.h"
 #include "tests/support/TestPanel.h"
+#include "ui/props/PropDlg.h"
+#include "ui/props/PropPanelHost.h"
 
 namespace savertest {
 namespace {
@@ -41,6 +43,15 @@ public:
     int presses = 0;
     std::vector<int> wheel;
 };
+
+// The scene's objects of a class, in list order.
+std::vector<Object*> ObjectsOfClass(int classKey) {
+    std::vector<Object*> out;
+    for (Object* o : gScene->GetObjectList().Objects()) {
+        if (o->GetClassKey() == classKey) out.push_back(o);
+    }
+    return out;
+}
 
 // A started main frame (view, viewport, software device) with a scene and settings, as the
 // start-up leaves them before the saver run.
@@ -86,7 +97,6 @@ protected:
         gLog.Open(dir.File("log.txt").c_str());
         return text;
     }
-    // Runs the messages that are waiting (posted activation handlers among them).
     // Runs the messages that are waiting (posted activation handlers among them).
     void Pump() {
         program.Pump();
@@ -308,12 +318,6 @@ TEST(FramePlacementTest, RecordsOfAnotherSizeOrAnEmptyRectangleAreRefused) {
     EXPECT_FALSE(back.Decode(p.Encode()));
 }
 
-}  // namespace
-}  // namespace savertest
-
-namespace savertest {
-namespace {
-
 // Copy and paste through the main frame, the scene's host in the program: the copies go over
 // the window layer's clipboard under the scene's own type and come back as moved copies.
 TEST_F(MainFrameTest, CopyThenPasteAddsMovedCopiesAndForeignClipboardsAreRefused) {
@@ -380,6 +384,62 @@ TEST_F(MainFrameTest, CopyThenPasteAddsMovedCopiesAndForeignClipboardsAreRefused
     scene->Paste();
     scene->ApplyPendingChanges(true);
     EXPECT_EQ(scene->GetObjectList().Count(), withCopy + 1);
+}
+
+// The panels the scene asks for, on a scene from the package.
+TEST_F(MainFrameTest, TheFrameKeepsAnEmptyPanelAndShowsObjectAndMixedPanels) {
+    PropPanel* empty = gAppWin->GetPropDlg();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->IsEmpty());
+    EXPECT_EQ(wnd::GetParent(empty->GetHwnd()), frame);
+    EXPECT_EQ(gAppWin->PanelHelpId(), 0);
+    // Another empty panel keeps the one shown.
+    gAppWin->ShowEmptyPanel();
+    EXPECT_EQ(gAppWin->GetPropDlg(), empty);
+
+    ASSERT_TRUE(gApp->OpenDocumentFile("data\\Noon Cottage.tks"));
+    const std::vector<Object*> trees = ObjectsOfClass(kClassTree);
+    const std::vector<Object*> plants = ObjectsOfClass(kClassPlant);
+    ASSERT_GE(trees.size(), 2u);
+    ASSERT_FALSE(plants.empty());
+
+    gAppWin->ShowObjectPanel({trees[0]});
+    PropPanel* treePanel = gAppWin->GetPropDlg();
+    ASSERT_NE(treePanel, nullptr);
+    EXPECT_FALSE(treePanel->IsDefaultsPanel());
+    EXPECT_EQ(treePanel->ClassKey(), kClassTree);
+    EXPECT_EQ(gAppWin->PanelHelpId(), 635);
+    // At the frame's right: a 227-pixel column inset 8 from the edges, shown.
+    wnd::RECT client, placed;
+    wnd::GetClientRect(frame, &client);
+    wnd::GetWindowRect(treePanel->GetHwnd(), &placed);
+    wnd::POINT corner{placed.left, placed.top};
+    wnd::ScreenToClient(frame, &corner);
+    EXPECT_EQ(corner.x, client.right - AppWin::kPanelWidth + AppWin::kMargin);
+    EXPECT_EQ(corner.y, AppWin::kMargin);
+    EXPECT_EQ(wnd::RectWidth(placed), PropDlg::kWidth);
+    EXPECT_NE(wnd::GetWindowLongPtr(treePanel->GetHwnd(), wnd::GWL_STYLE) & wnd::WS_VISIBLE, 0);
+    // The title's class icon comes from the frame's tool strip.
+    ASSERT_NE(GetPropPanelHost(), nullptr);
+    EXPECT_EQ(GetPropPanelHost()->ClassIconIndex(kClassTree), 25);
+    EXPECT_NE(GetPropPanelHost()->ClassIcons(), nullptr);
+
+    // Two trees: the same panel, merged again.
+    gAppWin->ShowObjectPanel({trees[0], trees[1]});
+    EXPECT_EQ(gAppWin->GetPropDlg(), treePanel);
+    EXPECT_EQ(treePanel->GetObjects().size(), 2u);
+    // A tree and a plant: the mixed panel, its title alone.
+    gAppWin->ShowMixedPanel({trees[0], plants[0]});
+    auto* mixed = static_cast<PropDlg*>(gAppWin->GetPropDlg());
+    ASSERT_NE(static_cast<PropPanel*>(mixed), treePanel);
+    // The scene asks again at each redraw: a selection that stays mixed keeps its panel.
+    gAppWin->ShowMixedPanel({plants[0], trees[0]});
+    EXPECT_EQ(gAppWin->GetPropDlg(), static_cast<PropPanel*>(mixed));
+    ASSERT_EQ(mixed->Children().size(), 1u);
+    EXPECT_EQ(wnd::GetWindowText(mixed->Children()[0]->GetWindow()), "Multiple Types Selected");
+    // Nothing selected: the empty panel again.
+    gAppWin->ShowEmptyPanel();
+    EXPECT_TRUE(gAppWin->GetPropDlg()->IsEmpty());
 }
 
 }  // namespace

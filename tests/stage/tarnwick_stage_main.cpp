@@ -5,13 +5,14 @@
 //     /work/shared/tools/xshot -s 1024x768 -o stage.png -- build/release/tests/tarnwick_stage
 //
 //     tarnwick_stage [--software | --exact-software | --hardware] [--scene <name>]
-//                    [--package <tksaver.dat>] [--seconds <n>]
+//                    [--select <class>] [--package <tksaver.dat>] [--seconds <n>]
 //                    [--art-browser <kind> <folder> [--art-current <file>]]
 //
 // It starts the program as saver mode does, stops before the saver run, shows the main frame
 // at 1024 x 768 with the package scene open (the default scene unless --scene names another;
 // an empty name keeps the new document) on the hardware device (software when it cannot be
-// made) and runs its frames until the frame is closed or the seconds are over.
+// made) and runs its frames until the frame is closed or the seconds are over. --select selects
+// the scene's first object of the class named ("Pond", "Building") and shows its panel.
 //
 // --art-browser opens the art browser over the frame first, on a package folder
 // (the rock models' folder, say) for files of one kind (0 images, 3 models, 9 fence styles),
@@ -21,8 +22,13 @@
 #include <cstdlib>
 #include <string>
 
+#include <strings.h>
+
+#include "app/Object.h"
+#include "app/Scene.h"
 #include "app/math/Clock.h"
 #include "platform/system/Sleep.h"
+#include "program/AppWin.h"
 #include "program/HeadlessProgram.h"
 #include "ui/art/ArtBrowser.h"
 
@@ -31,9 +37,22 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: tarnwick_stage [--software | --exact-software | --hardware] [--scene <name>]\n"
-                 "                      [--package <tksaver.dat>] [--seconds <n>]\n"
+                 "                      [--select <class>] [--package <tksaver.dat>] [--seconds <n>]\n"
                  "                      [--art-browser <kind> <folder> [--art-current <file>]]\n");
     return 2;
+}
+
+// Selects the scene's first object of the class and shows its panel, as the selection tool
+// does with what it selects; false when the scene has no such object.
+bool SelectFirstOf(const std::string& className) {
+    if (!gScene || !gAppWin) return false;
+    for (Object* o : gScene->GetObjectList().Objects()) {
+        if (strcasecmp(o->GetClassName(), className.c_str()) != 0) continue;
+        gScene->SetSelection({o});
+        gAppWin->ShowObjectPanel({o});
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -42,6 +61,7 @@ int main(int argc, char** argv) {
     HeadlessDevice device = HeadlessDevice::kHardware;
     std::string scene = kDefaultSaverScene;
     std::string package = TW_STAGE_PACKAGE;
+    std::string select;
     double seconds = -1.0;
     int artKind = -1;
     std::string artFolder;
@@ -57,6 +77,8 @@ int main(int argc, char** argv) {
             device = HeadlessDevice::kHardware;
         } else if (arg == "--scene" && hasValue) {
             scene = argv[++i];
+        } else if (arg == "--select" && hasValue) {
+            select = argv[++i];
         } else if (arg == "--package" && hasValue) {
             package = argv[++i];
         } else if (arg == "--seconds" && hasValue) {
@@ -81,6 +103,9 @@ int main(int argc, char** argv) {
     if (!started) {
         std::fprintf(stderr, "tarnwick_stage: %s\n", stage.Error().c_str());
         return 1;
+    }
+    if (!select.empty() && !SelectFirstOf(select)) {
+        std::fprintf(stderr, "tarnwick_stage: the scene has no %s\n", select.c_str());
     }
     if (artKind >= 0) {
         stage.Tick();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/App.h"
+#include "app/ClassPanels.h"
 #include "app/PropPanel.h"
 #include "app/SceneWriter.h"
 #include "app/math/HitQuery.h"
@@ -471,7 +472,7 @@ TEST_F(PondStreamFixture, PropertyTablesOfPondAndStream) {
     EXPECT_FLOAT_EQ(width.sliderMin, 24.0f);
 
     Pond* pond = AddPond(Rectangle(300, 300, 500, 500), 30.0f);
-    EXPECT_EQ(pond->CreatePropDlg({pond}), nullptr);
+    EXPECT_EQ(gClassPanels.Find(kClassPond).panel, nullptr) << "no panel of its own yet: the plain one serves";
     PropList list;
     pond->GetProps(list);
     EXPECT_EQ(Ids(list), (std::vector<int>{8, 3, 4, 10, 12, 11, 9, 6, 7, 13}));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/Command.h"
+#include "app/ClassPanels.h"
 #include "app/PropPanel.h"
 #include "app/SceneWriter.h"
 #include "app/math/HitQuery.h"
@@ -447,7 +448,7 @@ TEST_F(RegionFixture, PropertyTablesOfRegionAndPath) {
     EXPECT_EQ(Ids(list), (std::vector<int>{2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(list[0].value, "Edit Region");
     EXPECT_EQ(list.GetFloat(5, 0), 6.0f);
-    EXPECT_EQ(r->CreatePropDlg({r}), nullptr);
+    EXPECT_EQ(gClassPanels.Find(kClassRegion).panel, nullptr) << "no panel of its own yet: the plain one serves";
     Path* p = AddPath({Vec3(100, 0, 400), Vec3(400, 0, 400)}, {24, 48});
     list.Clear();
     p->GetProps(list);

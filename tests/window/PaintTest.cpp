@@ -71,6 +71,20 @@ TEST_F(PaintTest, HiddenAndMinimisedWindowsWaitWithTheirPaint) {
     Drain();
     EXPECT_EQ(rec.Who(WM_PAINT), std::vector<std::string>{"C"});
     EXPECT_FALSE(GetUpdateRect(child, nullptr));
+
+    // Painting at once waits too while an ancestor is hidden, and leaves the surface alone.
+    HWND inner = Painter("I", child, {0, 0, 4, 4}, 0xFF000003u);
+    Drain();
+    ShowWindow(child, SW_HIDE);
+    Drain();
+    rec.Clear();
+    InvalidateRect(inner, nullptr, false);
+    EXPECT_TRUE(UpdateWindow(inner));
+    EXPECT_TRUE(rec.Who(WM_PAINT).empty());
+    EXPECT_EQ(ReadPixel(top, 1, 1), 0xFF000001u);
+    ShowWindow(child, SW_SHOW);
+    Drain();
+    EXPECT_EQ(ReadPixel(top, 1, 1), 0xFF000003u);
 }
 
 TEST_F(PaintTest, DefaultEraseFillsTheClassBackgroundAndUpdateWindowPaintsNow) {
