@@ -7,9 +7,12 @@ target_compile_options(tw_warnings INTERFACE
 
 add_library(tw_options INTERFACE)
 target_link_libraries(tw_options INTERFACE tw_warnings)
+# GCC's "undefined" leaves out the check of float-to-integer conversions that overflow (clang's
+# takes it in); both builds name it, and it stops the run like the others.
 if(TW_SANITIZE)
-  target_compile_options(tw_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  target_link_options(tw_options INTERFACE -fsanitize=address,undefined)
+  target_compile_options(tw_options INTERFACE -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                         -fno-sanitize-recover=undefined,float-cast-overflow)
+  target_link_options(tw_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
   target_compile_definitions(tw_options INTERFACE TW_SANITIZE=1)
 endif()
 # Debug sections are compressed: the several build trees of a full check must fit a small disk.
