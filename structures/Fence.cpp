@@ -55,10 +55,11 @@ enum : int {
 std::string TitleText(int formatId) { return res::FormatResString(formatId, res::ResString(kStrFence)); }
 
 // A texture name from a scene or style file that would reach outside the data folder is none
-// of ours: the default material stands in.
+// of ours: the default material stands in. An empty name is kept (it is drawn with the
+// default), so that the file writes back as it was read.
 std::string SafeTextureName(const std::string& name) {
-    if (!name.empty() && IsSafeDataName(MakeRelativePath(name))) return name;
-    if (!name.empty()) App::Log("Fence: ignoring the texture %s", name.c_str());
+    if (name.empty() || IsSafeDataName(MakeRelativePath(name))) return name;
+    App::Log("Fence: ignoring the texture %s", name.c_str());
     return FenceStyle::kDefaultTexture;
 }
 
@@ -124,7 +125,7 @@ Model* Fence::GetModel() const { return mModel.As<Model>(); }
 
 void Fence::SetTexture(const std::string& name) {
     mTextureName = name;
-    mTexture.Set(FetchTexture(name));
+    mTexture.Set(FetchTexture(name.empty() ? FenceStyle::kDefaultTexture : name));
 }
 
 void Fence::InitFromTool(const std::vector<Vec3>& points, const std::string& texture, const std::string& styleFile,
