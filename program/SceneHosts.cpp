@@ -1,15 +1,15 @@
-// The walkthrough host of the scene: the lightmap builder, the device's full-screen switch and
-// the realtime cameras' paths, which the document may not reach itself.
+// The scene's services: its effects and drawing, and the walkthrough host (the lightmap builder,
+// the device's full-screen switch and the realtime cameras' paths), which the document may not
+// reach itself.
+
+#include "program/SceneHosts.h"
 
 #include <memory>
 
-#include "app/Scene.h"
 #include "objects/RealtimeCamera.h"
-#include "program/ProgramHooks.h"
 #include "render/Device.h"
 #include "render/LightmapBuilder.h"
 #include "render/SceneDraw.h"
-#include "terrain/RegionOrderCmd.h"
 
 namespace {
 
@@ -33,11 +33,10 @@ ProgramRealtimeHost gRealtimeHost;
 
 }  // namespace
 
-void InstallSceneServices() {
+SceneServices ProgramSceneServices() {
     SceneServices services;
     services.makeEffects = &MakeSceneEffects;
     services.render = &DrawScene;
     services.realtime = &gRealtimeHost;
-    Scene::SetServices(services);
-    Scene::SetRegionOrderFactory(&RegionOrderCmd::Make);
+    return services;
 }

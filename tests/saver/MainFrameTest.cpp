@@ -17,6 +17,7 @@
 #include "render/View.h"
 #include "render/Viewport.h"
 #include "tests/saver/SaverTestSupport.h"
+#include "tests/support/TestPanel.h"
 
 namespace savertest {
 namespace {
@@ -39,16 +40,6 @@ public:
     }
     int presses = 0;
     std::vector<int> wheel;
-};
-
-// A panel of the editing layout, a child window of the frame.
-class TestPanel : public wnd::Window {
-public:
-    explicit TestPanel(bool* gone) : mGone(gone) {}
-    ~TestPanel() override { *mGone = true; }
-
-private:
-    bool* mGone;
 };
 
 // A started main frame (view, viewport, software device) with a scene and settings, as the
@@ -96,15 +87,10 @@ protected:
         return text;
     }
     // Runs the messages that are waiting (posted activation handlers among them).
+    // Runs the messages that are waiting (posted activation handlers among them).
     void Pump() {
-        wnd::MSG msg;
-        while (wnd::PeekMessage(&msg, nullptr, 0, 0, wnd::PM_REMOVE)) {
-            if (msg.message == wnd::WM_QUIT) {
-                quit = true;
-                continue;
-            }
-            wnd::DispatchMessage(&msg);
-        }
+        program.Pump();
+        quit = program.QuitPosted();
     }
     Viewport* ViewportOf() { return gView->GetViewport(); }
 
@@ -185,10 +171,10 @@ TEST_F(MainFrameTest, ReturningToTheProgramRestoresFullScreenUnlessADialogIsActi
 
 TEST_F(MainFrameTest, OnceTheEditingLayoutIsHiddenNoPanelIsTakenOrLaidOut) {
     bool firstGone = false;
-    auto panel = std::make_unique<TestPanel>(&firstGone);
-    ASSERT_TRUE(panel->Create(0, "", "", wnd::WS_CHILD, wnd::RECT{0, 0, 10, 10}, frame, 0));
-    const wnd::HWND panelWindow = panel->GetHwnd();
-    gAppWin->SetPropDlg(std::move(panel));
+    gAppWin->SetPropDlg(std::make_unique<testsupport::TestPanel>(std::vector<Object*>{}, &firstGone));
+    ASSERT_NE(gAppWin->GetPropDlg(), nullptr);
+    const wnd::HWND panelWindow = gAppWin->GetPropDlg()->GetHwnd();
+    ASSERT_NE(panelWindow, nullptr) << "the frame builds the panel's window";
     wnd::RECT client;
     wnd::GetClientRect(frame, &client);
     wnd::RECT placed;
@@ -203,7 +189,7 @@ TEST_F(MainFrameTest, OnceTheEditingLayoutIsHiddenNoPanelIsTakenOrLaidOut) {
     EXPECT_EQ(gAppWin->GetPropDlg(), nullptr);
     // A late panel and a request to show change nothing; the view takes the panel's column.
     bool secondGone = false;
-    gAppWin->SetPropDlg(std::make_unique<TestPanel>(&secondGone));
+    gAppWin->SetPropDlg(std::make_unique<testsupport::TestPanel>(std::vector<Object*>{}, &secondGone));
     EXPECT_TRUE(secondGone);
     gAppWin->SetEditorUiVisible(true);
     EXPECT_FALSE(gAppWin->IsEditorUiVisible());
