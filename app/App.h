@@ -17,7 +17,10 @@
 #include "platform/window/WinTypes.h"
 
 class DataStore;
+class PreviewCache;
+class PreviewRef;
 class ResourceCache;
+class UserMaterialList;
 class ResourceCacheList;
 class PreviewWindow;
 class AppSettings;
@@ -277,7 +280,7 @@ public:
     ResourceCacheList* Caches() const { return mCaches.get(); }
     ResourceCache* AnimationCache() const { return mAnimationCache; }
     ResourceCache* ModelCache() const { return mModelCache; }
-    ResourceCache* ThumbnailCache() const { return mThumbnailCache; }
+    PreviewCache* ThumbnailCache() const { return mThumbnailCache; }
     ResourceCache* ShaderCache() const { return mShaderCache; }
     ResourceCache* TextureCache() const { return mTextureCache; }
     ResourceCache* CubeTextureCache() const { return mCubeTextureCache; }
@@ -289,6 +292,14 @@ public:
     static class Model* CreateModel(const std::string& name);
     static class Model* GetModelInstance(const std::string& baseName, const std::string& instanceName);
     static class Animation* GetAnimation(const std::string& name);
+    // Thumbnails (app/PreviewCache.h): the picture of an image file, of a model file (with its
+    // material overrides when a list is given; the list's hash tells its pictures apart), and
+    // of a file's stored thumbnail alone. Each looks (path, variant) up in the thumbnail cache,
+    // makes the picture on a miss and enters it (a missing picture too, so that it is not
+    // sought again), and answers a new handle the caller owns; null before the caches exist.
+    std::unique_ptr<PreviewRef> GetTextureThumbnail(const std::string& path);
+    std::unique_ptr<PreviewRef> GetModelThumbnail(const std::string& path, const UserMaterialList* overrides = nullptr);
+    std::unique_ptr<PreviewRef> GetStoredThumbnail(const std::string& path);
 
     // A lost render device: every cached resource, then every Control, lets go of its device
     // objects; after the reset they are made again in the same order.
@@ -355,7 +366,7 @@ private:
     std::unique_ptr<ResourceCacheList> mCaches;
     ResourceCache* mAnimationCache = nullptr;
     ResourceCache* mModelCache = nullptr;
-    ResourceCache* mThumbnailCache = nullptr;
+    PreviewCache* mThumbnailCache = nullptr;
     ResourceCache* mShaderCache = nullptr;
     ResourceCache* mTextureCache = nullptr;
     ResourceCache* mCubeTextureCache = nullptr;

@@ -5,6 +5,7 @@
 #include "app/DataStore.h"
 #include "app/ExceptionAttacher.h"
 #include "app/FilePaths.h"
+#include "app/PreviewCache.h"
 #include "app/Resource.h"
 
 void App::InitDataStore() {
@@ -30,7 +31,7 @@ void App::InitCaches() {
     // whole run.
     mAnimationCache = mCaches->Add(std::make_unique<ResourceCache>());
     mModelCache = mCaches->Add(std::make_unique<ResourceCache>());
-    mThumbnailCache = mCaches->Add(std::make_unique<ResourceCache>());
+    mThumbnailCache = mCaches->Add(std::make_unique<PreviewCache>());
     mShaderCache = mCaches->Add(std::make_unique<ResourceCache>(false));
     mTextureCache = mCaches->Add(std::make_unique<ResourceCache>());
     mCubeTextureCache = mCaches->Add(std::make_unique<ResourceCache>());
@@ -57,11 +58,39 @@ void App::ReleaseCaches() {
     GetAppHost().DetachCaches();
     mCaches->Clear();
     mCaches.reset();
-    mAnimationCache = mModelCache = mThumbnailCache = mShaderCache = nullptr;
+    mThumbnailCache = nullptr;
+    mAnimationCache = mModelCache = mShaderCache = nullptr;
     mTextureCache = mCubeTextureCache = mSoundCache = nullptr;
 }
 
 void App::PurgeCaches() {
     if (mCaches) mCaches->Purge(gTimeMs);
     mLastPurgeMs = gTimeMs;
+}
+
+namespace {
+
+// The entry of (path, variant), made with `make` on a miss, held by a new handle.
+template <typename Make>
+std::unique_ptr<PreviewRef> Thumbnail(PreviewCache* cache, const std::string& path, int variant, Make&& make) {
+    if (!cache) return nullptr;
+    int slot = cache->Find(path, variant);
+    if (slot < 0) slot = cache->Add(path, make(), variant);
+    return std::make_unique<PreviewRef>(*cache, slot);
+}
+
+}  // namespace
+
+std::unique_ptr<PreviewRef> App::GetTextureThumbnail(const std::string& path) {
+    return Thumbnail(mThumbnailCache, path, 0, [&] { return PreviewCache::LoadTextureThumbnail(path); });
+}
+
+std::unique_ptr<PreviewRef> App::GetModelThumbnail(const std::string& path, const UserMaterialList* overrides) {
+    const int variant = overrides ? GetAppHost().MaterialListHash(overrides) : 0;
+    return Thumbnail(mThumbnailCache, path, variant,
+                     [&] { return PreviewCache::RenderModelThumbnail(path, overrides, variant); });
+}
+
+std::unique_ptr<PreviewRef> App::GetStoredThumbnail(const std::string& path) {
+    return Thumbnail(mThumbnailCache, path, 0, [&] { return PreviewCache::LoadStoredThumbnail(path); });
 }

@@ -1,6 +1,7 @@
 #include "app/AppHost.h"
 
 #include "app/App.h"
+#include "app/ImageFilters.h"
 
 namespace {
 
@@ -18,6 +19,15 @@ Model* AppHost::CreateModel(const std::string&) { return nullptr; }
 Model* AppHost::GetModelInstance(const std::string&, const std::string&) { return nullptr; }
 
 Animation* AppHost::GetAnimation(const std::string&) { return nullptr; }
+
+std::unique_ptr<Bitmap> AppHost::RenderModelThumbnail(const std::string&, const UserMaterialList*, int) {
+    return nullptr;
+}
+
+int AppHost::NextNameNumber() {
+    static int number = 0;
+    return ++number;
+}
 
 void SetAppHost(AppHost* host) { gAppHost = host; }
 

@@ -11,9 +11,12 @@
 // IDCANCEL, as when nobody can be asked), the getters answer null, and the steps do nothing.
 // Every call comes from the user-interface thread.
 
+#include <memory>
 #include <string>
 
 class Animation;
+struct Bitmap;
+class UserMaterialList;
 class App;
 class ControlList;
 class Model;
@@ -44,6 +47,18 @@ public:
     virtual Model* CreateModel(const std::string& name);
     virtual Model* GetModelInstance(const std::string& baseName, const std::string& instanceName);
     virtual Animation* GetAnimation(const std::string& name);
+
+    // Thumbnails (app/PreviewCache.h): a `size` x `size` picture of the model file `path`
+    // rendered alone through the current device, with the material overrides applied when
+    // given; null when there is no device or the model did not load from its own file. And the
+    // hash that tells one list of overrides from another (0 for none or an empty list).
+    virtual std::unique_ptr<Bitmap> RenderModelThumbnail(const std::string& path, const UserMaterialList* overrides,
+                                                         int size);
+    virtual int MaterialListHash(const UserMaterialList* overrides) { return 0; }
+    // The application's running name number, raised before each use: generated model names,
+    // unnamed model instances and the thumbnails' serials share it. The neutral host counts
+    // on its own.
+    virtual int NextNameNumber();
 
     // One frame of the active list through the current view's camera (App::RenderControls,
     // which has already made sure the main frame is not being moved or sized).

@@ -9,6 +9,7 @@
 #include "app/DataStore.h"
 #include "app/DataStream.h"
 #include "app/Log.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/system/Paths.h"
 
@@ -25,6 +26,22 @@ void Bitmap::SetPixel(int x, int y, std::uint32_t rgb) {
     p[0] = static_cast<std::uint8_t>(rgb);
     p[1] = static_cast<std::uint8_t>(rgb >> 8);
     p[2] = static_cast<std::uint8_t>(rgb >> 16);
+}
+
+gdi::Bitmap ToInterfaceBitmap(const Bitmap& bitmap) {
+    gdi::Bitmap out(bitmap.width, bitmap.height);
+    for (int y = 0; y < bitmap.height; ++y) {
+        for (int x = 0; x < bitmap.width; ++x) out.At(x, y) = 0xFF000000u | bitmap.Pixel(x, y);
+    }
+    return out;
+}
+
+Bitmap FromInterfaceBitmap(const gdi::Bitmap& bitmap) {
+    Bitmap out(bitmap.Width(), bitmap.Height(), 24);
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        for (int x = 0; x < bitmap.Width(); ++x) out.SetPixel(x, y, bitmap.At(x, y) & 0xFFFFFFu);
+    }
+    return out;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -15,6 +15,9 @@
 
 #include "platform/window/Paint.h"
 
+namespace gdi {
+class Bitmap;
+}  // namespace gdi
 namespace gpu {
 class Texture;
 class Surface;
@@ -35,6 +38,11 @@ struct Bitmap {
     std::uint32_t Pixel(int x, int y) const;
     void SetPixel(int x, int y, std::uint32_t rgb);
 };
+
+// The same picture in the interface's form (opaque 32-bit pixels, top row first), and back
+// (24 bits, the alpha dropped).
+gdi::Bitmap ToInterfaceBitmap(const Bitmap& bitmap);
+Bitmap FromInterfaceBitmap(const gdi::Bitmap& bitmap);
 
 // A lightmap texel that no surface covers: mid grey with alpha 0, compared whole.
 constexpr std::uint32_t kBackgroundTexel = 0x007F7F7Fu;

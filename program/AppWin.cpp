@@ -1,4 +1,4 @@
-// The main frame. Sections: the command table and placement record; creation and layout;
+// The main frame. Sections: the command table; creation and layout;
 // activation; closing; what the frame tick and the scene ask of it.
 
 #include "program/AppWin.h"
@@ -13,7 +13,6 @@
 #include "app/Object.h"
 #include "app/Scene.h"
 #include "app/math/Clock.h"
-#include "platform/profile/Profile.h"
 #include "platform/res/ResImage.h"
 #include "platform/res/Resources.h"
 #include "platform/window/Clipboard.h"
@@ -81,17 +80,6 @@ constexpr MenuCommandEntry kCommandTable[] = {
     {1305, kClassOrbitTool, 0, 2},
 };
 
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-std::uint32_t GetU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-int GetI32(const std::uint8_t* p) { return static_cast<std::int32_t>(GetU32(p)); }
-
 const std::string& FrameTitle() {
     static const std::string title = [] {
         const char* text = res::LoadResString(kTitleString);
@@ -110,40 +98,6 @@ void SetFrameIcon(wnd::HWND hwnd) {
 bool SceneInRealtime() { return gScene && gScene->IsRealtime(); }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Placement record
-
-std::vector<std::uint8_t> FramePlacement::Encode() const {
-    std::vector<std::uint8_t> out;
-    out.reserve(kSize);
-    PutU32(out, static_cast<std::uint32_t>(kSize));
-    PutU32(out, flags);
-    PutU32(out, showCmd);
-    PutU32(out, static_cast<std::uint32_t>(minPosition.x));
-    PutU32(out, static_cast<std::uint32_t>(minPosition.y));
-    PutU32(out, static_cast<std::uint32_t>(maxPosition.x));
-    PutU32(out, static_cast<std::uint32_t>(maxPosition.y));
-    PutU32(out, static_cast<std::uint32_t>(normalPosition.left));
-    PutU32(out, static_cast<std::uint32_t>(normalPosition.top));
-    PutU32(out, static_cast<std::uint32_t>(normalPosition.right));
-    PutU32(out, static_cast<std::uint32_t>(normalPosition.bottom));
-    return out;
-}
-
-bool FramePlacement::Decode(const std::vector<std::uint8_t>& bytes) {
-    if (bytes.size() != kSize || GetU32(bytes.data()) != kSize) return false;
-    const std::uint8_t* p = bytes.data();
-    FramePlacement read;
-    read.flags = GetU32(p + 4);
-    read.showCmd = GetU32(p + 8);
-    read.minPosition = {GetI32(p + 12), GetI32(p + 16)};
-    read.maxPosition = {GetI32(p + 20), GetI32(p + 24)};
-    read.normalPosition = {GetI32(p + 28), GetI32(p + 32), GetI32(p + 36), GetI32(p + 40)};
-    if (wnd::IsRectEmpty(read.normalPosition)) return false;
-    *this = read;
-    return true;
-}
 
 bool MoveWindowToRect(wnd::HWND parent, wnd::HWND child, const wnd::RECT& rect) {
     wnd::RECT now;
@@ -181,14 +135,9 @@ bool AppWin::LoadFrame() {
     // No background: the frame answers erasing itself, and its children cover it.
     RegisterWindowClassOnce(kFrameClass, wnd::IDC_ARROW);
     wnd::RECT rect{wnd::CW_USEDEFAULT, wnd::CW_USEDEFAULT, 0, 0};
-    std::vector<std::uint8_t> stored;
-    FramePlacement placement;
-    if (profile::UserProfile().GetBinary("Settings", kPlacementKey, stored) && placement.Decode(stored)) {
-        // A placement from another screen is only taken when some of it is on this desktop.
-        const wnd::RECT desktop = wnd::GetDesktopRect();
-        if (!wnd::IsRectEmpty(wnd::IntersectRect(desktop, placement.normalPosition))) {
-            rect = placement.normalPosition;
-        }
+    // A placement from another screen is only taken when some of it is on this desktop.
+    if (const std::optional<FramePlacement> placement = FramePlacement::Load(kPlacementKey)) {
+        rect = placement->normalPosition;
     }
     if (rect.left == wnd::CW_USEDEFAULT) {
         const wnd::RECT desktop = wnd::GetDesktopRect();
@@ -285,18 +234,7 @@ int AppWin::GetToolCommand(int toolClassKey) const {
     return 0;
 }
 
-FramePlacement AppWin::GetPlacement() const {
-    FramePlacement p;
-    wnd::GetWindowRect(GetHwnd(), &p.normalPosition);
-    if (wnd::IsIconic(GetHwnd())) {
-        p.showCmd = wnd::SW_SHOWMINIMIZED;
-    } else if (wnd::IsZoomed(GetHwnd())) {
-        p.showCmd = wnd::SW_SHOWMAXIMIZED;
-    } else {
-        p.showCmd = wnd::SW_SHOWNORMAL;
-    }
-    return p;
-}
+FramePlacement AppWin::GetPlacement() const { return FramePlacement::Of(GetHwnd()); }
 
 bool AppWin::IsMovingOrSizing() { return gAppWin && gAppWin->mMoving; }
 
@@ -409,7 +347,7 @@ void AppWin::OnClose() {
     if (SceneInRealtime()) gScene->StopRealtime();
     if (gScene && !gScene->PromptSaveChanges(kSaveChangesPrompt)) return;
     if (!wnd::IsIconic(GetHwnd())) {
-        profile::UserProfile().WriteBinary("Settings", kPlacementKey, GetPlacement().Encode());
+        GetPlacement().Store(kPlacementKey);
     }
     Destroy();
 }

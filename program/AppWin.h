@@ -19,6 +19,7 @@
 
 #include "app/App.h"
 #include "app/PropPanel.h"
+#include "app/FramePlacement.h"
 #include "app/SceneHost.h"
 #include "platform/window/Window.h"
 
@@ -30,20 +31,6 @@ struct MenuCommandEntry {
     int toolClassKey = 0;
     int objectClassKey = 0;  // 0 for the view tools
     int iconIndex = -1;      // -1: none
-};
-
-// The frame's stored placement: the 44-byte record of the profile value "AppWindow".
-struct FramePlacement {
-    static constexpr std::size_t kSize = 44;
-    std::uint32_t flags = 0;
-    std::uint32_t showCmd = 1;
-    wnd::POINT minPosition{-1, -1};
-    wnd::POINT maxPosition{-1, -1};
-    wnd::RECT normalPosition;
-
-    std::vector<std::uint8_t> Encode() const;
-    // False for a record of another length or a normal rectangle that is empty.
-    bool Decode(const std::vector<std::uint8_t>& bytes);
 };
 
 class AppWin final : public wnd::Window, public FrameHost, public SceneHost {

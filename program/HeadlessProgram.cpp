@@ -86,7 +86,7 @@ Device* HeadlessProgram::GetDevice() const {
 
 Scene* HeadlessProgram::GetScene() const { return gScene; }
 
-AppSettings* HeadlessProgram::GetSettings() const { return mStage ? gSettings : mSettings.get(); }
+AppSettings* HeadlessProgram::GetSettings() const { return mStage || mAppCaches ? gSettings : mSettings.get(); }
 
 DataStore* HeadlessProgram::GetStore() const { return mDataSet ? gDataStore : nullptr; }
 
@@ -233,6 +233,13 @@ bool HeadlessProgram::Start(HeadlessOptions options) {
     gApp = mApp.get();
     if (options.onApp) options.onApp(*mApp);
     if (options.editorStage) return StartStage(options);
+    if (options.appCaches) {
+        if (options.device != HeadlessDevice::kMainFrame) return Fail("the App's caches need the main frame's device");
+        // The device's textures live in the App's caches: the App's exit ends the device first.
+        mApp->MarkStarted();
+        mApp->InitCaches();
+        mAppCaches = true;
+    }
     if (options.textRenderer) mApp->CreateTextRenderer();
 
     if (!StartDevice(options)) return false;
@@ -242,8 +249,9 @@ bool HeadlessProgram::Start(HeadlessOptions options) {
     }
 
     if (options.settings) {
-        mSettings = std::make_unique<AppSettings>();
-        if (options.configureSettings) options.configureSettings(*mSettings);
+        // Settings hold textures: with the App's caches they are the App's, and go before them.
+        AppSettings& settings = options.appCaches ? mApp->CreateSettings() : *(mSettings = std::make_unique<AppSettings>());
+        if (options.configureSettings) options.configureSettings(settings);
     }
     if (options.defaultTextures && GetDevice()) render::LoadDefaultTextures();
 
@@ -416,7 +424,7 @@ void HeadlessProgram::End(std::unique_ptr<Device> callerDevice) {
     if (mWasSoftware) gSoftwareDevice = *mWasSoftware;
     mWasSoftware.reset();
     if (mExactStage) gpu::testing::ClearTestOverrides();
-    mStage = mExactStage = mQuit = false;
+    mStage = mExactStage = mQuit = mAppCaches = false;
 }
 
 HeadlessOptions HeadlessProgram::AppOptions(std::vector<std::string> commandLine) {

@@ -136,6 +136,13 @@ struct HeadlessOptions {
     // device: what the caller's run needs at that step (a log file, say).
     std::function<void(App&)> onApp;
 
+    // The App's resource caches (models, thumbnails, textures and the rest), made right after
+    // the App as the saver's start-up makes them, so that what the program reaches through the
+    // App (its thumbnails) works. Only with kMainFrame: the App then ends as the program's does,
+    // its exit taking the device down between its objects and its caches (and the window layer
+    // after them), and the settings are the App's.
+    bool appCaches = false;
+
     // Prompts answered without drawing them (see InstallAppHost); the dialog again at the end.
     bool unseenPrompts = false;
 
@@ -271,6 +278,7 @@ private:
     bool mDataSet = false;
     bool mSceneTextures = false;
     bool mStage = false;
+    bool mAppCaches = false;
     bool mExactStage = false;
     bool mQuit = false;
     std::optional<bool> mWasSoftware;

@@ -4,14 +4,17 @@
 
 #include "app/App.h"
 #include "app/AppHost.h"
+#include "app/ImageFilters.h"
 #include "platform/window/Window.h"
 #include "program/ProgramHooks.h"
 #include "render/Device.h"
 #include "render/ModelCache.h"
+#include "render/ModelThumbnail.h"
 #include "render/RenderResources.h"
 #include "render/Shader.h"
 #include "render/SoundSystem.h"
 #include "render/TextRenderer.h"
+#include "render/UserMaterialList.h"
 #include "render/View.h"
 #include "ui/dialogs/PromptDlg.h"
 #include "ui/skin/Skin.h"
@@ -56,6 +59,13 @@ public:
         return render::GetModelInstance(baseName, instanceName);
     }
     Animation* GetAnimation(const std::string& name) override { return render::GetAnimation(name); }
+
+    std::unique_ptr<Bitmap> RenderModelThumbnail(const std::string& path, const UserMaterialList* overrides,
+                                                 int size) override {
+        return thumbnail::RenderModel(path, overrides, size);
+    }
+    int MaterialListHash(const UserMaterialList* overrides) override { return overrides ? overrides->Hash() : 0; }
+    int NextNameNumber() override { return render::NextNameNumber(); }
 
     void RenderControls(ControlList& active) override { RenderControlsThroughView(active); }
 

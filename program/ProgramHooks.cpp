@@ -102,10 +102,7 @@ bool RenderImageStatic(const CameraView& view, int width, int height, gdi::Bitma
     camera.SetPositionAngles(Vec3(view.x, view.y, view.z), view.yaw, view.pitch);
     const std::unique_ptr<Bitmap> picture = gDevice->RenderToBitmap(camera, nullptr, width, height, 0xFFFFFFFFu);
     if (!picture || picture->width != width || picture->height != height) return false;
-    out = gdi::Bitmap(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) out.At(x, y) = 0xFF000000u | picture->Pixel(x, y);
-    }
+    out = ToInterfaceBitmap(*picture);
     return true;
 }
 

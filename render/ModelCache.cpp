@@ -86,6 +86,10 @@ Model* GetModelInstance(std::string_view baseName, std::string_view instanceName
     return static_cast<Model*>(cache.Add(std::move(model)));
 }
 
+void DeleteModelInstance(Model* instance) {
+    if (instance && instance->IsInstance()) ModelCache().Delete(instance);
+}
+
 int NextNameNumber() { return ++C().instanceCounter; }
 
 Animation* GetAnimation(std::string_view name) {

@@ -30,6 +30,8 @@ Model* CreateModel(std::string_view name);
 // The instance "<base>|<instance>" (an empty instance name takes the next counter value,
 // "1" first), made from the base model on first request.
 Model* GetModelInstance(std::string_view baseName, std::string_view instanceName);
+// Deletes one instance at once and frees its slot (a picture's private copy, done with).
+void DeleteModelInstance(Model* instance);
 // Raises the counter that numbers unnamed instances and answers it: the one running number
 // of generated model names ("Building%d"), so that no two of them meet in the cache.
 int NextNameNumber();

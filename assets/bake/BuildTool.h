@@ -45,7 +45,8 @@ public:
              std::filesystem::directory_iterator(platform::ToNativePath(relative), error)) {
             if (!e.is_regular_file()) continue;
             const std::string name = relative + e.path().filename().string();
-            if (GetFileKind(name) == kind) names.push_back(name);
+            // Full names, as every data source lists them.
+            if (GetFileKind(name) == kind) names.push_back(MakeAbsolutePath(name));
         }
         std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return CompareNoCase(a, b) < 0; });
         out.insert(out.end(), names.begin(), names.end());

@@ -26,6 +26,7 @@ void RegisterStandardControls() {
         {"msctls_progress32", detail::ProgressProc, IDC_ARROW},
         {"SysListView32", detail::ListViewProc, IDC_ARROW, CS_DBLCLKS},
         {"tooltips_class32", detail::ToolTipProc, IDC_ARROW},
+        {"ScrollBar", detail::ScrollBarProc, IDC_ARROW, CS_DBLCLKS},
     };
     for (const Entry& e : kClasses) {
         WNDCLASS existing;

@@ -2,10 +2,10 @@
 
 // The standard controls of the dialogs: their window classes, messages, notifications and
 // colours. The classes ("Static", "Button", "Edit", "ComboBox", "msctls_trackbar32",
-// "msctls_progress32", "SysListView32" of ListView.h) are registered on first use by the dialog layer, or explicitly through
-// RegisterStandardControls. Controls draw through platform/gdi and ask their parent for
-// colours with the WM_CTLCOLOR* messages (wParam: gdi::DC*, lParam: the control; the answer
-// is a gdi::Brush* or 0 for the default look).
+// "msctls_progress32", "ScrollBar", "SysListView32" of ListView.h) are registered on first use
+// by the dialog layer, or explicitly through RegisterStandardControls. Controls draw through
+// platform/gdi and ask their parent for colours with the WM_CTLCOLOR* messages (wParam:
+// gdi::DC*, lParam: the control; the answer is a gdi::Brush* or 0 for the default look).
 
 #include <cstdint>
 #include <string>
@@ -178,7 +178,39 @@ inline constexpr int TB_THUMBTRACK = 5;
 inline constexpr int TB_TOP = 6;
 inline constexpr int TB_BOTTOM = 7;
 inline constexpr int TB_ENDTRACK = 8;
+
+// Scroll bars ("ScrollBar", SBS_VERT: the only kind the program uses). The bar draws and takes
+// the mouse; what a press means goes to the parent as WM_VSCROLL (LOWORD(wParam) an SB_ code,
+// HIWORD(wParam) the thumb's position for SB_THUMBTRACK and SB_THUMBPOSITION, lParam the bar),
+// and the parent moves the bar with SetScrollInfo, as a window with its own scroll bar does.
+inline constexpr int SB_LINEUP = 0;
+inline constexpr int SB_LINEDOWN = 1;
+inline constexpr int SB_PAGEUP = 2;
+inline constexpr int SB_PAGEDOWN = 3;
+inline constexpr int SB_THUMBPOSITION = 4;
 inline constexpr int SB_THUMBTRACK = 5;
+inline constexpr int SB_TOP = 6;
+inline constexpr int SB_BOTTOM = 7;
+inline constexpr int SB_ENDSCROLL = 8;
+inline constexpr UINT SIF_RANGE = 0x0001;
+inline constexpr UINT SIF_PAGE = 0x0002;
+inline constexpr UINT SIF_POS = 0x0004;
+inline constexpr UINT SIF_TRACKPOS = 0x0010;
+inline constexpr UINT SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+struct SCROLLINFO {
+    UINT fMask = 0;
+    int nMin = 0;
+    int nMax = 0;
+    UINT nPage = 0;  // positions visible at once; the position runs up to nMax - nPage + 1
+    int nPos = 0;
+    int nTrackPos = 0;  // where the thumb is being dragged (read only)
+};
+inline constexpr UINT SBM_SETSCROLLINFO = 0x00E9;  // wParam redraw, lParam const SCROLLINFO*; answers the position
+inline constexpr UINT SBM_GETSCROLLINFO = 0x00EA;  // lParam SCROLLINFO* (fMask says what to fill)
+// The scroll bar's width (the system's vertical scroll bar width).
+inline constexpr int kScrollBarWidth = 16;
+int SetScrollInfo(HWND bar, const SCROLLINFO& info, bool redraw);
+bool GetScrollInfo(HWND bar, SCROLLINFO& info);
 
 // Progress bars.
 inline constexpr UINT PBM_SETRANGE = WM_USER + 1;

@@ -8,18 +8,9 @@
 
 namespace dlg::detail {
 
-// WM_VSCROLL codes (LOWORD(wParam)).
-inline constexpr int SB_LINEUP = 0;
-inline constexpr int SB_LINEDOWN = 1;
-inline constexpr int SB_PAGEUP = 2;
-inline constexpr int SB_PAGEDOWN = 3;
-inline constexpr int SB_THUMBPOSITION = 4;
-inline constexpr int SB_TOP = 6;
-inline constexpr int SB_BOTTOM = 7;
-
 class VScrollBar {
 public:
-    static constexpr int kWidth = 16;
+    static constexpr int kWidth = kScrollBarWidth;
 
     // `total` units, of which `page` are visible at once. The position is kept in range.
     void SetRange(int total, int page);
@@ -41,6 +32,13 @@ public:
     // (the caller captures the mouse until Release). Answers whether the position changed.
     bool Press(const RECT& bar, POINT p);
     bool Drag(const RECT& bar, POINT p);
+    // What a press at `p` does without doing it: SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN,
+    // or SB_THUMBTRACK on the thumb; -1 outside the bar or when nothing can scroll.
+    int PartAt(const RECT& bar, POINT p) const;
+    // Starts a thumb drag at `p` (on the thumb), and the position the thumb dragged to `p`
+    // stands for; the position itself is left alone.
+    void BeginDrag(const RECT& bar, POINT p);
+    int DragPosition(const RECT& bar, POINT p) const;
     void Release() { mDragging = false; }
     bool Dragging() const { return mDragging; }
 

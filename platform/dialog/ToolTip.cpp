@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/dialog/Controls_local.h"
+#include "platform/window/Input.h"
 #include "platform/window/Paint.h"
 
 namespace dlg {
@@ -23,11 +24,54 @@ void PaintTip(HWND tip, gdi::DC& dc, const RECT& client) {
     gdi::DrawText(dc, GetWindowText(tip), text, gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_NOPREFIX);
 }
 
-struct TipState {};
+constexpr UINT_PTR kPollTimer = 1;
+constexpr UINT kPollMs = 100;
+
+// The tool of a tip that follows one (ToolTip_SetTool).
+struct TipState {
+    HWND tool = nullptr;
+    std::string text;
+    POINT rest{-100000, -100000};  // where the pointer came to rest, screen
+    std::uint64_t restMs = 0;
+    bool polling = false;
+};
 
 detail::StateMap<TipState>& States() {
     static detail::StateMap<TipState> map;
     return map;
+}
+
+bool PointerOnTool(const TipState& st, POINT screen) {
+    if (!IsWindow(st.tool) || !IsWindowVisible(st.tool)) return false;
+    RECT r{};
+    GetWindowRect(st.tool, &r);
+    return PtInRect(r, screen);
+}
+
+void StopPolling(HWND tip, TipState& st) {
+    if (st.polling) KillTimer(tip, kPollTimer);
+    st.polling = false;
+}
+
+// Every poll and every relayed move: hide off the tool, show after the pointer rested.
+void Follow(HWND tip, TipState& st) {
+    POINT p{};
+    GetCursorPos(&p);
+    if (!PointerOnTool(st, p)) {
+        ToolTip_Hide(tip);
+        StopPolling(tip, st);
+        return;
+    }
+    const std::uint64_t now = GetMessageClockMs();
+    if (p.x != st.rest.x || p.y != st.rest.y) {
+        st.rest = p;
+        if (!ToolTip_IsShown(tip)) st.restMs = now;
+    }
+    if (!st.polling) st.polling = SetTimer(tip, kPollTimer, kPollMs) != 0;
+    if (!ToolTip_IsShown(tip) && !st.text.empty() && now - st.restMs >= static_cast<std::uint64_t>(kToolTipDelayMs)) {
+        // Below the pointer's arrow, so the tip does not sit under the pointer.
+        ToolTip_Show(tip, st.text, {p.x + 2, p.y + 20});
+    }
 }
 
 }  // namespace
@@ -44,6 +88,10 @@ LRESULT ToolTipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_RBUTTONDOWN:
             // The pointer reached the tip: it is in the way of what lies below.
             ShowWindow(hwnd, SW_HIDE);
+            return 0;
+        case WM_TIMER:
+            if (wParam != kPollTimer) return DefWindowProc(hwnd, msg, wParam, lParam);
+            if (TipState* st = States().Find(hwnd)) Follow(hwnd, *st);
             return 0;
         default:
             return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -88,5 +136,35 @@ void ToolTip_Hide(HWND tip) {
 }
 
 bool ToolTip_IsShown(HWND tip) { return IsWindow(tip) && IsWindowVisible(tip); }
+
+void ToolTip_SetTool(HWND tip, HWND tool, const std::string& text) {
+    if (!IsWindow(tip)) return;
+    TipState& st = States().Get(tip);
+    if (st.tool != tool || st.text != text) ToolTip_Hide(tip);
+    st.tool = tool;
+    st.text = text;
+}
+
+void ToolTip_RelayEvent(HWND tip, UINT msg) {
+    if (!IsWindow(tip)) return;
+    TipState& st = States().Get(tip);
+    switch (msg) {
+        case WM_MOUSEMOVE:
+            Follow(tip, st);
+            break;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+            // A press is the user acting on the tool: the tip goes and waits for a new rest.
+            ToolTip_Hide(tip);
+            st.restMs = GetMessageClockMs();
+            break;
+        default:
+            break;
+    }
+}
 
 }  // namespace dlg

@@ -27,4 +27,12 @@ void ToolTip_Hide(HWND tip);
 // Whether the tip is showing now.
 bool ToolTip_IsShown(HWND tip);
 
+// A tip that belongs to one tool: the whole of the window `tool`, with `text` (empty: no tip).
+// The tool hands the tip its mouse messages (ToolTip_RelayEvent); the tip shows below the
+// pointer once the pointer has rested on the tool for kToolTipDelayMs, and hides when the
+// pointer leaves the tool or a button is pressed.
+inline constexpr int kToolTipDelayMs = 500;
+void ToolTip_SetTool(HWND tip, HWND tool, const std::string& text);
+void ToolTip_RelayEvent(HWND tip, UINT msg);
+
 }  // namespace dlg

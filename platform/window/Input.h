@@ -39,4 +39,8 @@ short GetAsyncKeyState(int virtualKey);
 bool GetCursorPos(POINT* point);
 bool SetCursorPos(int x, int y);
 
+// The lines a window scrolls per wheel notch (WHEEL_DELTA), or WHEEL_PAGESCROLL for a page.
+// The desktop keeps no such setting here: the answer is the usual three lines.
+UINT GetWheelScrollLines();
+
 }  // namespace wnd

@@ -260,6 +260,8 @@ bool GetCursorPos(POINT* point) {
     return true;
 }
 
+UINT GetWheelScrollLines() { return 3; }
+
 bool SetCursorPos(int x, int y) {
     S().cursorPos = {x, y};
     B().WarpCursor({x, y});

@@ -32,7 +32,7 @@ inline constexpr UINT WM_ACTIVATEAPP = 0x001C;       // wParam: TRUE when the ap
 inline constexpr UINT WM_CANCELMODE = 0x001F;
 inline constexpr UINT WM_SETCURSOR = 0x0020;         // wParam: window under the mouse; LOWORD(lParam) hit test
 inline constexpr UINT WM_MOUSEACTIVATE = 0x0021;
-inline constexpr UINT WM_GETMINMAXINFO = 0x0024;
+inline constexpr UINT WM_GETMINMAXINFO = 0x0024;       // lParam: MINMAXINFO* (resizable top-level windows)
 inline constexpr UINT WM_NEXTDLGCTL = 0x0028;
 inline constexpr UINT WM_DRAWITEM = 0x002B;
 inline constexpr UINT WM_MEASUREITEM = 0x002C;
@@ -135,6 +135,19 @@ inline constexpr UINT MK_XBUTTON1 = 0x0020;
 inline constexpr UINT MK_XBUTTON2 = 0x0040;
 
 inline constexpr int WHEEL_DELTA = 120;
+// What GetWheelScrollLines answers when the user scrolls a page per notch.
+inline constexpr UINT WHEEL_PAGESCROLL = 0xFFFFFFFFu;
+
+// WM_GETMINMAXINFO's answer: a resizable top-level window is never sized below
+// ptMinTrackSize (its whole rectangle, in pixels; 0 for no limit). The other fields are kept
+// for the record's shape and unused.
+struct MINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+};
 
 // Hit-test codes (LOWORD of WM_SETCURSOR's lParam).
 inline constexpr int HTERROR = -2;

@@ -219,6 +219,15 @@ HWND CreateWindowImpl(std::uint32_t exStyle, const std::string& className, const
         return nullptr;
     }
     if (!IsWindow(hwnd)) return nullptr;
+    if (!child && (style & WS_THICKFRAME)) {
+        // The system keeps the user's sizing at the window's limit; the window starts there.
+        const SIZE least = MinTrackSize(hwnd);
+        if (WindowRec* r = Rec(hwnd)) B().SetNativeMinimumSize(*r, least.cx, least.cy);
+        if (WindowRec* r = Rec(hwnd); r && (RectWidth(r->rect) < least.cx || RectHeight(r->rect) < least.cy)) {
+            ApplyRect(hwnd, r->rect, false, false);
+        }
+    }
+    if (!IsWindow(hwnd)) return nullptr;
     SendSizeAndMove(hwnd);
     if (!IsWindow(hwnd)) return nullptr;
     if (style & WS_MINIMIZE) {
@@ -689,16 +698,38 @@ bool ScreenToClient(HWND hwnd, POINT* point) {
 
 namespace detail {
 
-void ApplyRect(HWND hwnd, const RECT& rect, bool redraw, bool fromSystem) {
+SIZE MinTrackSize(HWND hwnd) {
+    const WindowRec* rec = Rec(hwnd);
+    if (!rec || rec->IsChild() || !(rec->style & WS_THICKFRAME)) return {0, 0};
+    MINMAXINFO info;
+    SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    return {std::max(0, info.ptMinTrackSize.x), std::max(0, info.ptMinTrackSize.y)};
+}
+
+void ApplyRect(HWND hwnd, const RECT& wanted, bool redraw, bool fromSystem) {
     WindowRec* rec = Rec(hwnd);
     if (!rec) return;
+    RECT rect = wanted;
+    bool clamped = false;
+    if (!rec->IsChild() && !rec->fullscreen && !(rec->style & (WS_MAXIMIZE | WS_MINIMIZE))) {
+        const SIZE least = MinTrackSize(hwnd);
+        rec = Rec(hwnd);
+        if (!rec) return;
+        if (RectWidth(rect) < least.cx) rect.right = rect.left + least.cx;
+        if (RectHeight(rect) < least.cy) rect.bottom = rect.top + least.cy;
+        clamped = !(rect == wanted);
+    }
     const RECT old = rec->rect;
-    if (old == rect) return;
+    if (old == rect) {
+        // The system sized the window below its limit: it goes back to the size it keeps.
+        if (clamped && fromSystem) B().SetNativeRect(*rec);
+        return;
+    }
     const bool visible = (rec->style & WS_VISIBLE) != 0;
     if (rec->IsChild() && visible && redraw) InvalidateTree(rec->parent, &old, true);
     rec->rect = rect;
     if (!rec->IsChild()) {
-        if (!fromSystem) B().SetNativeRect(*rec);
+        if (!fromSystem || clamped) B().SetNativeRect(*rec);
         ResizeSurface(*rec);
     }
     const bool moved = old.left != rect.left || old.top != rect.top;

@@ -101,6 +101,9 @@ public:
     // `gone`: the foreign window no longer exists, do not touch it.
     virtual void DestroyNative(WindowRec& rec, bool gone) = 0;
     virtual void SetNativeRect(WindowRec& rec) = 0;
+    // The smallest size the user may give a resizable window (0 x 0: no limit). Backends whose
+    // windows the user cannot size ignore it.
+    virtual void SetNativeMinimumSize(WindowRec& rec, int width, int height) {}
     virtual void SetNativeVisible(WindowRec& rec, bool visible) = 0;
     virtual void SetNativeShowState(WindowRec& rec, int showCommand) = 0;  // SW_MINIMIZE/MAXIMIZE/RESTORE
     virtual void SetNativeTitle(WindowRec& rec) = 0;
@@ -228,7 +231,11 @@ void DestroyAllSilently();
 void ReleaseNativeCursors();
 void ApplyCursor(HCURSOR cursor);
 HWND HitTest(HWND topLevel, POINT client);
-// Moves/resizes and sends WM_MOVE/WM_SIZE; `fromSystem` when the backend already did it.
+// The minimum tracking size a resizable top-level window answers to WM_GETMINMAXINFO; 0 x 0
+// for other windows and for one without a limit.
+SIZE MinTrackSize(HWND hwnd);
+// Moves/resizes and sends WM_MOVE/WM_SIZE; `fromSystem` when the backend already did it. A
+// resizable top-level window is kept at its minimum tracking size or larger.
 void ApplyRect(HWND hwnd, const RECT& rect, bool redraw, bool fromSystem);
 void SetShowState(HWND hwnd, int command, bool fromSystem);
 std::uint64_t NextDueTimerMs(bool* any);

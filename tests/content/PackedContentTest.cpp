@@ -21,12 +21,14 @@
 
 #include "app/DataStore.h"
 #include "app/FileHelpers.h"
+#include "app/FilePaths.h"
 #include "app/LogFile.h"
 #include "app/PackageFile.h"
 #include "app/Persist.h"
 #include "app/Scene.h"
 #include "app/TextSink.h"
 #include "platform/window/MessageBox.h"
+#include "program/ArtFolders.h"
 #include "program/HeadlessProgram.h"
 #include "render/Animation.h"
 #include "render/EffectLibrary.h"
@@ -110,34 +112,57 @@ TEST(PackedContentKindsTest, EveryFileIsOfAKindTheProgramReads) {
     EXPECT_EQ(unchecked, std::vector<std::string>()) << "files no loader here reads";
 }
 
-// Every style file has its thumbnail beside it, as the style browser names it: a 128 x 128,
-// 24-bit BMP.
-TEST(PackedContentKindsTest, EveryStyleHasItsPreview) {
+// Every file the art browser lists has its thumbnail beside it, as the browser names it: a
+// 128 x 128, 24-bit BMP with something drawn in it. The folders are the program's own (its
+// property tables and dialogs).
+TEST(PackedContentKindsTest, EveryBrowsedFileHasItsPreview) {
+    std::vector<ArtFolder> folders;
+    {
+        HeadlessProgram program;
+        ASSERT_TRUE(program.Start(HeadlessOptions())) << program.Error();
+        folders = BrowsedArtFolders();
+        program.End();
+    }
     PackageFile package;
     ASSERT_TRUE(package.Load(PackagePath())) << package.LastError();
-    int styles = 0;
-    for (const PackageFile::Entry& entry : package.Entries()) {
-        if (GetFileKind(entry.name) != kFileKindStyle) continue;
-        ++styles;
-        const PathParts parts = SplitPath(entry.name);
-        const std::string preview = parts.folder + "preview\\preview_" + parts.name + ".bmp";
-        const std::unique_ptr<DataStream> file = package.Open(preview);
-        ASSERT_TRUE(file) << entry.name << ": no " << preview;
-        std::uint8_t header[54] = {};
-        ASSERT_EQ(file->Read(header, sizeof header), sizeof header) << preview;
-        const auto u16 = [&](int at) { return header[at] | header[at + 1] << 8; };
-        const auto s32 = [&](int at) {
-            return static_cast<std::int32_t>(static_cast<std::uint32_t>(u16(at)) | static_cast<std::uint32_t>(u16(at + 2)) << 16);
-        };
-        EXPECT_EQ(header[0], 'B') << preview;
-        EXPECT_EQ(header[1], 'M') << preview;
-        EXPECT_EQ(s32(18), 128) << preview << " width";
-        EXPECT_EQ(std::abs(s32(22)), 128) << preview << " height";
-        EXPECT_EQ(u16(28), 24) << preview << " bits per pixel";
-        EXPECT_EQ(s32(30), 0) << preview << " compression";
-        EXPECT_GE(file->GetSize(), 54u + 128u * 128u * 3u) << preview;
+    int files = 0;
+    bool styles = false;
+    for (const ArtFolder& folder : folders) {
+        std::vector<std::string> names;
+        package.Enumerate(static_cast<FileKind>(folder.category), folder.folder, names);
+        for (const std::string& name : names) {
+            ++files;
+            styles = styles || folder.category == kFileKindStyle;
+            const PathParts parts = SplitPath(MakeRelativePath(name));
+            const std::string preview = parts.folder + "preview\\preview_" + parts.name + ".bmp";
+            const std::unique_ptr<DataStream> file = package.Open(preview);
+            ASSERT_TRUE(file) << name << ": no " << preview;
+            std::string bytes(static_cast<std::size_t>(file->GetSize()), '\0');
+            ASSERT_EQ(file->Read(bytes.data(), bytes.size()), bytes.size()) << preview;
+            ASSERT_GE(bytes.size(), 54u) << preview;
+            const auto* header = reinterpret_cast<const std::uint8_t*>(bytes.data());
+            const auto u16 = [&](std::size_t at) { return header[at] | header[at + 1] << 8; };
+            const auto s32 = [&](std::size_t at) {
+                return static_cast<std::int32_t>(static_cast<std::uint32_t>(u16(at)) | static_cast<std::uint32_t>(u16(at + 2)) << 16);
+            };
+            EXPECT_EQ(header[0], 'B') << preview;
+            EXPECT_EQ(header[1], 'M') << preview;
+            EXPECT_EQ(s32(18), 128) << preview << " width";
+            EXPECT_EQ(std::abs(s32(22)), 128) << preview << " height";
+            EXPECT_EQ(u16(28), 24) << preview << " bits per pixel";
+            EXPECT_EQ(s32(30), 0) << preview << " compression";
+            ASSERT_GE(bytes.size(), 54u + 128u * 128u * 3u) << preview;
+            // Not one plain colour: the art shows (an empty picture means it did not draw).
+            const std::uint8_t* pixels = header + s32(10);
+            int differing = 0;
+            for (std::size_t i = 0; i < 128u * 128u; ++i) {
+                differing += pixels[3 * i] != pixels[0] || pixels[3 * i + 1] != pixels[1] || pixels[3 * i + 2] != pixels[2];
+            }
+            EXPECT_GT(differing, 128 * 128 / 100) << preview << " is nearly empty";
+        }
     }
-    EXPECT_GT(styles, 0);
+    EXPECT_GT(files, 30);
+    EXPECT_TRUE(styles) << "the fence styles are browsed";
 }
 
 // A saver scene started from the package on the device of the test's parameter, sound on a

@@ -1,6 +1,7 @@
 // The standard controls, each driven through the input a user gives it and the messages its
 // owner sends, on a plain parent window that records what they report.
 
+#include "platform/dialog/ToolTip.h"
 #include "tests/dialog/DialogTestSupport.h"
 
 namespace dlgtest {
@@ -194,6 +195,57 @@ TEST_F(ControlsTest, TrackbarAndProgressBarKeepTheirValuesInRange) {
     EXPECT_EQ(SendMessage(progress, dlg::PBM_GETRANGE, 0, 0), 50);
 }
 
+// A scroll bar keeps the range its owner sets and tells the owner what a press means; the
+// owner moves it (as a window with its own scroll bar does).
+TEST_F(ControlsTest, AScrollBarTellsItsOwnerWhatThePressesMeanAndKeepsItsPositionInRange) {
+    HWND bar = Make("ScrollBar", 42, 0, {300, 0, 300 + dlg::kScrollBarWidth, 200});
+    dlg::SCROLLINFO info;
+    info.fMask = dlg::SIF_RANGE | dlg::SIF_PAGE | dlg::SIF_POS;
+    info.nMin = 0;
+    info.nMax = 9;  // ten rows
+    info.nPage = 3;  // three shown: the last position is 7
+    info.nPos = 20;
+    EXPECT_EQ(dlg::SetScrollInfo(bar, info, true), 7);
+    dlg::SCROLLINFO read;
+    read.fMask = dlg::SIF_ALL;
+    ASSERT_TRUE(dlg::GetScrollInfo(bar, read));
+    EXPECT_EQ(read.nMin, 0);
+    EXPECT_EQ(read.nMax, 9);
+    EXPECT_EQ(read.nPage, 3u);
+    EXPECT_EQ(read.nPos, 7);
+
+    info.fMask = dlg::SIF_POS;
+    info.nPos = 2;
+    dlg::SetScrollInfo(bar, info, true);
+    const int x = 300 + dlg::kScrollBarWidth / 2;
+    // The arrows, then the track below the thumb; each press ends with SB_ENDSCROLL.
+    Press(parent, {x, 4}, true);
+    Press(parent, {x, 4}, false);
+    Press(parent, {x, 196}, true);
+    Press(parent, {x, 196}, false);
+    Press(parent, {x, 150}, true);
+    Press(parent, {x, 150}, false);
+    EXPECT_EQ(Codes(WM_VSCROLL, 42), (std::vector<int>{dlg::SB_LINEUP, dlg::SB_ENDSCROLL, dlg::SB_LINEDOWN,
+                                                       dlg::SB_ENDSCROLL, dlg::SB_PAGEDOWN, dlg::SB_ENDSCROLL}));
+    read.fMask = dlg::SIF_POS;
+    dlg::GetScrollInfo(bar, read);
+    EXPECT_EQ(read.nPos, 2) << "the owner moves the bar, not the bar itself";
+
+    // Dragging the thumb to the bottom: its track position, then where it was let go.
+    recorder->reports.clear();
+    const int thumbY = 16 + (200 - 32) * 3 / 10 / 2 + (200 - 32 - (200 - 32) * 3 / 10) * 2 / 7;
+    Press(parent, {x, thumbY}, true);
+    MouseAt(parent, {x, 400});
+    Press(parent, {x, 400}, false);
+    std::vector<int> positions;
+    for (const RecordingParent::Report& r : recorder->reports) {
+        if (r.msg == WM_VSCROLL && r.code != dlg::SB_ENDSCROLL) positions.push_back(r.position);
+    }
+    EXPECT_EQ(Codes(WM_VSCROLL, 42), (std::vector<int>{dlg::SB_THUMBTRACK, dlg::SB_THUMBPOSITION, dlg::SB_ENDSCROLL}));
+    EXPECT_EQ(positions, (std::vector<int>{7, 7}));
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(ControlsTest, BorderedControlsGetTheirBorderPainted) {
     HWND field = Make("Static", 50, WS_BORDER, {20, 20, 60, 40}, "x");
     Pump();
@@ -203,6 +255,37 @@ TEST_F(ControlsTest, BorderedControlsGetTheirBorderPainted) {
     RECT client{};
     GetClientRect(field, &client);
     EXPECT_EQ(client, (RECT{0, 0, 38, 18}));
+}
+
+// A tip that follows a tool shows once the pointer has rested on it, and goes when the pointer
+// leaves or a button is pressed.
+TEST_F(ControlsTest, AToolTipFollowingAToolShowsAfterARestAndGoesOnLeavingOrPressing) {
+    HWND tool = Make("Static", 43, 0, {20, 20, 120, 120});
+    HWND tip = dlg::CreateToolTip(tool);
+    ASSERT_NE(tip, nullptr);
+    dlg::ToolTip_SetTool(tip, tool, "rock1");
+    const auto rest = [&](int ms) {
+        WaitMessage(ms);
+        Pump();
+    };
+    MouseAt(parent, {60, 60});
+    dlg::ToolTip_RelayEvent(tip, WM_MOUSEMOVE);
+    rest(100);
+    EXPECT_FALSE(dlg::ToolTip_IsShown(tip)) << "not before the pointer rested";
+    for (int i = 0; i < 6; ++i) rest(100);
+    ASSERT_TRUE(dlg::ToolTip_IsShown(tip));
+    EXPECT_EQ(GetWindowText(tip), "rock1");
+
+    dlg::ToolTip_RelayEvent(tip, WM_LBUTTONDOWN);
+    EXPECT_FALSE(dlg::ToolTip_IsShown(tip));
+    for (int i = 0; i < 7; ++i) rest(100);
+    EXPECT_TRUE(dlg::ToolTip_IsShown(tip)) << "back after a new rest";
+
+    MouseAt(parent, {300, 200});
+    rest(100);
+    EXPECT_FALSE(dlg::ToolTip_IsShown(tip)) << "the pointer left the tool";
+    for (int i = 0; i < 7; ++i) rest(100);
+    EXPECT_FALSE(dlg::ToolTip_IsShown(tip));
 }
 
 TEST_F(ControlsTest, StaticsShowTheirTemplateImagesAndReportClicksWhenAsked) {

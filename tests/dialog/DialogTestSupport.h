@@ -93,8 +93,8 @@ protected:
     }
 };
 
-// A top-level window standing in for a dialog: it records the WM_COMMAND and WM_HSCROLL its
-// children send (a slider tells its id in the high word, a trackbar by its handle) and erases
+// A top-level window standing in for a dialog: it records the WM_COMMAND, WM_HSCROLL and
+// WM_VSCROLL its children send (a slider tells its id in the high word, a trackbar by its handle) and erases
 // itself in one colour. The window layer must be running.
 class RecordingParent {
 public:
@@ -102,6 +102,7 @@ public:
         UINT msg;
         int id;
         int code;
+        int position = 0;  // a scroll bar's thumb position (HIWORD of WM_VSCROLL)
     };
     explicit RecordingParent(RECT rect = {40, 30, 440, 330}) {
         dlg::RegisterStandardControls();
@@ -112,6 +113,10 @@ public:
             if (m == WM_HSCROLL) {
                 const int id = l ? GetDlgCtrlID(ParamToHandle(l)) : static_cast<int>(HIWORD(w));
                 reports.push_back({m, id, static_cast<int>(LOWORD(w))});
+            }
+            if (m == WM_VSCROLL) {
+                const int id = l ? GetDlgCtrlID(ParamToHandle(l)) : 0;
+                reports.push_back({m, id, static_cast<int>(LOWORD(w)), static_cast<int>(HIWORD(w))});
             }
             if (m == WM_ERASEBKGND) {
                 if (const auto* ctx = reinterpret_cast<const DrawContext*>(w)) {

@@ -6,11 +6,16 @@
 //
 //     tarnwick_stage [--software | --exact-software | --hardware] [--scene <name>]
 //                    [--package <tksaver.dat>] [--seconds <n>]
+//                    [--art-browser <kind> <folder> [--art-current <file>]]
 //
 // It starts the program as saver mode does, stops before the saver run, shows the main frame
 // at 1024 x 768 with the package scene open (the default scene unless --scene names another;
 // an empty name keeps the new document) on the hardware device (software when it cannot be
 // made) and runs its frames until the frame is closed or the seconds are over.
+//
+// --art-browser opens the art browser over the frame first, on a package folder
+// (the rock models' folder, say) for files of one kind (0 images, 3 models, 9 fence styles),
+// and prints the file chosen.
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,13 +24,15 @@
 #include "app/math/Clock.h"
 #include "platform/system/Sleep.h"
 #include "program/HeadlessProgram.h"
+#include "ui/art/ArtBrowser.h"
 
 namespace {
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: tarnwick_stage [--software | --exact-software | --hardware] [--scene <name>]\n"
-                 "                      [--package <tksaver.dat>] [--seconds <n>]\n");
+                 "                      [--package <tksaver.dat>] [--seconds <n>]\n"
+                 "                      [--art-browser <kind> <folder> [--art-current <file>]]\n");
     return 2;
 }
 
@@ -36,6 +43,9 @@ int main(int argc, char** argv) {
     std::string scene = kDefaultSaverScene;
     std::string package = TW_STAGE_PACKAGE;
     double seconds = -1.0;
+    int artKind = -1;
+    std::string artFolder;
+    std::string artCurrent;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -51,6 +61,11 @@ int main(int argc, char** argv) {
             package = argv[++i];
         } else if (arg == "--seconds" && hasValue) {
             seconds = std::atof(argv[++i]);
+        } else if (arg == "--art-browser" && i + 2 < argc) {
+            artKind = std::atoi(argv[++i]);
+            artFolder = argv[++i];
+        } else if (arg == "--art-current" && hasValue) {
+            artCurrent = argv[++i];
         } else {
             return Usage();
         }
@@ -66,6 +81,15 @@ int main(int argc, char** argv) {
     if (!started) {
         std::fprintf(stderr, "tarnwick_stage: %s\n", stage.Error().c_str());
         return 1;
+    }
+    if (artKind >= 0) {
+        stage.Tick();
+        std::string chosen;
+        if (BrowseArt(stage.StageFrame(), artKind, artCurrent, artFolder, chosen)) {
+            std::printf("tarnwick_stage: chose %s\n", chosen.c_str());
+        } else {
+            std::printf("tarnwick_stage: chose nothing\n");
+        }
     }
     const std::uint32_t start = GetTimeMs();
     while (stage.StageFrame() && !stage.QuitPosted()) {

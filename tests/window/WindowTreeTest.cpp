@@ -86,6 +86,40 @@ TEST_F(TreeTest, WindowsDestroyedFromTheirOwnHandlersAreDestroyedOnce) {
     EXPECT_FALSE(IsWindow(top));
 }
 
+// A resizable window is kept at the minimum tracking size it answers, however it is sized:
+// from its creation, by the program and by the system.
+TEST_F(TreeTest, AResizableWindowKeepsItsMinimumTrackingSize) {
+    WNDCLASS cls;
+    cls.name = "test.minimum";
+    cls.proc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_GETMINMAXINFO) {
+            reinterpret_cast<MINMAXINFO*>(l)->ptMinTrackSize = {300, 250};
+            return 0;
+        }
+        return DefWindowProc(h, m, w, l);
+    };
+    ASSERT_TRUE(RegisterClass(cls));
+    classes.push_back(cls.name);
+    HWND sized = CreateWindowEx(0, cls.name, "sized", WS_OVERLAPPEDWINDOW, 10, 10, 200, 400, nullptr, 0);
+    ASSERT_NE(sized, nullptr);
+    RECT r{};
+    GetWindowRect(sized, &r);
+    EXPECT_EQ(RectWidth(r), 300);
+    EXPECT_EQ(RectHeight(r), 400);
+    MoveWindow(sized, 20, 30, 100, 100, true);
+    GetWindowRect(sized, &r);
+    EXPECT_EQ(r, (RECT{20, 30, 320, 280}));
+    events::Resized(sized, 50, 600);
+    GetClientRect(sized, &r);
+    EXPECT_EQ(RectWidth(r), 300);
+    EXPECT_EQ(RectHeight(r), 600);
+
+    // A frame that cannot be sized by the user keeps whatever size it is given.
+    HWND fixed = CreateWindowEx(0, cls.name, "fixed", WS_POPUP | WS_CAPTION, 10, 10, 100, 100, nullptr, 0);
+    GetWindowRect(fixed, &r);
+    EXPECT_EQ(RectWidth(r), 100);
+}
+
 TEST_F(TreeTest, CreationSendsItsMessagesAndARefusalFailsIt) {
     rec.Clear();
     HWND top = Top("T", {10, 20, 110, 70}, WS_OVERLAPPEDWINDOW | WS_VISIBLE);

@@ -349,6 +349,11 @@ public:
         SDL_SetWindowSize(window, std::max(1, RectWidth(rec.rect)), std::max(1, RectHeight(rec.rect)));
     }
 
+    void SetNativeMinimumSize(WindowRec& rec, int width, int height) override {
+        SDL_Window* window = Native(rec);
+        if (window && !rec.foreign) SDL_SetWindowMinimumSize(window, std::max(0, width), std::max(0, height));
+    }
+
     void SetNativeVisible(WindowRec& rec, bool visible) override {
         SDL_Window* window = Native(rec);
         if (!window || rec.foreign) return;
