@@ -7,9 +7,12 @@ target_compile_options(tw_warnings INTERFACE
 
 add_library(tw_options INTERFACE)
 target_link_libraries(tw_options INTERFACE tw_warnings)
+# GCC's "undefined" leaves out the check of float-to-integer conversions that overflow (clang's
+# takes it in); both builds name it, and it stops the run like the others.
 if(TW_SANITIZE)
-  target_compile_options(tw_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  target_link_options(tw_options INTERFACE -fsanitize=address,undefined)
+  target_compile_options(tw_options INTERFACE -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                         -fno-sanitize-recover=undefined,float-cast-overflow)
+  target_link_options(tw_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
   target_compile_definitions(tw_options INTERFACE TW_SANITIZE=1)
 endif()
 # Debug sections are compressed: the several build trees of a full check must fit a small disk.
@@ -49,6 +52,24 @@ function(tw_add_library name)
   else()
     add_library(${name} STATIC ${ARGN})
   endif()
+  # The files compile together in batches (most of a file's time is the headers it shares with
+  # its neighbours); those listed with tw_unity_skip compile alone.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${TW_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
+  # Under the sanitizers our code runs a little optimised, as the sanitizers' makers advise: at
+  # -O0 the tests that play the saver's scenes take several times as long. (The tests' own code
+  # stays at -O0.)
+  if(TW_SANITIZE)
+    target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O1>)
+  endif()
+endfunction()
+
+# tw_unity_skip(<file>...): files (below the source root) that keep file-local names another
+# file of their library keeps too (a class's property strings, a control's state table): in a
+# batch the two would clash, so each compiles alone. Called in the folder that makes the library.
+function(tw_unity_skip)
+  foreach(file IN LISTS ARGN)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
 endfunction()
 
 # tw_add_folder_library(<name> <folder> LINKS <libraries>...): a folder's own library of every

@@ -130,7 +130,7 @@ std::string ZipPathFor(const std::string& folder, const std::string& programName
 bool BackupExistingFile(const std::string& path) {
     if (!platform::PathExists(path)) return true;
     for (int k = 1; k <= 9999; ++k) {
-        char suffix[8];
+        char suffix[16];  // ".9999" fits; room for what the compiler cannot rule out
         std::snprintf(suffix, sizeof suffix, ".%04d", k);
         const std::string target = path + suffix;
         if (platform::PathExists(target)) continue;

@@ -261,7 +261,9 @@ void JumpingJet::UpdateRings() {
     Mesh* shown = node->Meshes().front().get();
     if (!shown->GetColourBuffer()) return;
     if (gTime - mLastShift >= kStepSeconds) {
-        const int steps = std::min(static_cast<int>((gTime - mLastShift) * 40.0f), mRingCount - 1);
+        // Bounded while a float: a clock far behind (a start delay of -1e30 from a hand-edited
+        // file) would not fit an int.
+        const int steps = static_cast<int>(std::min((gTime - mLastShift) * 40.0f, static_cast<float>(mRingCount - 1)));
         if (steps > 0) {
             const auto n = static_cast<std::ptrdiff_t>(steps);
             std::move(mRingWater.begin() + n, mRingWater.end(), mRingWater.begin());

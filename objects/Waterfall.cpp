@@ -53,6 +53,12 @@ void AppendRows(PropList& list, const std::string& model, float elevation) {
                                        res::ResString(kStrElevation), 0.0f, 120.0f));
 }
 
+// Detaches (and so deletes) matched nodes, those listed later first: a search lists a node
+// before the nodes below it, so none is named after the node above it has taken it away.
+void DetachDeepestFirst(Model& model, const std::vector<NodeMatch>& nodes) {
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) model.DetachNode(it->node);
+}
+
 std::uint32_t AlphaColour(std::uint8_t alpha) { return (static_cast<std::uint32_t>(alpha) << 24) | 0x00FFFFFFu; }
 
 }  // namespace
@@ -190,10 +196,13 @@ void Waterfall::Rebuild() {
     if (sceneHost) sceneHost->BeginWaitCursor();
     std::vector<NodeMatch> previews;
     model->FindNodesByPrefix("preview", previews);
-    for (const NodeMatch& m : previews) model->DetachNode(m.node);
+    DetachDeepestFirst(*model, previews);
 
+    // Every marker is read while the tree is whole (a marker may hang below another, and goes
+    // with it when that one leaves); the handled ones leave the tree only after the last read.
     waterfall::SheetCorners corners;
     std::vector<NodeMatch> markers;
+    std::vector<NodeMatch> handled;
     model->FindNodesByPrefix("fx_", markers);
     for (const NodeMatch& m : markers) {
         const std::string& name = m.node->GetName();
@@ -207,7 +216,7 @@ void Waterfall::Rebuild() {
                 first->ExtendBounds(box, world);
                 corners.SetCorner(corner->sheet, corner->corner, box.Center());
             }
-            model->DetachNode(m.node);
+            handled.push_back(m);
         } else if (StartsWithNoCase(name, "fx_pool")) {
             if (first) {
                 BoundingBox box;
@@ -218,14 +227,15 @@ void Waterfall::Rebuild() {
                 pool->BuildWater(this);
                 mPools.push_back(std::move(pool));
             }
-            model->DetachNode(m.node);
+            handled.push_back(m);
         } else if (StartsWithNoCase(name, "fx_bird")) {
             if (PerchList* perches = gScene ? gScene->GetPerchList() : nullptr) {
                 perches->AddPerchFromMesh(this, m.node, m.parentMatrix);
             }
-            model->DetachNode(m.node);
+            handled.push_back(m);
         }
     }
+    DetachDeepestFirst(*model, handled);
 
     for (const auto& [sheet, points] : corners.Sheets()) {
         if (waterfall::SheetCorners::IsComplete(points)) {

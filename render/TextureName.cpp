@@ -12,10 +12,8 @@ Texture* FetchTexture(std::string_view name) {
     return GetTexture(name);
 }
 
-std::string SafeTextureName(const std::string& name, std::string_view fallback, std::string_view owner,
-                            EmptyTextureName empty) {
-    if (name.empty()) return empty == EmptyTextureName::kFallback ? std::string(fallback) : name;
-    if (IsSafeDataName(MakeRelativePath(name))) return name;
+std::string SafeTextureName(const std::string& name, std::string_view fallback, std::string_view owner) {
+    if (name.empty() || IsSafeDataName(MakeRelativePath(name))) return name;
     App::Log("%.*s: ignoring the texture %s", static_cast<int>(owner.size()), owner.data(), name.c_str());
     return std::string(fallback);
 }

@@ -16,15 +16,9 @@ namespace render {
 // device.
 Texture* FetchTexture(std::string_view name);
 
-// What an empty name gives a texture slot.
-enum class EmptyTextureName {
-    kNone,      // no texture: the name stays empty
-    kFallback,  // the slot's fallback, without a log line
-};
-
-// `name` when it stays inside the data folder; a name that would reach outside it is none of
-// ours: `fallback` stands in and "<owner>: ignoring the texture <name>" is logged.
-std::string SafeTextureName(const std::string& name, std::string_view fallback, std::string_view owner,
-                            EmptyTextureName empty = EmptyTextureName::kNone);
+// `name` when it stays inside the data folder (an empty name stays empty); a name that would
+// reach outside it is none of ours: `fallback` stands in and "<owner>: ignoring the texture
+// <name>" is logged.
+std::string SafeTextureName(const std::string& name, std::string_view fallback, std::string_view owner);
 
 }  // namespace render

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for a few seconds from its seed corpus (fuzz/corpus/<name>/ when present).
+# (The scene parser's seeds are made from the saver's scenes by scripts/scene-seeds.py.)
 set -euo pipefail
 dir=$1
 seconds=${2:-5}
@@ -16,6 +17,8 @@ for t in "${targets[@]}"; do
   work=$(mktemp -d)
   seeds=()
   [ -d "$root/fuzz/corpus/$name" ] && seeds=("$root/fuzz/corpus/$name")
+  # The scene reader starts from the builder target's seeds too.
+  [ "$name" = scene_parser ] && seeds+=("$root/fuzz/corpus/scene_file")
   echo "fuzz-smoke: $name for ${seconds}s"
   # The leaks of system libraries the tests also ignore (tests/lsan.supp) are not ours either.
   ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" "$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

@@ -25,6 +25,7 @@ class Model;
 class ModelNode;
 class Texture;
 struct RoofFace;
+struct RoofOutline;
 
 // Where an attached object hangs on a building: the building, the stable id of the outline
 // point at which its wall starts, and the position along that wall (0 at its start point, 1
@@ -169,6 +170,12 @@ public:
     // (empty model) or a roof that cannot be built (walls without roof); `baseHeight` gets the
     // foot of the walls either way.
     static bool Build(Model& model, Shape& outline, const BuildParams& params, float& baseHeight);
+    // The outline as the walls and the roof take it: on the ground with its placement applied
+    // (see RoofOutline), one slope per edge (gable edges nearly vertical, the others at the
+    // pitch, the first at the pitch when all are gables), simplified, and run so that its
+    // Newell normal points up. False, logging "Invalid building shape", when fewer than three
+    // points are left.
+    static bool PlanOutline(const Shape& outline, float pitchDeg, RoofOutline& plan, std::vector<double>& slopes);
     static void BuildWalls(ModelNode& node, float base, float wallHeight, const std::vector<Vec3>& outline,
                            const Material& wallMaterial);
     static void BuildCornerTrim(ModelNode& node, float base, float width, float wallHeight,

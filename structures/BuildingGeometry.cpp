@@ -62,23 +62,36 @@ void BuildCap(ModelNode& node, float height, const std::vector<Vec3>& outline, c
     if (builder.GetIndexCount() > 0) node.AddMesh(builder.CreateMesh(material, false));
 }
 
+// The outline on the ground (y = 0), its placement applied in doubles, with the offsets of
+// the points from the first one kept in doubles for the roof (see RoofOutline): a house turned
+// by its placement far out on the lot keeps the symmetry of its plan there.
+RoofOutline GroundOutline(const Shape& outline) {
+    const auto& m = outline.Placement().m;
+    std::vector<RoofOutline::Offset> world;
+    for (const Vec3& p : outline.LocalPoints()) {
+        const double x = double(p.x) * m[0][0] + double(p.y) * m[1][0] + double(p.z) * m[2][0] + double(m[3][0]);
+        const double z = double(p.x) * m[0][2] + double(p.y) * m[1][2] + double(p.z) * m[2][2] + double(m[3][2]);
+        world.push_back({x, z});
+    }
+    RoofOutline plan;
+    if (world.empty()) return plan;
+    plan.originX = world[0].x;
+    plan.originZ = world[0].z;
+    for (const RoofOutline::Offset& w : world) {
+        plan.points.emplace_back(static_cast<float>(w.x), 0.0f, static_cast<float>(w.z));
+        plan.offsets.push_back({w.x - plan.originX, w.z - plan.originZ});
+    }
+    return plan;
+}
+
 }  // namespace
 
-bool Building::Build(Model& model, Shape& outline, const BuildParams& params, float& baseHeight) {
-    const bool flat = params.roofPitchDeg < kFlatPitch;
-    const float pitchDeg = flat ? kFlatPitch : params.roofPitchDeg;
-
-    auto rootOwner = std::make_unique<ModelNode>("", &model);
-    ModelNode* root = rootOwner.get();
-    model.SetRootNode(std::move(rootOwner));
-    auto walls = std::make_unique<ModelNode>("Walls", &model);
-    auto roof = std::make_unique<ModelNode>("Roof", &model);
-
-    std::vector<Vec3> points = outline.WorldPoints();
-    for (Vec3& p : points) p.y = 0.0f;
+bool Building::PlanOutline(const Shape& outline, float pitchDeg, RoofOutline& plan, std::vector<double>& slopes) {
+    plan = GroundOutline(outline);
+    std::vector<Vec3>& points = plan.points;
 
     const int count = static_cast<int>(points.size());
-    std::vector<double> slopes(static_cast<size_t>(count), static_cast<double>(pitchDeg * kDegToRad));
+    slopes.assign(static_cast<size_t>(count), static_cast<double>(pitchDeg * kDegToRad));
     const bool hasGables = outline.GetChannelCount() > kGableChannel;
     bool allGables = count > 0 && hasGables;
     for (int i = 0; i < count; ++i) {
@@ -93,8 +106,11 @@ bool Building::Build(Model& model, Shape& outline, const BuildParams& params, fl
     SimplifyPolygon(points, &removed, kSimplifyTolerance);
     for (int index : removed) {
         if (index >= 0 && index < static_cast<int>(slopes.size())) slopes.erase(slopes.begin() + index);
+        if (index >= 0 && index < static_cast<int>(plan.offsets.size())) {
+            plan.offsets.erase(plan.offsets.begin() + index);
+        }
     }
-    if (points.size() <= 2 || slopes.size() != points.size()) {
+    if (points.size() <= 2 || slopes.size() != points.size() || plan.offsets.size() != points.size()) {
         App::Log("Invalid building shape");
         return false;
     }
@@ -105,9 +121,27 @@ bool Building::Build(Model& model, Shape& outline, const BuildParams& params, fl
         // Reversing the points reverses every edge; the slope of the edge that now starts at
         // point k belonged to the point after it, hence the turn by one.
         std::reverse(points.begin(), points.end());
+        std::reverse(plan.offsets.begin(), plan.offsets.end());
         std::reverse(slopes.begin(), slopes.end());
         std::rotate(slopes.begin(), slopes.begin() + 1, slopes.end());
     }
+    return true;
+}
+
+bool Building::Build(Model& model, Shape& outline, const BuildParams& params, float& baseHeight) {
+    const bool flat = params.roofPitchDeg < kFlatPitch;
+    const float pitchDeg = flat ? kFlatPitch : params.roofPitchDeg;
+
+    auto rootOwner = std::make_unique<ModelNode>("", &model);
+    ModelNode* root = rootOwner.get();
+    model.SetRootNode(std::move(rootOwner));
+    auto walls = std::make_unique<ModelNode>("Walls", &model);
+    auto roof = std::make_unique<ModelNode>("Roof", &model);
+
+    RoofOutline plan;
+    std::vector<double> slopes;
+    if (!PlanOutline(outline, pitchDeg, plan, slopes)) return false;
+    const std::vector<Vec3>& points = plan.points;
 
     const ColorValue white(1.0f, 1.0f, 1.0f, 1.0f);
     Material roofMaterial(white, params.roofTexture, 0, false, false);
@@ -136,7 +170,7 @@ bool Building::Build(Model& model, Shape& outline, const BuildParams& params, fl
         BuildFlatRoof(*roof, wallTop, points, roofMaterial);
     } else {
         std::vector<RoofFace> faces;
-        built = BuildRoof(faces, points, slopes);
+        built = BuildRoof(faces, plan, slopes);
         if (built) {
             if (params.overhang > 0.0f) OffsetRoofFaces(faces, params.overhang);
             BuildRoofFaces(*roof, *walls, faces, roofMaterial, wallMaterial, wallTop);

@@ -54,10 +54,11 @@ enum : int {
 
 std::string TitleText(int formatId) { return res::FormatResString(formatId, res::ResString(kStrFence)); }
 
-// A texture name from a scene or style file: one that would reach outside the data folder, or
-// none at all, gives the default material.
+// A texture name from a scene or style file that would reach outside the data folder gives the
+// default material. An empty name is kept (it is drawn with the default), so that the file
+// writes back as it was read.
 std::string SafeTextureName(const std::string& name) {
-    return render::SafeTextureName(name, FenceStyle::kDefaultTexture, "Fence", render::EmptyTextureName::kFallback);
+    return render::SafeTextureName(name, FenceStyle::kDefaultTexture, "Fence");
 }
 
 }  // namespace
@@ -115,7 +116,7 @@ Model* Fence::GetModel() const { return mModel.As<Model>(); }
 
 void Fence::SetTexture(const std::string& name) {
     mTextureName = name;
-    mTexture.Set(render::FetchTexture(name));
+    mTexture.Set(render::FetchTexture(name.empty() ? FenceStyle::kDefaultTexture : name));
 }
 
 void Fence::InitFromTool(const std::vector<Vec3>& points, const std::string& texture, const std::string& styleFile,

@@ -32,21 +32,42 @@ Vec3 Direction(const Vec3& from, const Vec3& to) {
     return d;
 }
 
+SkelPoint ToSkel(const RoofOutline::Offset& p) { return {p.x, 0.0, p.z}; }
+
 // Repeated neighbours (the last point counting as the first's neighbour) make edges of no
 // length, which have no face; each kept point takes the slope of the edge leaving its run.
-void DropRepeatedPoints(std::vector<Vec3>& points, std::vector<double>& slopes) {
-    auto same = [](const Vec3& a, const Vec3& b) {
-        return SkelPointsEqual({a.x, 0.0, a.z}, {b.x, 0.0, b.z});
-    };
-    for (size_t i = 0; points.size() > 1 && i < points.size();) {
-        const size_t next = (i + 1) % points.size();
-        if (same(points[i], points[next])) {
-            points.erase(points.begin() + static_cast<std::ptrdiff_t>(i));
-            slopes.erase(slopes.begin() + static_cast<std::ptrdiff_t>(i));
+void DropRepeatedPoints(RoofOutline& outline, std::vector<double>& slopes) {
+    std::vector<RoofOutline::Offset>& offsets = outline.offsets;
+    for (size_t i = 0; offsets.size() > 1 && i < offsets.size();) {
+        const size_t next = (i + 1) % offsets.size();
+        if (SkelPointsEqual(ToSkel(offsets[i]), ToSkel(offsets[next]))) {
+            const auto at = static_cast<std::ptrdiff_t>(i);
+            offsets.erase(offsets.begin() + at);
+            outline.points.erase(outline.points.begin() + at);
+            slopes.erase(slopes.begin() + at);
         } else {
             ++i;
         }
     }
+}
+
+// The face of one outline edge, walked in the solver's coordinates and put back in the world's;
+// its first two points are the edge's own.
+bool TraceFace(const std::vector<SkelLine>& lines, const RoofOutline& outline, size_t edge, std::vector<Vec3>& points) {
+    const size_t next = (edge + 1) % outline.offsets.size();
+    std::vector<SkelPoint> walked;
+    const bool closed =
+        StraightSkeleton::WalkFace(lines, ToSkel(outline.offsets[edge]), ToSkel(outline.offsets[next]), walked);
+    points.clear();
+    for (const SkelPoint& p : walked) {
+        points.emplace_back(static_cast<float>(outline.originX + p.x), static_cast<float>(p.height),
+                            static_cast<float>(outline.originZ + p.z));
+    }
+    if (points.size() >= 2) {
+        points[0] = outline.points[edge];
+        points[1] = outline.points[next];
+    }
+    return closed;
 }
 
 bool Fail() {
@@ -67,18 +88,35 @@ bool TraceRoofFace(const std::vector<SkelLine>& lines, const Vec3& edgeStart, co
     return closed;
 }
 
+RoofOutline RoofOutline::FromPoints(const std::vector<Vec3>& points) {
+    RoofOutline outline;
+    outline.points = points;
+    if (!points.empty()) {
+        outline.originX = points[0].x;
+        outline.originZ = points[0].z;
+    }
+    for (const Vec3& p : points) outline.offsets.push_back({p.x - outline.originX, p.z - outline.originZ});
+    return outline;
+}
+
 bool BuildRoof(std::vector<RoofFace>& faces, const std::vector<Vec3>& outline,
                const std::vector<double>& slopes) {
+    return BuildRoof(faces, RoofOutline::FromPoints(outline), slopes);
+}
+
+bool BuildRoof(std::vector<RoofFace>& faces, const RoofOutline& outline, const std::vector<double>& slopes) {
     faces.clear();
-    if (outline.size() != slopes.size()) return Fail();
-    std::vector<Vec3> points = outline;
+    if (outline.points.size() != slopes.size() || outline.offsets.size() != slopes.size()) return Fail();
+    RoofOutline kept = outline;
     std::vector<double> edgeSlopes = slopes;
-    DropRepeatedPoints(points, edgeSlopes);
-    if (points.size() < 3) return Fail();
+    DropRepeatedPoints(kept, edgeSlopes);
+    if (kept.offsets.size() < 3) return Fail();
 
     std::vector<SkelInputPoint> polygon;
-    polygon.reserve(points.size());
-    for (size_t i = 0; i < points.size(); ++i) polygon.push_back({points[i].x, 0.0, points[i].z, edgeSlopes[i]});
+    polygon.reserve(kept.offsets.size());
+    for (size_t i = 0; i < kept.offsets.size(); ++i) {
+        polygon.push_back({kept.offsets[i].x, 0.0, kept.offsets[i].z, edgeSlopes[i]});
+    }
     std::vector<SkelLine> lines;
     {
         StraightSkeleton skeleton;
@@ -87,10 +125,10 @@ bool BuildRoof(std::vector<RoofFace>& faces, const std::vector<Vec3>& outline,
     }
     if (lines.empty()) return Fail();
 
-    const size_t n = points.size();
+    const size_t n = kept.offsets.size();
     faces.resize(n);
     for (size_t k = 0; k < n; ++k) {
-        if (!TraceRoofFace(lines, points[k], points[(k + 1) % n], faces[k].points)) return Fail();
+        if (!TraceFace(lines, kept, k, faces[k].points)) return Fail();
     }
 
     int gableCount = 0;

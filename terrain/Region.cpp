@@ -410,6 +410,11 @@ bool Region::RayMeetsPickBox(const HitQuery& query) const {
     return IntersectRayBox(box, query.from, query.direction, query.length, nullptr);
 }
 
-void Region::HitTest(HitQuery& query) { PickOutlineOnGround(query, this, mBounds, GetOutline()); }
+void Region::HitTest(HitQuery& query) {
+    // The outline is made afresh from the curve: only for a pick that may land on the region
+    // (the rays that stand placed things on the ground are no such pick).
+    if (query.mode != 1 || !mBounds.IsValid()) return;
+    PickOutlineOnGround(query, this, mBounds, GetOutline());
+}
 
 bool Region::GetScreenRect(wnd::RECT* out) { return GetOutline().GetScreenRect(out); }

@@ -155,13 +155,21 @@ void RegionMask::Build(const std::vector<Vec3>& outline, const BoundingBox& boun
     const Layout layout = SizeFor(bounds, lowMemory);
     mWidth = layout.width;
     mHeight = layout.height;
-    std::vector<Vec3> texelPoints;
-    texelPoints.reserve(outline.size());
-    for (const Vec3& p : outline) texelPoints.push_back(p.Transform(layout.worldToTexel));
+    Pending pending{{}, blurPasses};
+    pending.texelPoints.reserve(outline.size());
+    for (const Vec3& p : outline) pending.texelPoints.push_back(p.Transform(layout.worldToTexel));
+    mPending = std::move(pending);
+    mUploaded = false;
+    if (gDevice) Upload();
+}
 
+void RegionMask::MakeLevels() const {
+    if (!mPending) return;
+    const Pending pending = std::move(*mPending);
+    mPending.reset();
     mLevels.assign(static_cast<size_t>(LevelCountFor(mWidth, mHeight)), {});
-    Fill(mLevels[0], mWidth, mHeight, texelPoints);
-    if (blurPasses > 0) BlurAlpha16(mLevels[0].data(), TexelSize{mWidth, mHeight}, blurPasses, 0);
+    Fill(mLevels[0], mWidth, mHeight, pending.texelPoints);
+    if (pending.blurPasses > 0) BlurAlpha16(mLevels[0].data(), TexelSize{mWidth, mHeight}, pending.blurPasses, 0);
     // The software device samples level 0 alone; filtering the others would be wasted.
     const bool boxMips = gDevice && !gDevice->IsSoftware();
     int w = mWidth, h = mHeight;
@@ -184,8 +192,21 @@ void RegionMask::Build(const std::vector<Vec3>& outline, const BoundingBox& boun
         w = std::max(1, w / 2);
         h = std::max(1, h / 2);
     }
-    mUploaded = false;
-    if (gDevice) Upload();
+}
+
+int RegionMask::LevelCount() const {
+    MakeLevels();
+    return static_cast<int>(mLevels.size());
+}
+
+const std::vector<std::uint16_t>& RegionMask::Level(int level) const {
+    MakeLevels();
+    return mLevels[static_cast<size_t>(level)];
+}
+
+std::uint16_t RegionMask::Texel(int x, int y) const {
+    MakeLevels();
+    return mLevels[0][static_cast<size_t>(y * mWidth + x)];
 }
 
 void RegionMask::Upload() {
@@ -206,7 +227,7 @@ void RegionMask::Upload() {
         int pitch = 0;
         std::uint8_t* bits = texture->Lock(Texture::kLockReadWrite, &pitch, level);
         if (bits) {
-            const std::vector<std::uint16_t>& texels = mLevels[static_cast<size_t>(level)];
+            const std::vector<std::uint16_t>& texels = Level(level);
             for (int y = 0; y < h; ++y) {
                 std::memcpy(bits + static_cast<std::ptrdiff_t>(y) * pitch, &texels[static_cast<size_t>(y) * static_cast<size_t>(w)],
                             static_cast<size_t>(w) * sizeof(std::uint16_t));

@@ -8,6 +8,7 @@
 // resource for the life of the region.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,8 @@ public:
 
     // Rebuilds every level from the outline (world points) over the bounds, softened by
     // `blurPasses` blurs. Lower levels are box-filtered from level 0 on the hardware device;
-    // elsewhere they stay 0. The device's texture follows at once when there is one.
+    // elsewhere they stay 0. The device's texture follows at once when there is one; without
+    // one nothing draws the mask, and its texels are made when they are first read.
     void Build(const std::vector<Vec3>& outline, const BoundingBox& bounds, int blurPasses);
 
     // The texture to draw with (made or refreshed from the texels when a device has come
@@ -61,12 +63,19 @@ public:
     const std::string& Name() const { return mName; }
     int Width() const { return mWidth; }
     int Height() const { return mHeight; }
-    int LevelCount() const { return static_cast<int>(mLevels.size()); }
+    int LevelCount() const;
     // The texels of a level, row-major.
-    const std::vector<std::uint16_t>& Level(int level) const { return mLevels[static_cast<size_t>(level)]; }
-    std::uint16_t Texel(int x, int y) const { return mLevels[0][static_cast<size_t>(y * mWidth + x)]; }
+    const std::vector<std::uint16_t>& Level(int level) const;
+    std::uint16_t Texel(int x, int y) const;
 
 private:
+    // What the last Build asked for and has not yet been made into levels.
+    struct Pending {
+        std::vector<Vec3> texelPoints;
+        int blurPasses;
+    };
+    // Makes the levels of a pending Build.
+    void MakeLevels() const;
     // Copies every level into the texture, re-creating it at the current size first.
     void Upload();
 
@@ -74,6 +83,7 @@ private:
     ResourceRef mTexture;
     int mWidth = kInitialSize;
     int mHeight = kInitialSize;
-    std::vector<std::vector<std::uint16_t>> mLevels;
+    mutable std::vector<std::vector<std::uint16_t>> mLevels;
+    mutable std::optional<Pending> mPending;
     bool mUploaded = false;
 };

@@ -150,24 +150,14 @@ void PngWarn(png_structp, png_const_charp) {}
 
 }  // namespace
 
-bool DecodePng(const std::uint8_t* data, std::size_t size, Image& out, std::string* error) {
-    out = Image{};
-    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) return Fail(error, "not a PNG file");
-    std::string message;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, PngFail, PngWarn);
-    if (!png) return Fail(error, "out of memory");
-    png_infop info = png_create_info_struct(png);
-    PngSource source{data, size, 0};
-    Image image;
-    std::vector<png_bytep> rows;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-        if (error) *error = message.empty() ? "PNG decoding failed" : message;
-        out = Image{};
-        return false;
-    }
+namespace {
+
+// The reading, which libpng leaves by longjmp on any error. Its frame holds no object with a
+// destructor (the picture and the row table are the caller's), so an optimising build keeps
+// nothing of them only in registers across the jump.
+bool ReadPng(png_structp png, png_infop info, std::size_t size, Image* image, std::vector<png_bytep>* rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
     png_set_user_limits(png, kMaxSide, kMaxSide);
-    png_set_read_fn(png, &source, PngRead);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
@@ -187,14 +177,40 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, Image& out, std::stri
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != static_cast<png_size_t>(width) * 4) png_error(png, "PNG row layout");
-    image.width = static_cast<int>(width);
-    image.height = static_cast<int>(height);
-    image.texels.assign(static_cast<std::size_t>(width) * height, 0);
-    rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = reinterpret_cast<png_bytep>(&image.At(0, static_cast<int>(y)));
-    png_read_image(png, rows.data());
+    image->width = static_cast<int>(width);
+    image->height = static_cast<int>(height);
+    image->texels.assign(static_cast<std::size_t>(width) * height, 0);
+    rows->resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) {
+        (*rows)[y] = reinterpret_cast<png_bytep>(&image->At(0, static_cast<int>(y)));
+    }
+    png_read_image(png, rows->data());
     png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+}  // namespace
+
+bool DecodePng(const std::uint8_t* data, std::size_t size, Image& out, std::string* error) {
+    out = Image{};
+    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) return Fail(error, "not a PNG file");
+    std::string message;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, PngFail, PngWarn);
+    if (!png) return Fail(error, "out of memory");
+    png_infop info = png_create_info_struct(png);
+    PngSource source{data, size, 0};
+    Image image;
+    std::vector<png_bytep> rows;
+    bool read = false;
+    if (info) {
+        png_set_read_fn(png, &source, PngRead);
+        read = ReadPng(png, info, size, &image, &rows);
+    }
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    if (!read) {
+        if (error) *error = message.empty() ? "PNG decoding failed" : message;
+        return false;
+    }
     out = std::move(image);
     return true;
 }

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -202,6 +203,26 @@ TEST_F(FaultpostScreenTest, BothDialogsLookRight) {
     });
     report.DoModal();
     EXPECT_TRUE(sawContents);
+}
+
+// A display stays reachable while short-lived clients come and go, each of them at times the
+// only one (as a helper program that starts just as the program under test ends).
+TEST(VirtualDisplay, ClientsComingAndGoingAllReachIt) {
+    testsupport::VirtualDisplay display(640, 480);
+    if (!display.Ok() || !Installed("/usr/bin/xdotool")) GTEST_SKIP() << "no Xvfb or xdotool";
+    std::atomic<int> refused{0};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 6; ++c) {
+        clients.emplace_back([&] {
+            for (int i = 0; i < 40; ++i) {
+                testsupport::ChildProcess query("/usr/bin/xdotool", {"getmouselocation"}, {{"DISPLAY", display.Name()}});
+                int code = -1;
+                if (!query.Wait(20000, &code) || code != 0) ++refused;
+            }
+        });
+    }
+    for (std::thread& t : clients) t.join();
+    EXPECT_EQ(refused.load(), 0);
 }
 
 // The saver's own folder layout for one run: a base folder that the data store takes as its

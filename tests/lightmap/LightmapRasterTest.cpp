@@ -16,12 +16,16 @@ constexpr int kSide = 8;
 constexpr std::uint32_t kUntouched = 0x12345678u;
 
 // Answers the texel the lit point lies in (corner positions are their texel coordinates, so an
-// interpolated position is the texel centre) and remembers the normals.
+// interpolated position is the texel centre) and remembers the normals. A point off the grid (a
+// corner off the clip rect, a corner that is not a number) answers 0xFF for that coordinate.
 class CentreLighter : public TexelLighter {
 public:
     std::uint32_t LightTexel(const Vec3& position, const Vec3& normal) override {
         normals.push_back(normal);
-        return 0xFF000000u | static_cast<std::uint32_t>(std::floor(position.x)) << 8 | static_cast<std::uint32_t>(std::floor(position.y));
+        return 0xFF000000u | Texel(position.x) << 8 | Texel(position.y);
+    }
+    static std::uint32_t Texel(float coordinate) {
+        return coordinate >= 0.0f && coordinate < kSide ? static_cast<std::uint32_t>(coordinate) : 0xFFu;
     }
     std::vector<Vec3> normals;
 };

@@ -215,6 +215,23 @@ TEST_F(JumpingJetTest, AStartDelayKeepsTheArcDryUntilItHasPassed) {
     EXPECT_TRUE(Resolved(jet->SplashEffect())->IsEnabled());
 }
 
+// A delay far below zero (a hand-edited file) means water that started long ago: the arc is
+// full at once, the rings advancing at most the arc's length a frame however far behind.
+TEST_F(JumpingJetTest, AHugeNegativeStartDelayFillsTheArcAtOnce) {
+    AddJet(kLot, 60.0f);
+    std::string text = SceneText(*scene);
+    const size_t at = text.find("StartDelay=");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, text.find('\n', at) - at, "StartDelay=-1e30");
+    ASSERT_TRUE(OpenText(text));
+    JumpingJet* jet = All<JumpingJet>().front();
+    StartRealtime();
+    Run(jet, 0.05f);
+    EXPECT_EQ(WetRings(jet), jet->RingCount());
+    ASSERT_NE(Resolved(jet->SplashEffect()), nullptr);
+    EXPECT_TRUE(Resolved(jet->SplashEffect())->IsEnabled());
+}
+
 TEST_F(JumpingJetTest, KeysReadBackAndTheArcIsBuiltFromThem) {
     JumpingJet* jet = AddJet(kLot + Vec3(40, 0, 60), 45.0f, 4.0f, 2.0f, 0.5f, 75.0f);
     const float travel = jet->TravelTime();

@@ -27,31 +27,57 @@ namespace {
 
 constexpr const char* kWaterfallModel = "data\\waterfall\\waterfall1.ism";
 constexpr const char* kOddModel = "data\\waterfall\\odd.ism";
+constexpr const char* kNestedModel = "data\\waterfall\\nested.ism";
+
+// A model of a rock with marker nodes, each a small box (or a given box) below a given node.
+struct RockModel {
+    explicit RockModel(const std::string& name) : model("") {
+        model.MakeEmpty();
+        model.SetRootNode(std::make_unique<ModelNode>(name, &model));
+        root = model.GetRootNode();
+        root->AddMesh(lmtest::Box(Vec3(-40, 0, -60), Vec3(40, 50, -20)));
+    }
+    ModelNode* Marker(ModelNode* parent, const std::string& name, const Vec3& low, const Vec3& high) {
+        auto node = std::make_unique<ModelNode>(name, &model);
+        node->AddMesh(lmtest::Box(low, high));
+        ModelNode* added = node.get();
+        parent->AddChild(std::move(node));
+        return added;
+    }
+    ModelNode* Marker(ModelNode* parent, const std::string& name, const Vec3& at) {
+        return Marker(parent, name, at - Vec3(0.5f, 0.5f, 0.5f), at + Vec3(0.5f, 0.5f, 0.5f));
+    }
+    Model model;
+    ModelNode* root = nullptr;
+};
 
 // A model with a rock and odd markers: sheet 0 lacks corner 2, sheet 5 is whole (its corners
 // given out of order), a marker names a corner 4 and one a sheet two thousand million on.
 std::string OddModelFile() {
-    Model model("");
-    model.MakeEmpty();
-    model.SetRootNode(std::make_unique<ModelNode>("odd", &model));
-    ModelNode* root = model.GetRootNode();
-    root->AddMesh(lmtest::Box(Vec3(-40, 0, -60), Vec3(40, 50, -20)));
-    auto marker = [&](const std::string& name, const Vec3& at) {
-        auto node = std::make_unique<ModelNode>(name, &model);
-        node->AddMesh(lmtest::Box(at - Vec3(0.5f, 0.5f, 0.5f), at + Vec3(0.5f, 0.5f, 0.5f)));
-        root->AddChild(std::move(node));
-    };
-    marker("fx_wfall0_0", Vec3(-10, 50, -40));
-    marker("fx_wfall0_1", Vec3(10, 50, -40));
-    marker("fx_wfall0_3", Vec3(-10, 0, 20));
-    marker("fx_wfall0_4", Vec3(10, 0, 20));
-    marker("fx_wfall5_2", Vec3(30, 0, 20));
-    marker("fx_wfall5_0", Vec3(20, 50, -40));
-    marker("fx_wfall5_3", Vec3(20, 0, 20));
-    marker("fx_wfall5_1", Vec3(30, 50, -40));
-    marker("fx_wfall2000000000_0", Vec3(0, 50, -40));
-    marker("fx_wfallx_0", Vec3(0, 50, -40));
-    return modeltest::Written(model);
+    RockModel rock("odd");
+    rock.Marker(rock.root, "fx_wfall0_0", Vec3(-10, 50, -40));
+    rock.Marker(rock.root, "fx_wfall0_1", Vec3(10, 50, -40));
+    rock.Marker(rock.root, "fx_wfall0_3", Vec3(-10, 0, 20));
+    rock.Marker(rock.root, "fx_wfall0_4", Vec3(10, 0, 20));
+    rock.Marker(rock.root, "fx_wfall5_2", Vec3(30, 0, 20));
+    rock.Marker(rock.root, "fx_wfall5_0", Vec3(20, 50, -40));
+    rock.Marker(rock.root, "fx_wfall5_3", Vec3(20, 0, 20));
+    rock.Marker(rock.root, "fx_wfall5_1", Vec3(30, 50, -40));
+    rock.Marker(rock.root, "fx_wfall2000000000_0", Vec3(0, 50, -40));
+    rock.Marker(rock.root, "fx_wfallx_0", Vec3(0, 50, -40));
+    return modeltest::Written(rock.model);
+}
+
+// A model whose markers hang below one another: the pool holds a corner and a perch, and
+// three corners of the sheet hang in a chain below its first.
+std::string NestedModelFile() {
+    RockModel rock("nested");
+    ModelNode* pool = rock.Marker(rock.root, "fx_pool", Vec3(-50, 2, -20), Vec3(50, 4, 40));
+    rock.Marker(pool, "fx_wfall0_2", Vec3(10, 0, 20));
+    rock.Marker(pool, "fx_bird", Vec3(30, 50.5f, -40));
+    ModelNode* first = rock.Marker(rock.root, "fx_wfall0_0", Vec3(-10, 50, -40));
+    rock.Marker(rock.Marker(first, "fx_wfall0_1", Vec3(10, 50, -40)), "fx_wfall0_3", Vec3(-10, 0, 20));
+    return modeltest::Written(rock.model);
 }
 
 class WaterfallTest : public scenetest::SceneFixture {
@@ -62,6 +88,7 @@ protected:
         data.files->Add("data\\default\\default.ism", modeltest::GeneratedFile("data\\default\\default.ism"));
         data.files->Add(kWaterfallModel, modeltest::GeneratedFile(kWaterfallModel));
         data.files->Add(kOddModel, OddModelFile());
+        data.files->Add(kNestedModel, NestedModelFile());
         for (const char* name : {"waterfall_spray_sm", "sound_waterfall_slow"}) {
             data.files->Add(std::string("data\\effect\\") + name + ".txt",
                             testsupport::ReadWholeFile(std::string(TW_SOURCE_DIR) + "/assets/data/effect/" + name + ".txt"));
@@ -260,6 +287,26 @@ TEST_F(WaterfallTest, IncompleteAndOddMarkersAreSkippedAndLogged) {
     EXPECT_EQ(w->GetModel()->FindNode("fx_wfall0_4"), nullptr);
     EXPECT_EQ(w->GetModel()->FindNode("fx_wfall2000000000_0"), nullptr);
     EXPECT_TRUE(w->Pools().empty());
+    scene->StopRealtime();
+}
+
+// Markers below markers are all read before any leaves the tree (each handled one takes those
+// below it along): the sheet whose corners hang in a chain and in the pool is whole, the pool
+// and the perch below it are made, and no marker is left.
+TEST_F(WaterfallTest, MarkersNestedInMarkersAreAllReadBeforeTheyLeave) {
+    Waterfall* w = AddWaterfall(kNestedModel, Vec3(900, 0, 900));
+    Log();
+    ASSERT_TRUE(scene->StartRealtime());
+    const std::string log = Log();
+    EXPECT_EQ(log.find("Ignoring incomplete waterfall"), std::string::npos) << log;
+    ASSERT_EQ(w->SheetNodes().size(), 1u);
+    EXPECT_EQ(w->SheetNodes()[0]->GetName(), "waterfall0");
+    EXPECT_EQ(w->Pools().size(), 1u);
+    ASSERT_NE(scene->GetPerchList(), nullptr);
+    EXPECT_EQ(scene->GetPerchList()->Perches().size(), 1u);
+    std::vector<NodeMatch> left;
+    w->GetModel()->FindNodesByPrefix("fx_", left);
+    EXPECT_TRUE(left.empty());
     scene->StopRealtime();
 }
 

@@ -128,19 +128,15 @@ TEST_F(ProcessEndTest, LosingTheDisplayEndsTheSaverAtOnceAndReleasesTheInstanceL
 }
 
 TEST_F(ProcessEndTest, AStopSignalEndsTheWalkthroughAsTheUserWouldWithTheLogWritten) {
+    VirtualDisplay display(1024, 768);
+    if (!display.Ok()) GTEST_SKIP() << "no Xvfb here";
     for (const int signal : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
-        auto program = StartWalkthrough({"/s", "/software"});
+        auto program = StartWalkthrough({"/s", "/software"}, &display);
         ASSERT_TRUE(program);
         // Into the walk, past the realtime start's water builds and the first frames, which a
-        // slow build may take longer than the signal's bound over: under the sanitizers on two
-        // busy cores the default scene's waterfall sheets and fountain alone take over two
-        // seconds after the start's log line, and the log cannot tell when they are done.
-#if defined(TW_SANITIZE)
-        std::this_thread::sleep_for(std::chrono::seconds(8));
-#else
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-#endif
+        // slow build may take longer than the signal's bound over (the log cannot tell when).
+        ASSERT_TRUE(WaitForDrawnFrame(display, 60000, 3)) << saver.Log();
         ASSERT_EQ(kill(program->Pid(), signal), 0);
         int code = -1;
         ASSERT_TRUE(program->Wait(kEndWaitMs, &code)) << "the saver outlived the signal\n" << saver.Log();

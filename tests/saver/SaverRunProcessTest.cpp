@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -19,22 +18,6 @@ namespace {
 using testsupport::ChildProcess;
 
 constexpr const char* kDefault = "Tranquil Garden Sunrise";
-
-// The mean colour of rows [top, bottom) of a picture, as (r, g, b).
-std::array<double, 3> MeanOfRows(const img::Image& picture, int top, int bottom) {
-    std::array<double, 3> sum{0, 0, 0};
-    for (int y = top; y < bottom; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            const std::uint32_t c = picture.At(x, y);
-            sum[0] += (c >> 16) & 0xFF;
-            sum[1] += (c >> 8) & 0xFF;
-            sum[2] += c & 0xFF;
-        }
-    }
-    const double n = static_cast<double>(std::max(1, (bottom - top) * picture.width));
-    for (double& v : sum) v /= n;
-    return sum;
-}
 
 class SaverRunProcessTest : public ::testing::Test {
 protected:
@@ -81,45 +64,53 @@ protected:
     int Xdotool(const std::string& commands) {
         return std::system(("DISPLAY=" + display->Name() + " xdotool " + commands).c_str());
     }
-    // Waits until the walkthrough has drawn a frame: keys reach it only from then on, and a big
-    // scene's water and wildlife can take seconds after the start's log line (the log is
-    // buffered during the walkthrough, so it cannot tell). The loading picture comes first, in
-    // a window of its own that holds the keyboard until it goes, and it is not black either:
-    // only the walkthrough fills the screen's top and bottom rows (sky and ground), where the
-    // loading picture leaves black. Keys are then held for a few of its frames: a slow build
-    // draws a handful a second.
-    bool WaitForDrawnFrame(int timeoutMs = 60000) {
-        const std::string file = saver.base + "/screen.png";
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (std::system(("DISPLAY=" + display->Name() + " import -window root '" + file + "' 2>/dev/null").c_str()) == 0) {
-                const std::string bytes = testsupport::ReadWholeFile(file);
-                img::Image screen;
-                if (img::DecodePng(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), screen)) {
-                    const auto top = MeanOfRows(screen, 0, screen.height / 10);
-                    const auto bottom = MeanOfRows(screen, screen.height * 9 / 10, screen.height);
-                    if (top[0] + top[1] + top[2] > 30.0 && bottom[0] + bottom[1] + bottom[2] > 30.0) return true;
-                }
+    // See savertest::WaitForDrawnFrame; keys are then held for a few of the walkthrough's
+    // frames: a slow build draws a handful a second.
+    bool WaitForDrawnFrame(int timeoutMs = 60000) { return savertest::WaitForDrawnFrame(*display, timeoutMs); }
+    // White texels in the screen's lower left corner, where the frame rate is written: "%.1f fps"
+    // at (10, height - 20) of the picture, scaled to the 1024 x 768 screen, within the lowest 60
+    // rows and the first 160 columns.
+    static int WhiteInCorner(const img::Image& screen) {
+        int white = 0;
+        for (int y = screen.height - 60; y < screen.height; ++y) {
+            for (int x = 0; x < 160; ++x) {
+                const std::uint32_t p = screen.At(x, y);
+                white += ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
-        return false;
+        return white;
+    }
+    // The crash-test key: Ctrl+Shift+A+F1, each held over a few frames.
+    int PressCrashTestKey() {
+        return Xdotool("keydown ctrl keydown shift keydown a sleep 0.4 keydown F1 sleep 0.4 keyup F1 keyup a keyup shift "
+                       "keyup ctrl");
     }
 
     SaverBase saver;
     std::unique_ptr<testsupport::VirtualDisplay> display;
 };
 
-TEST_F(SaverRunProcessTest, TheDefaultSceneRunsUntilTheMouseMoves) {
+// One run of the default scene checks what a run without the words shows: the walkthrough goes
+// on through the crash-test key, the corner holds no frame rate, and a touch of the mouse ends it.
+TEST_F(SaverRunProcessTest, TheDefaultSceneRunsUntilTheMouseMovesWithoutCrashKeyOrFrameRate) {
     if (!UseVirtualDisplay()) GTEST_SKIP() << "no Xvfb or xdotool here";
     ASSERT_TRUE(saver.Pack({{kDefault, kDefault}}));
 
     ChildProcess program(SaverBase::Program(), {"/s"}, saver.env, saver.base);
     ASSERT_TRUE(WaitForLog(program, "*** Starting Realtime ***")) << saver.Log();
-    // A few frames of the walk, then the user touches the mouse. The walkthrough measures the
-    // movement between its frames, and a slow build on a busy machine may still be on its first
-    // frame: the user goes on moving the mouse until the saver ends, within a bound.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(WaitForDrawnFrame()) << saver.Log();
+    const auto drawn = std::chrono::steady_clock::now();
+    // Without "/crashtest" the key does nothing; without "/fps" two seconds of frames write no
+    // rate into the corner.
+    ASSERT_EQ(PressCrashTestKey(), 0);
+    std::this_thread::sleep_until(drawn + std::chrono::seconds(2));
+    img::Image screen;
+    if (display->Capture(screen)) {
+        EXPECT_EQ(WhiteInCorner(screen), 0);
+    }
+
+    // The walkthrough measures the movement between its frames, and a slow build on a busy
+    // machine draws few: the user goes on moving the mouse until the saver ends, within a bound.
     int code = -1;
     bool ended = false;
     for (int attempt = 0; attempt < 15 && !ended; ++attempt) {
@@ -132,6 +123,7 @@ TEST_F(SaverRunProcessTest, TheDefaultSceneRunsUntilTheMouseMoves) {
     EXPECT_EQ(code, 0);
 
     const std::string log = saver.Log();
+    EXPECT_EQ(log.find("CrashTest: Forcing a crash"), std::string::npos) << log;
     size_t at = log.find(std::string("Loading data\\") + kDefault + ".bin");
     for (const char* line : {"*** Starting Realtime ***", "*** Stopping Realtime ***", "Force-closing screensaver"}) {
         const size_t next = FindAfter(log, line, at);
@@ -149,7 +141,6 @@ TEST_F(SaverRunProcessTest, F5SavesTheFrameWhereTheDialogSaysAndTheSaverGoesOn) 
     ChildProcess program(SaverBase::Program(), {"/s"}, saver.env, saver.base);
     ASSERT_TRUE(WaitForLog(program, "*** Starting Realtime ***")) << saver.Log();
     ASSERT_TRUE(WaitForDrawnFrame()) << saver.Log();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
     const std::string folder = saver.base + "/Screen Shots";
     // Each time: F5, then the keys once the save dialog has come (a bounded wait for it).
     auto answerDialog = [&](const std::string& keys) {
@@ -161,21 +152,28 @@ TEST_F(SaverRunProcessTest, F5SavesTheFrameWhereTheDialogSaysAndTheSaverGoesOn) 
     };
 
     ASSERT_TRUE(answerDialog("key Escape")) << saver.Log();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // Escape has been answered once the dialog is gone.
+    bool gone = false;
+    for (int waited = 0; waited < 20000 && !gone; waited += 100) {
+        gone = std::system(("DISPLAY=" + display->Name() + " xdotool search --name 'Save As' >/dev/null").c_str()) != 0;
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(gone) << "Escape did not close the dialog\n" << saver.Log();
     EXPECT_TRUE(std::filesystem::is_directory(folder)) << "the dialog makes its start folder";
     EXPECT_TRUE(std::filesystem::is_empty(folder)) << "Escape wrote a picture";
 
     ASSERT_TRUE(answerDialog("type garden")) << saver.Log();
     ASSERT_EQ(Xdotool("key Return"), 0);
+    // The picture, once it is whole.
     const std::string shot = folder + "/garden.bmp";
-    for (int waited = 0; waited < 15000 && !std::filesystem::exists(shot); waited += 100) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the file is written at once
-    const std::string bytes = testsupport::ReadWholeFile(shot);
     img::Image picture;
-    ASSERT_TRUE(img::DecodeBmp(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), picture))
-        << "no screen shot at " << shot << "\n" << saver.Log();
+    bool decoded = false;
+    for (int waited = 0; waited < 15000 && !decoded; waited += 100) {
+        const std::string bytes = testsupport::ReadWholeFile(shot);
+        decoded = img::DecodeBmp(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), picture);
+        if (!decoded) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(decoded) << "no screen shot at " << shot << "\n" << saver.Log();
     EXPECT_GE(picture.width, 640);
     EXPECT_GE(picture.height, 480);
     // The scene, not a blank frame: the sky at the top differs from the ground at the bottom.
@@ -197,105 +195,88 @@ TEST_F(SaverRunProcessTest, F5SavesTheFrameWhereTheDialogSaysAndTheSaverGoesOn) 
     EXPECT_NE(FindAfter(log, "*** Stopping Realtime ***", back), std::string::npos) << log;
 }
 
-TEST_F(SaverRunProcessTest, TheCrashTestKeyCrashesOnlyWithTheCrashTestWord) {
+// (Without the word the key does nothing: see the default scene's run.)
+TEST_F(SaverRunProcessTest, TheCrashTestKeyCrashesWithTheCrashTestWord) {
     if (!UseVirtualDisplay()) GTEST_SKIP() << "no Xvfb or xdotool here";
     ASSERT_TRUE(saver.Pack({{kDefault, kDefault}}));
-    for (const bool armed : {false, true}) {
-        SCOPED_TRACE(armed ? "with crashtest" : "without crashtest");
-        std::vector<std::string> args = {"/s"};
-        if (armed) args.push_back("/crashtest");
-        std::filesystem::remove(saver.base + "/log.txt");  // the wait must see this run's lines
-        ChildProcess program(SaverBase::Program(), args, saver.env, saver.base);
-        ASSERT_TRUE(WaitForLog(program, "*** Starting Realtime ***")) << saver.Log();
-        ASSERT_TRUE(WaitForDrawnFrame()) << saver.Log();
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        ASSERT_EQ(Xdotool("keydown ctrl keydown shift keydown a sleep 0.4 keydown F1 sleep 0.4 keyup F1 keyup a keyup shift keyup ctrl"), 0);
-        int code = -1;
-        const bool ended = program.Wait(armed ? 40000 : 3000, &code);
-        if (!ended) program.Kill();
-        const std::string log = saver.Log();
-        const bool crashed = log.find("CrashTest: Forcing a crash") != std::string::npos;
-        EXPECT_EQ(crashed, armed) << log;
-        if (armed) {
-            EXPECT_TRUE(ended);
-            EXPECT_EQ(code, 128 + 11) << log;
-            EXPECT_TRUE(std::filesystem::exists(saver.base + "/ERRORLOG.TXT"));
-        }
-    }
+    ChildProcess program(SaverBase::Program(), {"/s", "/crashtest"}, saver.env, saver.base);
+    ASSERT_TRUE(WaitForLog(program, "*** Starting Realtime ***")) << saver.Log();
+    ASSERT_TRUE(WaitForDrawnFrame()) << saver.Log();
+    ASSERT_EQ(PressCrashTestKey(), 0);
+    int code = -1;
+    const bool ended = program.Wait(40000, &code);
+    if (!ended) program.Kill();
+    const std::string log = saver.Log();
+    EXPECT_NE(log.find("CrashTest: Forcing a crash"), std::string::npos) << log;
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(code, 128 + 11) << log;
+    EXPECT_TRUE(std::filesystem::exists(saver.base + "/ERRORLOG.TXT"));
 }
 
 // The frame rate in the lower left corner, on both devices, through the program's own start-up
-// (which installs the text drawing); without the word the corner shows only the dark ground.
+// (which installs the text drawing). (Without the word the corner shows only the dark ground:
+// see the default scene's run.)
 TEST_F(SaverRunProcessTest, TheFpsWordShowsTheFrameRateInTheCorner) {
     if (!UseVirtualDisplay()) GTEST_SKIP() << "no Xvfb or xdotool here";
     ASSERT_TRUE(saver.Pack({{kDefault, kDefault}}));
-    struct Case {
-        std::vector<std::string> args;
-        bool shown;
-    };
-    const Case cases[] = {{{"/s", "/fps"}, true}, {{"/s", "/software", "/fps"}, true}, {{"/s"}, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args.size() == 3 ? "software" : c.shown ? "hardware" : "without the word");
+    for (const bool software : {false, true}) {
+        SCOPED_TRACE(software ? "software" : "hardware");
+        std::vector<std::string> args = {"/s", "/fps"};
+        if (software) args.push_back("/software");
         std::filesystem::remove(saver.base + "/log.txt");
-        ChildProcess program(SaverBase::Program(), c.args, saver.env, saver.base);
+        ChildProcess program(SaverBase::Program(), args, saver.env, saver.base);
         ASSERT_TRUE(WaitForLog(program, "*** Starting Realtime ***")) << saver.Log();
-        // "%.1f fps" at (10, height - 20) of the picture, which is scaled to the 1024 x 768
-        // screen: white letters within the lowest 60 rows and the first 160 columns.
-        const auto whiteInCorner = [](const img::Image& screen) {
-            int white = 0;
-            for (int y = screen.height - 60; y < screen.height; ++y) {
-                for (int x = 0; x < 160; ++x) {
-                    const std::uint32_t p = screen.At(x, y);
-                    white += ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200;
-                }
-            }
-            return white;
-        };
+        ASSERT_TRUE(WaitForDrawnFrame()) << saver.Log();
         // The rate shows once the frame statistics hold frames, which a slow build (the
         // sanitizers) on a busy machine takes a while to reach: look again until it shows or
-        // the bound passes. Without the word, two seconds of frames must show nothing.
+        // the bound passes.
         int white = 0;
         bool captured = false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(c.shown ? 25 : 2);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(25);
         do {
-            std::this_thread::sleep_for(std::chrono::seconds(2));
             img::Image screen;
             captured = display->Capture(screen);
-            if (captured) white = whiteInCorner(screen);
-        } while (captured && c.shown && white <= 40 && std::chrono::steady_clock::now() < deadline);
+            if (captured) white = WhiteInCorner(screen);
+            if (white <= 40) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        } while (captured && white <= 40 && std::chrono::steady_clock::now() < deadline);
         program.Kill();
         int code = 0;
         program.Wait(5000, &code);
         if (!captured) GTEST_SKIP() << "no ImageMagick import";
-        if (c.shown) {
-            EXPECT_GT(white, 40) << saver.Log();
-        } else {
-            EXPECT_EQ(white, 0);
-        }
+        EXPECT_GT(white, 40) << saver.Log();
     }
 }
 
-TEST_F(SaverRunProcessTest, TheSoftwareWordRunsTheSoftwareDevice) {
+// One software run checks the word in capitals and the resolution fallback; every run of the
+// table checks that a stored scene name cannot climb out of the data folder.
+TEST_F(SaverRunProcessTest, TheSoftwareWordFallsBackToItsResolutionAndAStoredSceneNameCannotClimbOut) {
     ASSERT_TRUE(saver.Pack({{kDefault, kDefault}}));
-    ChildProcess program(SaverBase::Program(), {"/S", "-SOFTWARE"}, saver.env, saver.base);
-    EXPECT_TRUE(WaitForLog(program, "*** Starting Realtime ***")) << saver.Log();
-    program.Kill();
-    const std::string log = saver.Log();
-    EXPECT_NE(log.find("Software renderer: Creating device."), std::string::npos) << log;
-    EXPECT_EQ(log.find("Hardware renderer"), std::string::npos) << log;
-}
-
-TEST_F(SaverRunProcessTest, AResolutionTheDeviceLacksFallsBackWithALogLine) {
-    ASSERT_TRUE(saver.Pack({{kDefault, kDefault}}));
-    saver.WriteSettings("ResX=1280\nResY=1024\n");
-    // The software device offers 640 x 480 and 800 x 600 only; its fallback is the smaller.
-    ChildProcess program(SaverBase::Program(), {"/s", "/software"}, saver.env, saver.base);
-    EXPECT_TRUE(WaitForLog(program, "*** Starting Realtime ***")) << saver.Log();
-    program.Kill();
-    const std::string log = saver.Log();
-    const size_t line = log.find("Resolution 1280x1024 not supported by device. Using 640x480");
-    EXPECT_NE(line, std::string::npos) << log;
-    EXPECT_LT(line, log.find("*** Starting Realtime ***"));
+    // As the profile file stores them: backslashes escaped.
+    bool first = true;
+    for (const char* stored : {"..\\\\..\\\\secret", "/etc/passwd", "c:\\\\x", "scenes\\\\..\\\\..\\\\x"}) {
+        SCOPED_TRACE(stored);
+        // The software device offers 640 x 480 and 800 x 600 only; its fallback is the smaller.
+        saver.WriteSettings(std::string(first ? "ResX=1280\nResY=1024\n" : "") + "Scene=\"" + stored + "\"\n");
+        std::filesystem::remove(saver.base + "/log.txt");
+        const std::vector<std::string> args = first ? std::vector<std::string>{"/S", "-SOFTWARE"}
+                                                    : std::vector<std::string>{"/s", "/software"};
+        ChildProcess program(SaverBase::Program(), args, saver.env, saver.base);
+        EXPECT_TRUE(WaitForLog(program, "*** Starting Realtime ***")) << saver.Log();
+        program.Kill();
+        int code = 0;
+        program.Wait(5000, &code);
+        const std::string log = saver.Log();
+        EXPECT_EQ(LoadedScene(), kDefault) << log;
+        EXPECT_NE(log.find("is not a data file name; using Tranquil Garden Sunrise"), std::string::npos) << log;
+        if (first) {
+            EXPECT_NE(log.find("Software renderer: Creating device."), std::string::npos) << log;
+            EXPECT_EQ(log.find("Hardware renderer"), std::string::npos) << log;
+            const size_t line = log.find("Resolution 1280x1024 not supported by device. Using 640x480");
+            EXPECT_NE(line, std::string::npos) << log;
+            EXPECT_LT(line, log.find("*** Starting Realtime ***"));
+        }
+        first = false;
+    }
 }
 
 TEST_F(SaverRunProcessTest, AMissingRealtimeDataFileEndsTheRunWithBothMessages) {
@@ -317,23 +298,6 @@ TEST_F(SaverRunProcessTest, ASceneFileThatDoesNotOpenEndsTheRunInsteadOfPlayingA
     EXPECT_NE(opening, std::string::npos) << log;
     EXPECT_NE(FindAfter(log, std::string("Error opening ") + kDefault + "\n", opening), std::string::npos) << log;
     EXPECT_EQ(log.find("*** Starting Realtime ***"), std::string::npos) << log;
-}
-
-TEST_F(SaverRunProcessTest, AStoredSceneNameCannotClimbOutOfTheDataFolder) {
-    ASSERT_TRUE(saver.Pack({{kDefault, kDefault}}));
-    // As the profile file stores them: backslashes escaped.
-    for (const char* stored : {"..\\\\..\\\\secret", "/etc/passwd", "c:\\\\x", "scenes\\\\..\\\\..\\\\x"}) {
-        SCOPED_TRACE(stored);
-        saver.WriteSettings(std::string("Scene=\"") + stored + "\"\n");
-        std::filesystem::remove(saver.base + "/log.txt");
-        ChildProcess program(SaverBase::Program(), {"/s", "/software"}, saver.env, saver.base);
-        EXPECT_TRUE(WaitForLog(program, "*** Starting Realtime ***")) << saver.Log();
-        program.Kill();
-        int code = 0;
-        program.Wait(5000, &code);
-        EXPECT_EQ(LoadedScene(), kDefault) << saver.Log();
-        EXPECT_NE(saver.Log().find("is not a data file name; using Tranquil Garden Sunrise"), std::string::npos);
-    }
 }
 
 TEST_F(SaverRunProcessTest, ChooseRandomlyRunsOneOfThePackagesScenesAndAFailureNamesIt) {

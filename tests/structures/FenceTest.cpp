@@ -460,4 +460,45 @@ TEST_F(FenceTest, ASceneWithFencesWritesBackTheSameText) {
     EXPECT_TRUE(prompts.empty());
 }
 
+// An empty "Texture", in a scene's fence record or in a style file, stays empty as it is read,
+// placed and written; only the drawing takes the default material for it.
+TEST_F(FenceTest, AnEmptyTextureIsKeptAndDrawnWithTheDefault) {
+    const auto drawnTextures = [](Fence* f) {
+        std::vector<std::string> names;
+        std::vector<Mesh*> meshes;
+        f->GetModel()->GetMeshes(meshes);
+        for (Mesh* m : meshes) {
+            const Texture* t = m->GetMaterial().GetDiffuseTexture();
+            names.push_back(t ? t->Name() : "");
+        }
+        return names;
+    };
+    std::string style = modeltest::GeneratedFile(StyleName(1));
+    const size_t at = style.find("Texture=");
+    ASSERT_NE(at, std::string::npos);
+    style.replace(at, style.find('\n', at) - at, "Texture=");
+    const std::string bare = std::string(Fence::kStyleFolder) + "bare.sty";
+    data.files->Add(bare, style);
+
+    Fence* placed = AddFence({Vec3(0, 0, 0), Vec3(200, 0, 0)}, bare);
+    EXPECT_EQ(placed->TextureName(), "");
+    const std::vector<std::string> drawn = drawnTextures(placed);
+    ASSERT_FALSE(drawn.empty());
+    for (const std::string& name : drawn) EXPECT_EQ(name, FenceStyle::kDefaultTexture);
+    const std::string record = Saved(placed);
+    EXPECT_NE(record.find("\nTexture=\n"), std::string::npos) << record;
+    const std::string text = SceneText(*scene);
+    ASSERT_TRUE(OpenText(text));
+    ASSERT_EQ(All<Fence>().size(), 1u);
+    Fence* read = All<Fence>()[0];
+    EXPECT_EQ(read->TextureName(), "");
+    for (const std::string& name : drawnTextures(read)) EXPECT_EQ(name, FenceStyle::kDefaultTexture);
+    EXPECT_EQ(scenetest::CanonicalHandles(SceneText(*scene)), scenetest::CanonicalHandles(text));
+
+    const std::string native = files.File("bare.sty");
+    ASSERT_TRUE(read->SaveStyle(ToDesignedPath(native)));
+    EXPECT_EQ(testsupport::ReadWholeFile(native), style);
+    EXPECT_TRUE(prompts.empty());
+}
+
 }  // namespace

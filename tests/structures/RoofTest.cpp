@@ -5,7 +5,11 @@
 #include <cmath>
 
 #include "app/LogFile.h"
+#include "app/math/Matrix.h"
 #include "app/math/Polygon.h"
+#include "app/Shape.h"
+#include "assets/scenes/GardenScenes.h"
+#include "structures/Building.h"
 #include "structures/RoofFace.h"
 #include "structures/skeleton/StraightSkeleton.h"
 #include "tests/support/TestSupport.h"
@@ -227,5 +231,72 @@ TEST(TraceRoofFace, BrokenLinksFailInsteadOfWalkingForEver) {
         SCOPED_TRACE(c.name);
         lines[1].lowerRight = c.lowerRightOfLine1;
         EXPECT_FALSE(TraceRoofFace(lines, {0, 0, 0}, c.end, points));
+    }
+}
+
+namespace {
+
+// A plan of winged houses: offsets from the house's point, each with whether its wall (from it
+// to the next point) is a gable.
+struct PlanCorner {
+    float dx, dz;
+    bool gable;
+};
+
+struct WingedPlan {
+    const char* name;
+    std::vector<PlanCorner> corners;
+};
+
+std::vector<WingedPlan> WingedPlans() {
+    std::vector<WingedPlan> plans;
+    WingedPlan cottage{"cottage L", {}};
+    for (const gardenscenes::CottageCorner& c : gardenscenes::kCottage) {
+        cottage.corners.push_back({c.dx, c.dz, c.gable});
+    }
+    plans.push_back(cottage);
+    plans.push_back({"T", {{-200, 0, false}, {-60, 0, false}, {-60, -160, true}, {60, -160, false}, {60, 0, false},
+                           {200, 0, true}, {200, 200, false}, {-200, 200, true}}});
+    plans.push_back({"U", {{-200, -200, true}, {-80, -200, false}, {-80, 0, false}, {80, 0, false}, {80, -200, true},
+                           {200, -200, false}, {200, 160, false}, {-200, 160, false}}});
+    plans.push_back({"cross", {{-60, -220, true}, {60, -220, false}, {60, -60, false}, {220, -60, true},
+                               {220, 60, false}, {60, 60, false}, {60, 220, true}, {-60, 220, false},
+                               {-60, 60, false}, {-220, 60, true}, {-220, -60, false}, {-60, -60, false}}});
+    return plans;
+}
+
+}  // namespace
+
+// Houses where the saver's cottage stands, turned about their point in steps of 15 degrees by
+// their placement, as the turn tool turns them, at the pitches a user picks: every roof builds,
+// every point lies on its face's plane and the faces tile the outline. (In float, a corner near
+// x = 1,900 is off by up to 6.1e-5, beyond the solver's tolerance.)
+TEST(BuildRoof, TurnedWingedHousesAtTheCottagesLotPositionRoofSoundly) {
+    const Vec3 house(gardenscenes::GardenPlan::kHouse[0], 0.0f, gardenscenes::GardenPlan::kHouse[1]);
+    for (const WingedPlan& plan : WingedPlans()) {
+        std::vector<Vec3> points;
+        std::vector<float> gables;
+        for (const PlanCorner& c : plan.corners) {
+            points.emplace_back(house.x + c.dx, 0.0f, house.z + c.dz);
+            gables.push_back(c.gable ? 1.0f : 0.0f);
+        }
+        Shape outline;
+        outline.Set(Matrix(), points, std::vector<float>(points.size(), 1.0f), true, nullptr);
+        outline.SetChannelCount(1);
+        outline.SetChannelInfo(Building::kGableChannel, 0.0f, 1.0f, &gables, true);
+        for (int turn = 0; turn < 360; turn += 15) {
+            outline.SetPlacement(Matrix::Translation(Vec3() - house) * Matrix::RotationY(float(turn) * kPi / 180.0f) *
+                                 Matrix::Translation(house));
+            for (float pitch : {20.0f, 30.0f, 40.0f, 55.0f}) {
+                SCOPED_TRACE(std::string(plan.name) + " turned " + std::to_string(turn) + " at " +
+                             std::to_string(pitch));
+                Roof roof;
+                RoofOutline ground;
+                ASSERT_TRUE(Building::PlanOutline(outline, pitch, ground, roof.slopes));
+                roof.outline = ground.points;
+                roof.built = BuildRoof(roof.faces, ground, roof.slopes);
+                ExpectRoofIsSound(roof);
+            }
+        }
     }
 }

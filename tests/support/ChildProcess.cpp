@@ -105,7 +105,10 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
         if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
         const std::string name = ":" + std::to_string(n);
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        mPid = Spawn("/usr/bin/Xvfb", {name, "-screen", "0", screen, "-nolisten", "tcp"},
+        // -noreset: by default the server resets when its last client leaves, and a client
+        // whose connection arrives in that moment is dropped with the rest ("Can't open
+        // display"): a test's helper program starting just as the program under test ends.
+        mPid = Spawn("/usr/bin/Xvfb", {name, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
                      MergedEnvironment({}), "");
         if (mPid <= 0) return;
         // Ready once its socket exists and the display's lock names our server: two test
