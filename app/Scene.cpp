@@ -421,6 +421,8 @@ bool Scene::CreateMovie(std::unique_ptr<MovieRecorder> recorder, Object* camera)
     }
     mMovie = std::move(recorder);
     mActiveCamera = camera;
+    // The recording runs slower than the walk it shows; its sound is the movie's own.
+    SetRealtimeVolume(0);
     return true;
 }
 

@@ -262,6 +262,8 @@ private:
     template <typename F>
     bool ForwardInput(F&& handler);
     void FinishMovie();
+    // The master volume through the walkthrough's hooks (nothing without them).
+    static void SetRealtimeVolume(int percent);
     void Autosave();
     // Realtime start, step by step.
     void ChooseRealtimeCamera();

@@ -49,6 +49,8 @@ struct RealtimeStartState {
 
 void Scene::SetRealtimeHooks(const SceneRealtimeHooks& hooks) { gRealtimeHooks = hooks; }
 
+void Scene::SetRealtimeVolume(int percent) { SetMasterVolume(percent); }
+
 void Scene::DeletePerchList() {
     if (gRealtimeHooks.deletePerchList) gRealtimeHooks.deletePerchList(*this);
 }

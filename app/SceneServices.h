@@ -47,6 +47,11 @@ public:
     virtual void SetActivePath(Object* camera, bool active) = 0;
     // The device's full-screen switch around a full-screen walkthrough.
     virtual void SetFullscreen(bool on) = 0;
+    // What a movie asks of the camera path it follows: the frames of one loop at a fixed frame
+    // time in seconds, plus 1 (0 for a path that cannot fly), counted without moving anything;
+    // and whether the flight has come back to its first point.
+    virtual int CountPathFrames(Object* camera, float frameTime) = 0;
+    virtual bool PathBackAtStart(Object* camera) = 0;
 };
 
 // Installed once by the program: the maker of each scene's effects, the frame's drawing and

@@ -27,6 +27,10 @@ public:
     void SetFullscreen(bool on) override {
         if (gDevice) gDevice->SetFullscreen(on);
     }
+    int CountPathFrames(Object* camera, float frameTime) override {
+        return static_cast<RealtimeCamera*>(camera)->CountFrames(frameTime);
+    }
+    bool PathBackAtStart(Object* camera) override { return static_cast<RealtimeCamera*>(camera)->IsBackAtStart(); }
 };
 
 ProgramRealtimeHost gRealtimeHost;

@@ -16,6 +16,7 @@
 #include "render/RealtimeWin.h"
 #include "render/View.h"
 #include "render/Viewport.h"
+#include "tests/saver/MainFrameFixture.h"
 #include "tests/saver/SaverTestSupport.h"
 
 namespace savertest {
@@ -53,68 +54,18 @@ private:
 
 // A started main frame (view, viewport, software device) with a scene and settings, as the
 // start-up leaves them before the saver run.
-class MainFrameTest : public ::testing::Test {
+class MainFrameTest : public MainFrameFixture {
 protected:
     void SetUp() override {
         ResetAppGlobals();
         gFakeNs = 5000ull * 1000000ull;
         SetClockSource(&FakeClock);
-        wnd::SetMessageBoxHook([](const std::string&, const std::string&, unsigned) { return IDOK; });
-        gSoftwareDevice = true;
-        gpu::testing::FailDeviceCreations(1);  // presenting without OpenGL
-
-        HeadlessOptions options;
-        options.packagePath = testsupport::BinDir() + "/../tksaver.dat";
-        options.onApp = [this](App&) { gLog.Open(dir.File("log.txt").c_str()); };
-        options.device = HeadlessDevice::kMainFrame;
-        options.scene = HeadlessOptions::SceneStart::kNew;
-        ASSERT_TRUE(program.Start(std::move(options))) << program.Error();
-        app = &program.GetApp();
-        ASSERT_NE(gAppWin, nullptr);
+        StartMainFrame();
         ASSERT_NE(gView, nullptr);
         ASSERT_NE(gDevice, nullptr);
-        frame = gAppWin->GetHwnd();
-        settings = program.GetSettings();
-        scene = program.GetScene();
         settings->shadowQuality = 0;  // no lightmap build: these tests are about the frame
     }
-    void TearDown() override {
-        program.EndApp();
-        app = nullptr;
-        delete gDevice;
-        program.End();
-        gLog.Close();
-        gpu::testing::ClearTestOverrides();
-        wnd::SetMessageBoxHook(nullptr);
-        SetClockSource(nullptr);
-        ResetAppGlobals();
-    }
-    std::string Log() {
-        gLog.Close();
-        const std::string text = testsupport::ReadWholeFile(dir.File("log.txt"));
-        gLog.Open(dir.File("log.txt").c_str());
-        return text;
-    }
-    // Runs the messages that are waiting (posted activation handlers among them).
-    void Pump() {
-        wnd::MSG msg;
-        while (wnd::PeekMessage(&msg, nullptr, 0, 0, wnd::PM_REMOVE)) {
-            if (msg.message == wnd::WM_QUIT) {
-                quit = true;
-                continue;
-            }
-            wnd::DispatchMessage(&msg);
-        }
-    }
     Viewport* ViewportOf() { return gView->GetViewport(); }
-
-    testsupport::TempDir dir;
-    HeadlessProgram program;
-    App* app = nullptr;
-    AppSettings* settings = nullptr;
-    Scene* scene = nullptr;
-    wnd::HWND frame = nullptr;
-    bool quit = false;
 };
 
 TEST_F(MainFrameTest, StartUpGivesTheViewFirstPlaceInTheActiveListAndADeviceThatFallsBackToSoftware) {
@@ -331,11 +282,6 @@ namespace {
 // Copy and paste through the main frame, the scene's host in the program: the copies go over
 // the window layer's clipboard under the scene's own type and come back as moved copies.
 TEST_F(MainFrameTest, CopyThenPasteAddsMovedCopiesAndForeignClipboardsAreRefused) {
-    std::vector<std::string> prompts;
-    wnd::SetMessageBoxHook([&](const std::string& text, const std::string&, unsigned) {
-        prompts.push_back(text);
-        return IDOK;
-    });
     auto* bench = static_cast<Accessory*>(app->CreateObject(kClassAccessory));
     bench->Place("data\\accessory\\bench1.ism", Vec3(300, 0, 400), Vec3(), Vec3(), 0, false, true);
     scene->AddObject(bench, true);

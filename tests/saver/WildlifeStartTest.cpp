@@ -14,6 +14,7 @@
 #include "objects/wildlife/PerchList.h"
 #include "platform/gpu/GpuTesting.h"
 #include "program/HeadlessProgram.h"
+#include "render/Device.h"
 #include "tests/support/TestSupport.h"
 
 namespace savertest::wildlife {
