@@ -128,6 +128,8 @@ public:
     void SetModified(bool modified);
     bool IsModified() const { return mModified; }
     const std::string& Path() const { return mPath; }
+    // The document has no file of its own yet (its path is string 1110, "Untitled").
+    bool IsUntitled() const;
     void SetRedraw() { mRedraw = true; }
     bool NeedsRedraw() const { return mRedraw; }
     void RequestViewRedraw();

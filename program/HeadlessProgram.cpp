@@ -215,7 +215,9 @@ bool HeadlessProgram::Start(HeadlessOptions options) {
     if (options.textRenderer) mApp->CreateTextRenderer();
 
     if (!StartDevice(options)) return false;
-    if (options.sceneTextures && GetDevice()) {
+    // The device the run draws on: one made here, or the main frame's.
+    const bool hasDevice = GetDevice() || (options.device == HeadlessDevice::kMainFrame && gDevice);
+    if (options.sceneTextures && hasDevice) {
         SetTextureGetter(&render::GetSceneTexture);
         mSceneTextures = true;
     }
@@ -224,7 +226,7 @@ bool HeadlessProgram::Start(HeadlessOptions options) {
         mSettings = std::make_unique<AppSettings>();
         if (options.configureSettings) options.configureSettings(*mSettings);
     }
-    if (options.defaultTextures && GetDevice()) render::LoadDefaultTextures();
+    if (options.defaultTextures && hasDevice) render::LoadDefaultTextures();
 
     if (options.scene != HeadlessOptions::SceneStart::kNone) {
         // As the start-up: a build without the scene's class has no document (making an object

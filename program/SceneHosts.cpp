@@ -1,5 +1,5 @@
-// The walkthrough host of the scene: the lightmap builder, the device's full-screen switch and
-// the realtime cameras' paths, which the document may not reach itself.
+// The walkthrough host of the scene: the lightmap builder, the device's full-screen switch, the
+// realtime cameras' paths and the lightmap pictures, which the document may not reach itself.
 
 #include <memory>
 
@@ -8,8 +8,12 @@
 #include "program/ProgramHooks.h"
 #include "render/Device.h"
 #include "render/LightmapBuilder.h"
+#include "render/ModelCache.h"
+#include "render/RenderResources.h"
 #include "render/SceneDraw.h"
+#include "render/Sound.h"
 #include "terrain/RegionOrderCmd.h"
+#include "terrain/Terrain.h"
 
 namespace {
 
@@ -31,6 +35,18 @@ public:
         return static_cast<RealtimeCamera*>(camera)->CountFrames(frameTime);
     }
     bool PathBackAtStart(Object* camera) override { return static_cast<RealtimeCamera*>(camera)->IsBackAtStart(); }
+    bool SaveRealtimeData(Scene& scene, DataStream& stream, const std::string& folder, std::string& failedFile) override {
+        // The terrain writes its picture while it saves its data; it goes into the same folder.
+        const std::string previous = Terrain::LightmapSaveFolder();
+        Terrain::SetLightmapSaveFolder(folder);
+        scene.SaveLightmaps(stream);
+        Terrain::SetLightmapSaveFolder(previous);
+        return LightmapBuilder::SaveSheets(folder, &failedFile);
+    }
+    std::vector<const ResourceCache*> FileCaches() override {
+        return {&render::TextureCacheInUse(), &render::CubeTextureCacheInUse(), &render::ModelCacheInUse(),
+                &render::SoundCacheInUse()};
+    }
 };
 
 ProgramRealtimeHost gRealtimeHost;

@@ -10,6 +10,7 @@
 #include "app/App.h"
 #include "app/AppSettings.h"
 #include "app/ClassDefaults.h"
+#include "app/DataStore.h"
 #include "app/FilePaths.h"
 #include "app/Persist.h"
 #include "app/SceneQueries.h"
@@ -17,7 +18,9 @@
 #include "app/math/MathConstants.h"
 #include "app/math/Scalar.h"
 #include "platform/res/Resources.h"
+#include "render/Device.h"
 #include "render/RenderContext.h"
+#include "render/RenderResources.h"
 #include "render/Texture.h"
 #include "terrain/HeightGridTools.h"
 #include "terrain/Terrain.h"
@@ -70,6 +73,10 @@ void HeightMap::SetImage(const std::string& name) {
     }
     mPicture = img::Image();
     LoadTexturePicture(mImageName, mPicture);
+    // The heights come from the picture, which needs no device (tools make scenes without one).
+    // A missing file has said so once already: the default picture is not held for it.
+    mImage.Clear();
+    if (gDevice && gDataStore && gDataStore->Exists(mImageName)) mImage.Set(render::GetTexture(mImageName));
 }
 
 void HeightMap::InitFromTool(const std::string& image, const Vec3& position, float width, float length,
