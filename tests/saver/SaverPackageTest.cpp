@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <thread>
 
 #include "app/FilePaths.h"
 #include "app/SaverPackage.h"
@@ -147,23 +146,22 @@ TEST_F(SaverPackageTest, ASaverSceneBecomesAPackageTheSaverPlays) {
     EXPECT_EQ(Text(package, std::string("data\\") + kScene + ".bin"),
               testsupport::ReadWholeFile(SaverBase::StagedData() + "/" + kScene + ".bin"));
 
-    // The package as a saver's own, in a base folder of its own.
+    // The package as a saver's own, in a base folder of its own, played on a virtual display
+    // until the walk has drawn its frames.
+    testsupport::VirtualDisplay display(1024, 768);
+    if (!display.Ok() || access("/usr/bin/import", X_OK) != 0) GTEST_SKIP() << "no Xvfb or ImageMagick here";
     SaverBase saver;
+    saver.env["SDL_VIDEODRIVER"] = "x11";
+    saver.env["DISPLAY"] = display.Name();
     // Sound on (with nothing to hear), so that a sound missing from the package would show.
     saver.env["ALSOFT_DRIVERS"] = "null";
     fs::copy_file(packagePath, saver.base + "/tksaver.dat");
-    saver.WriteSettings(std::string("Scene=") + kScene + "\n");
+    saver.WriteSettings(std::string("Scene=") + kScene + "\nResX=640\nResY=480\n");
     for (const std::vector<std::string>& args : {std::vector<std::string>{"/s"}, std::vector<std::string>{"/s", "/software"}}) {
         SCOPED_TRACE(args.back());
         testsupport::ChildProcess player(SaverBase::Program(), args, saver.env, saver.base);
-        bool started = false;
-        for (int waited = 0; waited < 60000 && !started; waited += 100) {
-            started = saver.Log().find("*** Starting Realtime ***") != std::string::npos;
-            if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        ASSERT_TRUE(started) << saver.Log();
-        // A few frames of the walk, then the desktop ends it; the log is then written whole.
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        ASSERT_TRUE(WaitForDrawnFrame(display)) << saver.Log();
+        // The desktop ends it; the log is then written whole.
         ASSERT_EQ(kill(player.Pid(), SIGTERM), 0);
         int code = -1;
         ASSERT_TRUE(player.Wait(60000, &code)) << saver.Log();

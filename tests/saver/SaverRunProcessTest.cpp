@@ -20,22 +20,6 @@ using testsupport::ChildProcess;
 
 constexpr const char* kDefault = "Tranquil Garden Sunrise";
 
-// The mean colour of rows [top, bottom) of a picture, as (r, g, b).
-std::array<double, 3> MeanOfRows(const img::Image& picture, int top, int bottom) {
-    std::array<double, 3> sum{0, 0, 0};
-    for (int y = top; y < bottom; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            const std::uint32_t c = picture.At(x, y);
-            sum[0] += (c >> 16) & 0xFF;
-            sum[1] += (c >> 8) & 0xFF;
-            sum[2] += c & 0xFF;
-        }
-    }
-    const double n = static_cast<double>(std::max(1, (bottom - top) * picture.width));
-    for (double& v : sum) v /= n;
-    return sum;
-}
-
 class SaverRunProcessTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -81,30 +65,7 @@ protected:
     int Xdotool(const std::string& commands) {
         return std::system(("DISPLAY=" + display->Name() + " xdotool " + commands).c_str());
     }
-    // Waits until the walkthrough has drawn a frame: keys reach it only from then on, and a big
-    // scene's water and wildlife can take seconds after the start's log line (the log is
-    // buffered during the walkthrough, so it cannot tell). The loading picture comes first, in
-    // a window of its own that holds the keyboard until it goes, and it is not black either:
-    // only the walkthrough fills the screen's top and bottom rows (sky and ground), where the
-    // loading picture leaves black. Keys are then held for a few of its frames: a slow build
-    // draws a handful a second.
-    bool WaitForDrawnFrame(int timeoutMs = 60000) {
-        const std::string file = saver.base + "/screen.png";
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (std::system(("DISPLAY=" + display->Name() + " import -window root '" + file + "' 2>/dev/null").c_str()) == 0) {
-                const std::string bytes = testsupport::ReadWholeFile(file);
-                img::Image screen;
-                if (img::DecodePng(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), screen)) {
-                    const auto top = MeanOfRows(screen, 0, screen.height / 10);
-                    const auto bottom = MeanOfRows(screen, screen.height * 9 / 10, screen.height);
-                    if (top[0] + top[1] + top[2] > 30.0 && bottom[0] + bottom[1] + bottom[2] > 30.0) return true;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        }
-        return false;
-    }
+    bool WaitForDrawnFrame(int timeoutMs = 60000) { return savertest::WaitForDrawnFrame(*display, timeoutMs); }
 
     SaverBase saver;
     std::unique_ptr<testsupport::VirtualDisplay> display;

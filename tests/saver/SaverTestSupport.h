@@ -6,16 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/DataStore.h"
 #include "app/PackageFile.h"
 #include "objects/RealtimeCamera.h"
 #include "platform/gpu/GpuTesting.h"
+#include "platform/image/Image.h"
 #include "platform/window/Window.h"
 #include "program/HeadlessProgram.h"
 #include "render/EffectManager.h"
@@ -174,6 +179,43 @@ public:
     std::string base;
     std::map<std::string, std::string> env;
 };
+
+// The mean colour of rows [top, bottom) of a picture, as (r, g, b).
+inline std::array<double, 3> MeanOfRows(const img::Image& picture, int top, int bottom) {
+    std::array<double, 3> sum{0, 0, 0};
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint32_t c = picture.At(x, y);
+            sum[0] += (c >> 16) & 0xFF;
+            sum[1] += (c >> 8) & 0xFF;
+            sum[2] += c & 0xFF;
+        }
+    }
+    const double n = static_cast<double>(std::max(1, (bottom - top) * picture.width));
+    for (double& v : sum) v /= n;
+    return sum;
+}
+
+// Waits until the walkthrough has drawn a frame on `display`: keys reach it only from then on,
+// and a big scene's water and wildlife can take seconds after the start's log line (the log is
+// buffered during the walkthrough, so it cannot tell). The loading picture comes first, in a
+// window of its own that holds the keyboard until it goes, and it is not black either: only the
+// walkthrough fills the screen's top and bottom rows (sky and ground), where the loading picture
+// leaves black. Keys are then held for a few of its frames: a slow build draws a handful a
+// second. False when no frame came within the time.
+inline bool WaitForDrawnFrame(const testsupport::VirtualDisplay& display, int timeoutMs = 60000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        img::Image screen;
+        if (display.Capture(screen)) {
+            const auto top = MeanOfRows(screen, 0, screen.height / 10);
+            const auto bottom = MeanOfRows(screen, screen.height * 9 / 10, screen.height);
+            if (top[0] + top[1] + top[2] > 30.0 && bottom[0] + bottom[1] + bottom[2] > 30.0) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return false;
+}
 
 // Where `needle` is in `text` after `from`; npos when it is not.
 inline size_t FindAfter(const std::string& text, const std::string& needle, size_t from) {
