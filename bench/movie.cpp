@@ -109,7 +109,9 @@ void BM_Record(benchmark::State& state, std::uint32_t handler) {
         stage.RunWalkthrough(100000);
         const double seconds = benchstage::SecondsSince(first);
         if (written != total || !std::filesystem::exists(path)) {
-            state.SkipWithError("the movie did not finish");
+            const std::string why = "the movie did not finish: " + std::to_string(written) + " of " + std::to_string(total) +
+                                    " frames" + (std::filesystem::exists(path) ? "" : ", no file");
+            state.SkipWithError(why.c_str());
             return;
         }
         state.SetIterationTime(seconds);

@@ -218,7 +218,10 @@ bool CreateMovie::WriteFrame() {
         return false;
     }
     if (mProgress) mProgress(mFrameCount, mFrameTotal);
-    return !host->PathBackAtStart(camera);
+    // The path's lap ends the movie, and so does the frame total it announced: the count flies
+    // the path from a clock of its own, and with the program's clock far on, the float steps of
+    // a hold can round the lap a frame later than the count had it.
+    return !host->PathBackAtStart(camera) && mFrameCount < mFrameTotal;
 }
 
 bool CreateMovie::CopyScreen() {

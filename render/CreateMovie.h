@@ -55,7 +55,8 @@ public:
     void Render(RenderContext& rc) override { DrawProgress(rc); }
 
     // One frame from the screen just presented, with its share of the sound. False once the
-    // path is back at its first point, or when writing failed (nothing is written after that).
+    // path is back at its first point or the frame total is written, or when writing failed
+    // (nothing is written after that).
     bool WriteFrame();
     // The progress line at the screen's top, in the band each frame leaves black.
     void DrawProgress(RenderContext& rc);
