@@ -1,7 +1,7 @@
 // The application object. Sections: globals; construction and the command line; the object
-// table, deferred deletion and events; input dispatch; log and errors; display time-outs.
-// Start-up (InitInstance) is in program/AppInit.cpp, the main loop (Run, FrameTick) in
-// AppRun.cpp and the end (Shutdown) in AppShutdown.cpp.
+// table, deferred deletion and events; input dispatch; start-up steps; log and errors; display
+// time-outs. The start-up that runs the steps in order is the program's (program/AppInit.cpp),
+// the main loop (Run, FrameTick) is in AppRun.cpp and the end (Shutdown) in AppShutdown.cpp.
 
 #include "app/App.h"
 
@@ -45,9 +45,6 @@ int gFrameCount = 0;
 App* gApp = nullptr;
 
 namespace {
-
-bool gLogBuffered = false;
-DeviceErrorDescriber gDescribeDeviceError = nullptr;
 
 // Quotes an argument for the logged command line when it holds spaces, as a shell would show it.
 std::string QuoteArgument(const std::string& arg) {
@@ -316,88 +313,52 @@ bool App::OnKeyUp(int virtualKey) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Log and errors
+// Start-up steps
 
-void App::SetLogBuffered(bool buffered) {
-    gLogBuffered = buffered;
-    if (!buffered) gLog.Flush();
+bool App::StartPreview(unsigned long parent) {
+    mPreview = PreviewWindow::Create(parent);
+    return mPreview != nullptr;
 }
 
+bool App::AcquireInstanceLock(const std::string& name, unsigned waitMs) {
+    mMutex = platform::InstanceLock::Acquire(name, waitMs);
+    return mMutex != nullptr;
+}
+
+AppSettings& App::CreateSettings() {
+    mSettings = std::make_unique<AppSettings>();
+    return *mSettings;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Log and errors
+
+// The log and error paths are free functions (app/Log.h); these forward while callers move.
+
+void App::SetLogBuffered(bool buffered) { ::SetLogBuffered(buffered); }
+
 void App::Log(const char* format, ...) {
-    if (gApp && gApp->mTerminating) return;
-    char message[4096];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
+    LogV(format, args);
     va_end(args);
-    gLog.WriteLine(message, !gLogBuffered);
 }
 
 void App::Fatal(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    VFatal(format, args);
+    FatalV(format, args);
     va_end(args);
 }
 
-bool App::VFatal(const char* format, va_list args) {
-    if (gApp) {
-        if (gApp->mTerminating) return false;
-        gApp->mTerminating = true;
-        gApp->CloseLoadingWindow();
-    }
-    char message[4096] = "";
-    if (format) std::vsnprintf(message, sizeof message, format, args);
-    if (message[0]) {
-        // The message goes to the log before anything else can fail; the terminating flag
-        // that silences App::Log is already set, so write the line directly.
-        gLog.WriteLine(message, true);
-        // A full-screen walkthrough would cover the box: its windows go out of the way first.
-        for (wnd::HWND top : wnd::GetTopLevelWindows()) {
-            if (wnd::IsFullscreenDesktop(top)) {
-                wnd::SetFullscreenDesktop(top, false);
-                wnd::ShowWindow(top, wnd::SW_HIDE);
-            }
-        }
-        const char* caption = res::LoadResString(1103);
-        wnd::MessageBox(nullptr, message, caption ? caption : "Error", wnd::MB_ICONERROR);
-    } else {
-        gLog.WriteLine("Terminating without message", true);
-    }
-    // The application comes down in its order now, while everything it releases still lives.
-    if (gApp) gApp->Shutdown();
-    std::exit(1);
-}
+void App::FatalId(int stringId, const std::string& argument) { ::FatalId(stringId, argument); }
 
-void App::FatalId(int stringId, const std::string& argument) {
-    // A name from outside (a scene or file name) is an argument, never a format.
-    Fatal("%s", res::FormatResString(stringId, argument).c_str());
-}
-
-void App::Error(int stringId, const std::string& argument) {
-    if (gApp && gApp->mTerminating) return;
-    const std::string text = res::FormatResString(stringId, argument);
-    Log("%s", text.c_str());
-    Prompt(stringId, argument, MB_ICONERROR);
-}
+void App::Error(int stringId, const std::string& argument) { ::Error(stringId, argument); }
 
 int App::Prompt(int stringId, const std::string& argument, unsigned style) {
     if (gApp) gApp->CloseLoadingWindow();
     if (gApp && gApp->mTerminating) return IDCANCEL;
     return GetAppHost().Prompt(stringId, argument, style);
-}
-
-void SetDeviceErrorDescriber(DeviceErrorDescriber describer) { gDescribeDeviceError = describer; }
-
-void ReportDirectXError(long code) {
-    const char* description = gDescribeDeviceError ? gDescribeDeviceError(code) : nullptr;
-    App::Log("DirectX error %lXH: %s", static_cast<unsigned long>(code) & 0xFFFFFFFFul,
-             description ? description : "Unknown error");
-    App::FatalId(3519, "");
-}
-
-void CheckDxResult(long code) {
-    if (code < 0) ReportDirectXError(code);
 }
 
 // ---------------------------------------------------------------------------------------------

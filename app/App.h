@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Control.h"
+#include "app/Log.h"
 #include "app/ObjectHandle.h"
 #include "platform/window/WinTypes.h"
 
@@ -20,7 +22,6 @@ class ResourceCacheList;
 class PreviewWindow;
 class AppSettings;
 class SaverLoadWin;
-class DeviceHost;
 
 namespace platform { class InstanceLock; }
 namespace wnd { struct Cursor; }
@@ -115,10 +116,43 @@ public:
     void ParseCommandLineParam(const char* text, bool isFlag, bool isLast);
     const std::string& CommandLine() const { return mCommandLine; }
 
-    // Start-up and the main loop -------------------------------------------------------------
-    bool InitInstance();
+    // Start-up steps -------------------------------------------------------------------------
+    // The program's start-up (program/AppInit.cpp) runs these in its order; the exit
+    // (Shutdown) takes down what they made.
+    // The start-up has begun: the exit also ends the device, the skin and the window layer.
+    void MarkStarted() { mStarted = true; }
+    bool IsStarted() const { return mStarted; }
+    // Preview mode: the picture inside the host window `parent`; false when there is no such
+    // window (any more).
+    bool StartPreview(unsigned long parent);
+    // One configure or saver instance at a time: false when another one holds the lock.
+    bool AcquireInstanceLock(const std::string& name, unsigned waitMs);
+    // The data store finds the base folder, makes it current and opens the package; the log
+    // then tells which.
+    void InitDataStore();
+    void LogDataStore();
+    // The cursors shared by the tools.
+    void LoadCursors();
+    // The resource caches in their fixed order.
+    void InitCaches();
+    // The program and scene settings (gSettings) for the App's lifetime.
+    AppSettings& CreateSettings();
+    // The scene document, made through the class registry, as the App's scene.
+    void SetSceneDocument(Control* scene) { mScene = scene ? scene->Handle() : ObjectHandle(); }
+    // The view's control part, which the exit deletes when its window never came.
+    void SetViewControl(Control* view) { mViewControl = view ? view->Handle() : ObjectHandle(); }
+    void SetFontList(std::string text) { mFontList = std::move(text); }
+
+    // The main loop ----------------------------------------------------------------------------
     int Run();
+    // One tick of the main loop: the saver's end and stop checks, then AdvanceFrame unless the
+    // program is ending or not active.
     void FrameTick();
+    // One frame of the active list at gTimeMs: deferred deletions and events, the frame clock
+    // (the fixed step when one is set, else the real interval capped at 0.1 s), every active
+    // control's update, the sound commit and a frame drawn through the main frame. The editor
+    // stage drives frames with it, outside the saver's checks.
+    void AdvanceFrame();
     void PurgeCaches();
     // The class library's ExitInstance: takes the program down (Shutdown) and answers its exit
     // code.
@@ -157,17 +191,19 @@ public:
     bool OnKeyUp(int virtualKey);
 
     // Log and errors -------------------------------------------------------------------------
+    // The free functions of app/Log.h under their old names, while callers move to those.
     static void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-    // Logs, shows the error box and exits with code 1. Returns only when the application is
-    // already terminating (a second fatal error, or one during shutdown), as a no-op.
     static void Fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
     static void FatalId(int stringId, const std::string& argument);
     static void Error(int stringId, const std::string& argument);
+    static void SetLogBuffered(bool buffered);
+    // Closes the loading window and runs the prompt dialog (the host's); IDCANCEL without
+    // showing anything while terminating.
     static int Prompt(int stringId, const std::string& argument, unsigned style);
 
+    // Once terminating, nothing more is logged or shown: set by a fatal error and by the exit.
     bool IsTerminating() const { return mTerminating; }
-    // While realtime runs, log lines stay buffered so that logging does not stall frames.
-    static void SetLogBuffered(bool buffered);
+    void MarkTerminating() { mTerminating = true; }
 
     // Marks a Control as running one of its handlers: deleting it meanwhile (a tool replaced
     // from inside its own handler) only queues it, and the memory goes at the next flush.
@@ -224,17 +260,11 @@ public:
     // One frame of the active list through the view's camera (the viewport's frame render),
     // drawn by the host; nothing while the main frame is being moved or sized.
     void RenderControls();
-    // Start-up step 19: the main frame with the view, the viewport and the render device, and
-    // the view's control part at the head of the active list.
-    void CreateMainFrame();
     // Start-up step 15: the text renderer, which the host makes and owns and installs as the
     // render context's text side (labels and the device's diagnostic text draw nothing without
     // it). Deleted again by the exit, before the caches that hold its textures.
     void CreateTextRenderer();
     void DeleteTextRenderer();
-    // What the program answers the render device; the main frame's start-up installs it.
-    static DeviceHost& ProgramDeviceHost();
-
     void SetFrameHost(FrameHost* host) { mFrameHost = host; }
     // The main frame from its construction to its end, also while its window is being made
     // (before it becomes the frame host): dialogs take it as their owner, the exit destroys it.
@@ -280,19 +310,10 @@ public:
 private:
     friend class AppTestAccess;
 
-    void MarkTerminating() { mTerminating = true; }
-    static bool VFatal(const char* format, va_list args);
-
-    // Start-up steps filled by their subsystems.
-    void InitDataStore();
-    void LogDataStore();
+    // What the exit undoes of the start-up steps.
     void ReleaseDataStore();
-    void InitCaches();
     void ReleaseCaches();
-    void LoadCursors();
     void ReleaseCursors();
-    void ShowSaverSettings();
-    void BuildFontList();
 
     // Main-loop helpers.
     bool PumpOneMessage(bool& quit);
@@ -343,7 +364,7 @@ private:
     FrameHost* mMainFrame = nullptr;
     ObjectHandle mScene;
     int mExitCode = 0;
-    bool mStarted = false;  // InitInstance ran: the destructor takes the platform down too
+    bool mStarted = false;  // the start-up ran: the destructor takes the platform down too
     bool mShutDown = false;
     std::vector<wnd::Cursor*> mCursors;
     int mWaitCursorDepth = 0;
@@ -359,13 +380,6 @@ extern App* gApp;
 // without an App, or without a pair to end).
 void RestoreDisplayTimeouts();
 
-// A failed device call: logs "DirectX error %XH: %s" and ends the program with string 3519.
-void ReportDirectXError(long code);
-// Calls ReportDirectXError for a failure code (negative); success codes pass.
-void CheckDxResult(long code);
-// The description of a device error code; the device layer installs its table.
-using DeviceErrorDescriber = const char* (*)(long code);
-void SetDeviceErrorDescriber(DeviceErrorDescriber describer);
 
 template <typename F>
 bool ControlList::DispatchInput(F&& handler) {

@@ -86,7 +86,10 @@ void App::FrameTick() {
         platform::SleepMs(100);
         return;
     }
+    AdvanceFrame();
+}
 
+void App::AdvanceFrame() {
     FlushDeletes();
     DispatchEvents();
 

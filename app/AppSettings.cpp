@@ -104,6 +104,10 @@ void AppSettings::SetFullScreenResRule(FullScreenResRule rule) { gResRule = rule
 
 void AppSettings::SetSkyTimeHook(SkyTimeHook hook) { gSkyHook = hook; }
 
+AppSettings::FullScreenResRule AppSettings::GetFullScreenResRule() { return gResRule; }
+
+AppSettings::SkyTimeHook AppSettings::GetSkyTimeHook() { return gSkyHook; }
+
 void AppSettings::SetDefaults() {
     movieRes[0] = 640;
     movieRes[1] = 480;

@@ -88,9 +88,12 @@ public:
     // 600 unless the desktop is narrower); until then software gives 640 x 480, else 800 x 600.
     using FullScreenResRule = void (*)(int& width, int& height);
     static void SetFullScreenResRule(FullScreenResRule rule);
-    // The sky object receives the time of day; the sky class installs it.
+    static FullScreenResRule GetFullScreenResRule();
+    // The sky object receives the time of day; the program installs the sky class's receiver
+    // with the scene's services.
     using SkyTimeHook = void (*)(Object* sky, int timeOfDay);
     static void SetSkyTimeHook(SkyTimeHook hook);
+    static SkyTimeHook GetSkyTimeHook();
 
     // Fields (defaults as SetDefaults sets them).
     int fullScreenRes[2] = {800, 600};

@@ -141,7 +141,8 @@ private:
 
 extern ControlRegistry gControlRegistry;
 
-// Fills gControlRegistry with every class of the program in key order (idempotent).
+// Fills gControlRegistry with every class of the program in key order, and gClassPanels
+// (app/ClassPanels.h) with their panels (idempotent).
 void RegisterControlClasses();
 
 // The active list and the object table are both lists of Controls; null entries are skipped.

@@ -1,8 +1,8 @@
 #include "app/DataStore.h"
 
-#include "app/App.h"
 #include "app/DataStream.h"
 #include "app/FilePaths.h"
+#include "app/Log.h"
 #include "app/PackageFile.h"
 #include "platform/profile/Profile.h"
 #include "platform/system/FileSystem.h"
@@ -71,8 +71,8 @@ std::unique_ptr<DataStore> DataStore::Create() {
 }
 
 void DataStore::LogStatus() const {
-    App::Log("Data folder: %s (%s)", platform::ToNativePath(gBaseDir).c_str(), mChoice.c_str());
-    App::Log("Data package %s: %s", kPackageName, mPackageStatus.c_str());
+    Log("Data folder: %s (%s)", platform::ToNativePath(gBaseDir).c_str(), mChoice.c_str());
+    Log("Data package %s: %s", kPackageName, mPackageStatus.c_str());
 }
 
 void DataStore::AddSource(std::unique_ptr<DataSource> source) {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/App.h"
+#include "app/Log.h"
 #include "app/LogFile.h"
 #include "platform/system/StopSignals.h"
 #include "platform/window/Display.h"
@@ -22,7 +22,7 @@ void ReportDisplayLost() {
         std::fputs("Display connection lost\n", stderr);
         return;
     }
-    App::Log("Display connection lost");
+    Log("Display connection lost");
     // Realtime keeps lines back; they and this one must reach the file before the process goes.
     gLog.Flush();
 }

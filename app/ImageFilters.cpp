@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/App.h"
 #include "app/DataStore.h"
 #include "app/DataStream.h"
+#include "app/Log.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/system/Paths.h"
 
@@ -270,7 +270,7 @@ bool SaveBitmapFile(const std::string& path, const Bitmap& bitmap, const std::ui
     }
     FileStream file;
     if (!file.Open(path, "wb")) {
-        App::Log("Error writing %s", path.c_str());
+        Log("Error writing %s", path.c_str());
         return false;
     }
     const auto imageBytes = static_cast<std::uint32_t>(bitmap.bits.size());
@@ -295,7 +295,7 @@ bool SaveBitmapFile(const std::string& path, const Bitmap& bitmap, const std::ui
     file.Close();
     if (!ok) {
         std::remove(platform::ToNativePath(path).c_str());
-        App::Log("Error writing %s", path.c_str());
+        Log("Error writing %s", path.c_str());
     }
     return ok;
 }

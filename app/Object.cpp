@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "app/ClassPanels.h"
 #include "app/Persist.h"
 #include "app/Scene.h"
 #include "app/Shape.h"
@@ -34,6 +35,10 @@ void Object::PostLoad(Persist& persist) {
 }
 
 void Object::SetGroup(Object* group) { mGroup.Set(group); }
+
+std::unique_ptr<PropPanel> Object::CreatePropDlg(const std::vector<Object*>& objects) {
+    return gClassPanels.MakePanel(GetClassKey(), objects);
+}
 
 void Object::SetSelected(bool on) {
     if (IsSelected() == on) return;

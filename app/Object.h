@@ -22,7 +22,7 @@
 #include "platform/window/WinTypes.h"
 
 class DataStream;
-class PropDlg;
+class PropPanel;
 class Shape;
 struct HitQuery;
 struct ShapePointRecord;
@@ -99,9 +99,9 @@ public:
     virtual void StartRealtime() {}
     virtual void StopRealtime() {}
 
-    // The panel that edits `objects` (all of this class). Null: the panel layer makes its
-    // plain panel for them.
-    virtual PropDlg* CreatePropDlg(const std::vector<Object*>& objects) { return nullptr; }
+    // A new panel that edits `objects` (all of this class): the class-key panel table's
+    // (app/ClassPanels.h) for this class, else its plain panel; null without either.
+    virtual std::unique_ptr<PropPanel> CreatePropDlg(const std::vector<Object*>& objects);
     // The terrain modifier protocol: one 16-bit height offset (1/16 unit) per cell of the
     // terrain footprint of GetBounds, row-major; null when the object does not shape the
     // ground now. The array stays owned by the object until its next rebuild.

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <type_traits>
 
-#include "app/App.h"
 #include "app/DataStream.h"
 #include "app/FileHelpers.h"
+#include "app/Log.h"
 #include "app/math/Matrix.h"
 #include "app/math/Vec3.h"
 
@@ -65,7 +65,7 @@ void ObjectHandle::Read(Persist& persist) {
 bool Persist::WriteRaw(std::string_view name, std::string_view value) {
     if (name.size() + value.size() + 4 > kMaxLine) {
         const std::string n(name);
-        App::Fatal("Persist string exceeds max length: name='%s'", n.c_str());
+        Fatal("Persist string exceeds max length: name='%s'", n.c_str());
     }
     // A line break inside a field would let its value pose as further fields.
     if (!mStream || name.find_first_of("\r\n") != std::string_view::npos ||

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "app/App.h"
 #include "app/FileHelpers.h"
+#include "app/Log.h"
 #include "app/Persist.h"
 
 std::string FloatText(float value) {
@@ -193,7 +193,7 @@ bool PropList::LoadValues(Persist& persist) {
     int count = 0;
     persist.ReadInt("Count", count, 0);
     if (count != Size()) {
-        App::Log("Ignoring invalid property");
+        Log("Ignoring invalid property");
         return false;
     }
     for (PropEntry& entry : mEntries) entry.LoadValue(persist);
@@ -208,7 +208,7 @@ void PropList::SaveValues(Persist& persist) const {
 void MergePropLists(PropList& merged, const std::vector<PropList>& others) {
     for (const PropList& other : others) {
         if (other.Size() != merged.Size()) {
-            App::Fatal("Class %s: GetProps() returned %d, expected %d", "Object", other.Size(),
+            Fatal("Class %s: GetProps() returned %d, expected %d", "Object", other.Size(),
                        merged.Size());
             return;
         }
@@ -218,7 +218,7 @@ void MergePropLists(PropList& merged, const std::vector<PropList>& others) {
             if (m.IsNoSelection()) m.value = o.value;
             if (o.IsNoSelection()) continue;
             if (m.type != o.type) {
-                App::Fatal("Class %s: Inconsistent property types", "Object");
+                Fatal("Class %s: Inconsistent property types", "Object");
                 return;
             }
             if (!EqualsNoCase(m.value, o.value)) m.value.clear();

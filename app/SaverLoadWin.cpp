@@ -1,7 +1,7 @@
 #include "app/SaverLoadWin.h"
 
-#include "app/App.h"
 #include "app/AppWindowClass.h"
+#include "app/Log.h"
 #include "platform/res/ResImage.h"
 #include "platform/window/Cursor.h"
 #include "platform/window/Display.h"
@@ -38,7 +38,7 @@ void SaverLoadWin::Paint() {
     if (!wnd::BeginPaint(GetHwnd(), &ps)) return;
     static res::Image picture;
     if (picture.pixels.empty() && !res::DecodeImage(res::BitmapData(kBitmap), picture)) {
-        App::Log("SaverLoadWin: bitmap %d could not be loaded", kBitmap);
+        Log("SaverLoadWin: bitmap %d could not be loaded", kBitmap);
     }
     if (!picture.pixels.empty()) {
         wnd::RECT client;

@@ -74,6 +74,8 @@ const SceneServices& Scene::Services() { return gServices; }
 
 void Scene::SetRegionOrderFactory(RegionOrderFactory factory) { gRegionOrder = factory; }
 
+Scene::RegionOrderFactory Scene::GetRegionOrderFactory() { return gRegionOrder; }
+
 // ---------------------------------------------------------------------------------------------
 // Documents
 

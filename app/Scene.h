@@ -87,6 +87,7 @@ public:
     void SetHost(SceneHost* host) { mHost = host; }
     SceneHost* Host() const { return mHost; }
     static void SetRealtimeHooks(const SceneRealtimeHooks& hooks);
+    static const SceneRealtimeHooks& RealtimeHooks();
     // The effects, drawing and walkthrough host of every scene made after the call.
     static void SetServices(const SceneServices& services);
     static const SceneServices& Services();
@@ -94,6 +95,7 @@ public:
     // classes; null when nothing applicable is selected.
     using RegionOrderFactory = std::unique_ptr<class Command> (*)(int commandId);
     static void SetRegionOrderFactory(RegionOrderFactory factory);
+    static RegionOrderFactory GetRegionOrderFactory();
 
     // Control ------------------------------------------------------------------------------
     void Update() override;
@@ -243,9 +245,6 @@ public:
     // editing layout back), the move tool. False when realtime was not running.
     bool StopRealtime();
     Object* ActiveRealtimeCamera() const { return mActiveCamera; }
-    // The saver run: the configured (or a random) scene in realtime; a failure ends the
-    // program with "Error opening %s" naming the scene.
-    void RunSaver();
 
     // Movie ---------------------------------------------------------------------------------
     // Starts a recording with the recorder; false (and a prompt) when the file cannot be made.

@@ -49,6 +49,8 @@ struct RealtimeStartState {
 
 void Scene::SetRealtimeHooks(const SceneRealtimeHooks& hooks) { gRealtimeHooks = hooks; }
 
+const SceneRealtimeHooks& Scene::RealtimeHooks() { return gRealtimeHooks; }
+
 void Scene::SetRealtimeVolume(int percent) { SetMasterVolume(percent); }
 
 void Scene::DeletePerchList() {

@@ -6,6 +6,8 @@ TextureGetter gGetter = nullptr;
 
 void SetTextureGetter(TextureGetter getter) { gGetter = getter; }
 
+TextureGetter GetTextureGetter() { return gGetter; }
+
 Resource* GetCachedTexture(std::string_view name, TextureCacheKind kind, bool loadNow) {
     return gGetter ? gGetter(name, kind, loadNow) : nullptr;
 }

@@ -15,5 +15,6 @@ enum class TextureCacheKind { Texture, CubeTexture };
 using TextureGetter = Resource* (*)(std::string_view name, TextureCacheKind kind, bool loadNow);
 
 void SetTextureGetter(TextureGetter getter);
+TextureGetter GetTextureGetter();
 // Null without a getter.
 Resource* GetCachedTexture(std::string_view name, TextureCacheKind kind, bool loadNow);

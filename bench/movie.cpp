@@ -3,7 +3,7 @@
 //    picture like a garden's: a sky gradient over noisy ground, a little of it changing each
 //    frame);
 //  - Record/<codec>: the default scene's whole camera path recorded as the program records it
-//    (the main frame's frame tick on the software device: drawing, the screen copy, the
+//    (the editor stage's frames on the software device: drawing, the screen copy, the
 //    compressor, the sound), timed from its first frame to its last, with the movie's frames,
 //    seconds and size.
 
@@ -18,7 +18,7 @@
 
 #include "app/ObjectList.h"
 #include "bench/BenchDevice.h"
-#include "bench/MainFrameStage.h"
+#include "bench/EditorStage.h"
 #include "platform/movie/Movie.h"
 #include "program/SaverScenes.h"
 #include "render/CreateMovie.h"
@@ -86,9 +86,9 @@ void BM_Encode(benchmark::State& state, std::uint32_t handler) {
 void BM_Record(benchmark::State& state, std::uint32_t handler) {
     const std::string path = TempFile("record.avi");
     for (auto _ : state) {
-        benchstage::MainFrameStage stage;
+        benchstage::EditorStage stage;
         if (!stage.Start(kDefaultSaverScene)) {
-            state.SkipWithError("the default scene did not open on the main frame");
+            state.SkipWithError("the default scene did not open on the editor stage");
             return;
         }
         stage.Settings().movieRes[0] = kWidth;

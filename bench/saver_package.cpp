@@ -1,5 +1,5 @@
-// The saver package writer on the default scene, as the design program's command runs it on its
-// main frame (software device): the scene reopened, its walkthrough with the lightmap bake, the
+// The saver package writer on the default scene, as the design program's command runs it on the
+// editor stage (software device): the scene reopened, its walkthrough with the lightmap bake, the
 // files staged from the data package, crateforge packing them. Reports the build's time and the
 // package's size and file count.
 
@@ -15,7 +15,7 @@
 #include "app/PackageFile.h"
 #include "app/SaverPackage.h"
 #include "bench/BenchDevice.h"
-#include "bench/MainFrameStage.h"
+#include "bench/EditorStage.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/Paths.h"
 #include "program/SaverScenes.h"
@@ -37,9 +37,9 @@ void BM_BuildDefaultScenePackage(benchmark::State& state) {
         gBaseDir = ToDesignedPath(base.string());
         AppendBackslash(gBaseDir);
         {
-            benchstage::MainFrameStage stage;
+            benchstage::EditorStage stage;
             if (!stage.Start(kDefaultSaverScene)) {
-                state.SkipWithError("the default scene did not open on the main frame");
+                state.SkipWithError("the default scene did not open on the editor stage");
                 break;
             }
             const auto start = std::chrono::steady_clock::now();

@@ -62,6 +62,13 @@ function(tw_add_folder_library name folder)
     get_filename_component(sub "${list}" DIRECTORY)
     list(FILTER sources EXCLUDE REGEX "^${sub}/")
   endforeach()
+  if(NOT sources)
+    # A folder whose first sources are still to come is a library of its links alone, so that
+    # the layers above link it already and its first file needs no change here.
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${L_LINKS} tw_options)
+    return()
+  endif()
   tw_add_library(${name} ${sources})
   target_link_libraries(${name} PUBLIC ${L_LINKS} tw_options)
 endfunction()

@@ -19,17 +19,15 @@
 #include "app/math/HitQuery.h"
 #include "app/math/Plane.h"
 #include "app/math/Polygon.h"
-#include "objects/PlacedModel.h"
 #include "platform/res/Resources.h"
 #include "render/Model.h"
 #include "render/ModelLighting.h"
-#include "render/Device.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
 #include "render/ModelNode.h"
 #include "render/ModelObject.h"
-#include "render/RenderResources.h"
 #include "render/RenderContext.h"
+#include "render/TextureName.h"
 #include "terrain/Terrain.h"
 
 namespace {
@@ -220,16 +218,15 @@ void Accessory::Translate(const Matrix&, const Vec3& startPosition, const Vec3& 
 }
 
 void Accessory::Rotate(const Matrix&, const Vec3& pivot, const Vec3& startPosition, float angle, float angleDelta) {
-    mPos = placedmodel::TurnAbout(startPosition, pivot, angleDelta);
+    mPos = TurnAboutVertical(startPosition, pivot, angleDelta);
     mAngles.y = (angle + angleDelta) * kRadToDeg;
     UpdateTransform();
 }
 
 void Accessory::Scale(const Matrix&, const Vec3& pivot, const Vec3& startPosition, const Vec3& scale,
                       const Vec3& scaleDelta) {
+    mPos = ScaleAbout(startPosition, pivot, scaleDelta);
     const Vec3 factor = Vec3(1.0f, 1.0f, 1.0f) + scaleDelta;
-    const Vec3 offset = startPosition - pivot;
-    mPos = pivot + Vec3(offset.x * factor.x, offset.y * factor.y, offset.z * factor.z);
     for (int axis = 0; axis < 3; ++axis) {
         const float wanted = AxisOf(mModelSize, axis) * AxisOf(scale, axis) * AxisOf(factor, axis);
         // Written so that a NaN from a degenerate drag also ends at the floor.
@@ -238,16 +235,16 @@ void Accessory::Scale(const Matrix&, const Vec3& pivot, const Vec3& startPositio
     UpdateTransform();
 }
 
-const Matrix* Accessory::GetMatrix() { return placedmodel::RootMatrix(GetModel(), &mIdentity); }
+const Matrix* Accessory::GetMatrix() { return modelobject::RootMatrix(GetModel(), &mIdentity); }
 
 // ---------------------------------------------------------------------------------------------
 // Drawing and picking
 
-const BoundingBox& Accessory::GetBounds() { return placedmodel::Bounds(GetModel(), mBounds); }
+const BoundingBox& Accessory::GetBounds() { return mBounds = modelobject::GetBounds(GetModel()); }
 
-bool Accessory::GetScreenRect(wnd::RECT* out) { return placedmodel::ScreenRect(GetModel(), out); }
+bool Accessory::GetScreenRect(wnd::RECT* out) { return modelobject::GetScreenRect(GetModel(), out); }
 
-void Accessory::HitTest(HitQuery& query) { placedmodel::HitTest(*this, GetModel(), query); }
+void Accessory::HitTest(HitQuery& query) { modelobject::HitTest(GetModel(), this, query, IsSelected()); }
 
 void Accessory::Render(RenderContext& rc) {
     Model* model = GetModel();
@@ -384,7 +381,7 @@ void Accessory::GetSubclassProps(PropList& list, int nameString, const char* fol
 void Accessory::DressMeshes(const char* detailTexture, bool resetLighting, bool replaceColour, Texture* colour) {
     Model* model = GetModel();
     if (!model) return;
-    Texture* detail = gDevice ? render::GetTexture(detailTexture) : nullptr;
+    Texture* detail = render::FetchTexture(detailTexture);
     std::vector<Mesh*> meshes;
     model->GetMeshes(meshes);
     for (Mesh* mesh : meshes) {

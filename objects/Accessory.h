@@ -78,8 +78,6 @@ public:
     bool GetScreenRect(wnd::RECT* out) override;
     // The model's world-space bounds (empty without a model).
     const BoundingBox& GetBounds() override;
-    // No panel of its own yet: the panel layer's plain panel edits it.
-    PropDlg* CreatePropDlg(const std::vector<Object*>& objects) override { return nullptr; }
     void AddToLightmap(LightmapContext& context) override;
     void ClearLightmap() override;
     void SaveLightmap(DataStream& stream) override;

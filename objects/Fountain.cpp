@@ -29,8 +29,8 @@
 #include "render/ModelObject.h"
 #include "render/ParticleEmitter.h"
 #include "render/RenderContext.h"
-#include "render/RenderResources.h"
 #include "render/SoundEffect.h"
+#include "render/TextureName.h"
 #include "terrain/Terrain.h"
 #include "objects/wildlife/PerchList.h"
 #include "terrain/water/WaterRipple.h"
@@ -71,18 +71,15 @@ float FiniteOrZero(float value) { return std::isfinite(value) ? value : 0.0f; }
 
 int GridCount(float value) { return std::clamp(static_cast<int>(std::lround(value)), kMinGrid, kMaxGrid); }
 
-// Textures come from the device's caches; without a device (content tools) there are none.
-Texture* FetchTexture(const char* name) { return gDevice ? render::GetTexture(name) : nullptr; }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Construction
 
 Fountain::Fountain(int index, std::uint32_t magic) : Accessory(index, magic) {
-    mBumpTexture.Set(FetchTexture(kBumpTexture));
-    mMaskTexture.Set(FetchTexture(kMaskTexture));
-    mScrollTexture.Set(FetchTexture(kScrollTexture));
+    mBumpTexture.Set(render::FetchTexture(kBumpTexture));
+    mMaskTexture.Set(render::FetchTexture(kMaskTexture));
+    mScrollTexture.Set(render::FetchTexture(kScrollTexture));
 }
 
 Fountain::~Fountain() {

@@ -30,8 +30,8 @@
 #include "render/ModelNode.h"
 #include "render/ParticleEmitter.h"
 #include "render/RenderContext.h"
-#include "render/RenderResources.h"
 #include "render/SoundEffect.h"
+#include "render/TextureName.h"
 #include "terrain/Terrain.h"
 #include "terrain/water/WaterRipple.h"
 
@@ -77,9 +77,6 @@ private:
     ObjectHandle mJet;
 };
 
-// Textures come from the device's caches; without a device (content tools) there are none.
-Texture* FetchTexture(const char* name) { return gDevice ? render::GetTexture(name) : nullptr; }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -89,7 +86,7 @@ JumpingJet::JumpingJet(int index, std::uint32_t magic) : Accessory(index, magic)
     // The first lightmap pass only.
     RemoveFlags(kFlagLightmapEven);
     AddFlags(kFlagLightmapOdd);
-    mBumpTexture.Set(FetchTexture(kBumpTexture));
+    mBumpTexture.Set(render::FetchTexture(kBumpTexture));
 }
 
 JumpingJet::~JumpingJet() {

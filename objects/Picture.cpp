@@ -15,17 +15,17 @@
 #include "app/SceneQueries.h"
 #include "app/math/HitQuery.h"
 #include "app/math/Scalar.h"
-#include "objects/ModelPlacement.h"
 #include "platform/res/Resources.h"
 #include "render/Device.h"
 #include "render/MeshBuilder.h"
 #include "render/Model.h"
 #include "render/ModelCache.h"
 #include "render/ModelNode.h"
+#include "render/ModelObject.h"
 #include "render/PolylineDraw.h"
 #include "render/RenderContext.h"
-#include "render/RenderResources.h"
 #include "render/Texture.h"
+#include "render/TextureName.h"
 #include "render/View.h"
 #include "terrain/Terrain.h"
 
@@ -127,8 +127,7 @@ void Picture::Place(const std::string& texture, const Vec3& position, float widt
 
 void Picture::SetTexture(const std::string& name) {
     mTextureName = name;
-    // Without a device (the scene generator) only the name is kept.
-    mTexture.Set(gDevice && !name.empty() ? render::GetTexture(name) : nullptr);
+    mTexture.Set(render::FetchTexture(name));
     if (Model* model = GetModel()) {
         model->SetMaterial(Material(ColorValue::FromArgb(kWhite), mTexture.As<Texture>(), 0, false, false));
     }
@@ -175,20 +174,18 @@ void Picture::Rotate(const Matrix&, const Vec3& pivot, const Vec3& startPosition
 
 void Picture::Scale(const Matrix&, const Vec3& pivot, const Vec3& startPosition, const Vec3& scale,
                     const Vec3& scaleDelta) {
-    const Vec3 factor = Vec3(1.0f, 1.0f, 1.0f) + scaleDelta;
-    const Vec3 offset = startPosition - pivot;
-    mPos = pivot + Vec3(offset.x * factor.x, offset.y * factor.y, offset.z * factor.z);
+    mPos = ScaleAbout(startPosition, pivot, scaleDelta);
     mWidth = (scaleDelta.x + 1.0f) * scale.x;
     mHeight = (scaleDelta.z + 1.0f) * scale.z;
     BuildQuad();
 }
 
-const Matrix* Picture::GetMatrix() { return ModelRootMatrix(GetModel(), &mIdentity); }
+const Matrix* Picture::GetMatrix() { return modelobject::RootMatrix(GetModel(), &mIdentity); }
 
 // ---------------------------------------------------------------------------------------------
 // Drawing and picking
 
-const BoundingBox& Picture::GetBounds() { return StoreModelBounds(GetModel(), mBounds); }
+const BoundingBox& Picture::GetBounds() { return mBounds = modelobject::GetBounds(GetModel()); }
 
 void Picture::Render(RenderContext& rc) {
     if (Model* model = GetModel()) {
@@ -201,12 +198,7 @@ void Picture::Render(RenderContext& rc) {
 }
 
 void Picture::HitTest(HitQuery& query) {
-    Model* model = GetModel();
-    if (!model || query.mode != kPickMode || !query.WantsObject(this, false, false)) return;
-    const float before = query.hitDistance;
-    model->Use();
-    model->HitTest(query, false);
-    if (query.hitDistance < before) query.SetHitObject(this);
+    if (query.mode == kPickMode) modelobject::HitTest(GetModel(), this, query, false);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "render/Device.h"
 #include "render/Model.h"
 #include "render/ModelNode.h"
+#include "render/ModelObject.h"
 #include "render/RenderContext.h"
 #include "render/View.h"
 
@@ -512,12 +513,8 @@ void RealtimeCamera::PlaceIcon(const Vec3& position, float directionRad, float a
 }
 
 void RealtimeCamera::HitTest(HitQuery& query) {
-    Model* model = IconModel();
-    if (!model || query.mode != 1 || !query.WantsObject(this, false, false)) return;
-    const float before = query.hitDistance;
-    model->Use();
-    model->HitTest(query, IsSelected());
-    if (query.hitDistance < before) query.SetHitObject(this);
+    // Only the mouse pick finds a camera's icon.
+    if (query.mode == 1) modelobject::HitTest(IconModel(), this, query, IsSelected());
 }
 
 bool RealtimeCamera::GetScreenRect(wnd::RECT* out) {

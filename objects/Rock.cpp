@@ -8,9 +8,8 @@
 #include "app/Persist.h"
 #include "app/math/Units.h"
 #include "platform/res/Resources.h"
-#include "render/Device.h"
-#include "render/RenderResources.h"
 #include "render/Texture.h"
+#include "render/TextureName.h"
 
 namespace {
 
@@ -48,7 +47,7 @@ Texture* Rock::RockTexture() const { return mRockTex.As<Texture>(); }
 
 void Rock::SetRockTexture(const std::string& name) {
     mRockTexName = name;
-    mRockTex.Set(gDevice && !name.empty() ? render::GetTexture(name) : nullptr);
+    mRockTex.Set(render::FetchTexture(name));
 }
 
 void Rock::InitFromTool(const std::string& modelPath, const Vec3& position, float elevation,

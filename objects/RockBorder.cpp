@@ -18,14 +18,13 @@
 #include "app/math/HitQuery.h"
 #include "app/math/Units.h"
 #include "platform/res/Resources.h"
-#include "render/Device.h"
 #include "render/Model.h"
 #include "render/ModelCache.h"
 #include "render/ModelLighting.h"
 #include "render/ModelObject.h"
 #include "render/RenderContext.h"
-#include "render/RenderResources.h"
 #include "render/Texture.h"
+#include "render/TextureName.h"
 #include "terrain/RockBorderRocks.h"
 #include "terrain/Terrain.h"
 
@@ -85,7 +84,7 @@ Model* RockBorder::GetModel() const { return mModel.As<Model>(); }
 
 void RockBorder::SetRockTexture(const std::string& name) {
     mRockTexName = name;
-    mRockTex.Set(gDevice && !name.empty() ? render::GetTexture(name) : nullptr);
+    mRockTex.Set(render::FetchTexture(name));
 }
 
 void RockBorder::InitFromTool(const std::vector<Vec3>& points, const std::vector<float>& sharpness, float rockSize,
@@ -130,25 +129,11 @@ void RockBorder::SetMatrix(const Matrix& m) {
 // ---------------------------------------------------------------------------------------------
 // Drawing, picking and lightmaps
 
-const BoundingBox& RockBorder::GetBounds() {
-    mBounds.SetEmpty();
-    if (Model* model = GetModel()) {
-        model->Use();
-        mBounds = model->GetBounds();
-    }
-    return mBounds;
-}
+const BoundingBox& RockBorder::GetBounds() { return mBounds = modelobject::GetBounds(GetModel()); }
 
 void RockBorder::Render(RenderContext& rc) { modelobject::Draw(GetModel(), *this, rc, kDefaultColour, &mShape, kSelectionColour); }
 
-void RockBorder::HitTest(HitQuery& query) {
-    Model* model = GetModel();
-    if (!model || !query.WantsObject(this, false, false)) return;
-    const float before = query.hitDistance;
-    model->Use();
-    model->HitTest(query, false);
-    if (query.hitDistance < before) query.SetHitObject(this);
-}
+void RockBorder::HitTest(HitQuery& query) { modelobject::HitTest(GetModel(), this, query, false); }
 
 void RockBorder::AddToLightmap(LightmapContext& context) { modellighting::AddToLightmap(GetModel(), context); }
 

@@ -20,7 +20,6 @@
 #include "app/math/HitQuery.h"
 #include "app/math/MathConstants.h"
 #include "app/math/Scalar.h"
-#include "objects/ModelPlacement.h"
 #include "platform/res/Resources.h"
 #include "platform/text3d/GlyphMesh.h"
 #include "render/Device.h"
@@ -29,6 +28,7 @@
 #include "render/Model.h"
 #include "render/ModelCache.h"
 #include "render/ModelNode.h"
+#include "render/ModelObject.h"
 #include "render/RenderContext.h"
 
 namespace {
@@ -269,28 +269,21 @@ void Text::Rotate(const Matrix&, const Vec3& pivot, const Vec3& startPosition, f
 
 void Text::Scale(const Matrix&, const Vec3& pivot, const Vec3& startPosition, const Vec3& scale,
                  const Vec3& scaleDelta) {
-    const Vec3 factor = Vec3(1.0f, 1.0f, 1.0f) + scaleDelta;
-    const Vec3 offset = startPosition - pivot;
-    mPos = pivot + Vec3(offset.x * factor.x, offset.y * factor.y, offset.z * factor.z);
+    mPos = ScaleAbout(startPosition, pivot, scaleDelta);
     const float height = (scaleDelta.x + 1.0f) * scale.x;
     // Written so that a NaN from a degenerate drag also ends at the floor.
     mHeight = height > kMinHeight ? std::min(height, kMaxHeight) : kMinHeight;
     mDirty = true;
 }
 
-const Matrix* Text::GetMatrix() { return ModelRootMatrix(GetModel(), &mIdentity); }
+const Matrix* Text::GetMatrix() { return modelobject::RootMatrix(GetModel(), &mIdentity); }
 
 // ---------------------------------------------------------------------------------------------
 // Drawing and picking
 
-const BoundingBox& Text::GetBounds() { return StoreModelBounds(GetModel(), mBounds); }
+const BoundingBox& Text::GetBounds() { return mBounds = modelobject::GetBounds(GetModel()); }
 
-bool Text::GetScreenRect(wnd::RECT* out) {
-    Model* model = GetModel();
-    if (!model || !out) return false;
-    model->Use();
-    return model->GetScreenRect(*out);
-}
+bool Text::GetScreenRect(wnd::RECT* out) { return modelobject::GetScreenRect(GetModel(), out); }
 
 void Text::Render(RenderContext& rc) {
     if (gScene && gScene->IsRealtime()) return;
@@ -298,12 +291,7 @@ void Text::Render(RenderContext& rc) {
 }
 
 void Text::HitTest(HitQuery& query) {
-    Model* model = GetModel();
-    if (!model || query.mode != kPickMode || !query.WantsObject(this, false, false)) return;
-    const float before = query.hitDistance;
-    model->Use();
-    model->HitTest(query, IsSelected());
-    if (query.hitDistance < before) query.SetHitObject(this);
+    if (query.mode == kPickMode) modelobject::HitTest(GetModel(), this, query, IsSelected());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -15,17 +15,15 @@
 #include "app/Persist.h"
 #include "app/Scene.h"
 #include "app/SceneQueries.h"
-#include "objects/PlacedModel.h"
 #include "platform/res/Resources.h"
-#include "render/Device.h"
 #include "render/Model.h"
 #include "render/ModelCache.h"
 #include "render/ModelLighting.h"
 #include "render/ModelNode.h"
 #include "render/ModelObject.h"
 #include "render/RenderContext.h"
-#include "render/RenderResources.h"
 #include "render/Texture.h"
+#include "render/TextureName.h"
 #include "terrain/Terrain.h"
 
 namespace {
@@ -164,9 +162,7 @@ Model* TreeEditor::GetModel() const { return mModel.As<Model>(); }
 
 void TreeEditor::SetTrunkTexture(const std::string& name) {
     mTrunkTexName = name;
-    // Textures come from the device's caches; without a device (content tools) only the name
-    // is kept.
-    mTrunkTex.Set(gDevice && !name.empty() ? render::GetTexture(name) : nullptr);
+    mTrunkTex.Set(render::FetchTexture(name));
 }
 
 void TreeEditor::SetBranchModel(const std::string& name) {
@@ -228,29 +224,27 @@ void TreeEditor::Translate(const Matrix&, const Vec3& startPosition, const Vec3&
 }
 
 void TreeEditor::Rotate(const Matrix&, const Vec3& pivot, const Vec3& startPosition, float angle, float angleDelta) {
-    mPos = placedmodel::TurnAbout(startPosition, pivot, angleDelta);
+    mPos = TurnAboutVertical(startPosition, pivot, angleDelta);
     mAngle = angle + angleDelta;
     Place();
 }
 
 void TreeEditor::Scale(const Matrix&, const Vec3& pivot, const Vec3& startPosition, const Vec3&,
                        const Vec3& scaleDelta) {
-    const Vec3 factor = Vec3(1.0f, 1.0f, 1.0f) + scaleDelta;
-    const Vec3 offset = startPosition - pivot;
-    mPos = pivot + Vec3(offset.x * factor.x, offset.y * factor.y, offset.z * factor.z);
+    mPos = ScaleAbout(startPosition, pivot, scaleDelta);
     Place();
 }
 
-const Matrix* TreeEditor::GetMatrix() { return placedmodel::RootMatrix(GetModel(), &mIdentity); }
+const Matrix* TreeEditor::GetMatrix() { return modelobject::RootMatrix(GetModel(), &mIdentity); }
 
 // ---------------------------------------------------------------------------------------------
 // Drawing and picking
 
-const BoundingBox& TreeEditor::GetBounds() { return placedmodel::Bounds(GetModel(), mBounds); }
+const BoundingBox& TreeEditor::GetBounds() { return mBounds = modelobject::GetBounds(GetModel()); }
 
-bool TreeEditor::GetScreenRect(wnd::RECT* out) { return placedmodel::ScreenRect(GetModel(), out); }
+bool TreeEditor::GetScreenRect(wnd::RECT* out) { return modelobject::GetScreenRect(GetModel(), out); }
 
-void TreeEditor::HitTest(HitQuery& query) { placedmodel::HitTest(*this, GetModel(), query); }
+void TreeEditor::HitTest(HitQuery& query) { modelobject::HitTest(GetModel(), this, query, IsSelected()); }
 
 void TreeEditor::Render(RenderContext& rc) {
     Model* model = GetModel();

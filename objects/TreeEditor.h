@@ -150,7 +150,6 @@ public:
     bool GetScreenRect(wnd::RECT* out) override;
     int GetUpdateOrder() const override { return kUpdateOrder; }
     const BoundingBox& GetBounds() override;
-    PropDlg* CreatePropDlg(const std::vector<Object*>& objects) override { return nullptr; }
     void AddToLightmap(LightmapContext& context) override;
     void ClearLightmap() override;
     Vec3 GetPosition() override { return mPos; }

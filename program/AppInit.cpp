@@ -1,9 +1,13 @@
-// Start-up of the application object, in its fixed order (its end is App::Shutdown). Steps
-// whose subsystem is not part of this build yet are named in place and do nothing, so that each
-// later subsystem fills its own step without moving the others.
+// Start-up of the program, in its fixed order, over the application object's steps (its end
+// is App::Shutdown). Steps whose subsystem is not part of this build yet are named in place and
+// do nothing, so that each later subsystem fills its own step without moving the others.
+
+#include "program/AppInit.h"
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/App.h"
 #include "app/LogFile.h"
@@ -42,52 +46,50 @@ constexpr int kVersionMinor = 3;
 constexpr const char* kBuildText = "Wed Apr 13 07:24:27 2005";
 constexpr int kRecentFileCount = 4;
 
+// Step 10: the font list text of the font properties.
+void BuildFontList(App& app) {
+    std::vector<std::string> fonts;
+    ListTrueTypeFonts(fonts);
+    std::string text = res::ResString(1764);
+    for (const std::string& family : fonts) text += "," + family;
+    app.SetFontList(std::move(text));
+}
+
 }  // namespace
 
 std::string gHelpFilePath;
 
-bool App::InitInstance() {
-    mStarted = true;
-    // 1. Preview mode with a host window: only the picture, nothing else.
-    if (gPreviewMode && gPreviewParent != 0) {
-        mPreview = PreviewWindow::Create(gPreviewParent);
-        // A host window that is already gone (or never was) leaves nothing to draw into.
-        return mPreview != nullptr;
-    }
+bool InitInstance(App& app) {
+    app.MarkStarted();
+    // 1. Preview mode with a host window: only the picture, nothing else. A host window that
+    //    is already gone (or never was) leaves nothing to draw into.
+    if (gPreviewMode && gPreviewParent != 0) return app.StartPreview(gPreviewParent);
 
     // 2. One configure or saver instance at a time; a second one leaves without a word.
-    mMutex = platform::InstanceLock::Acquire(kMutexName, 1000);
-    if (!mMutex) return false;
+    if (!app.AcquireInstanceLock(kMutexName, 1000)) return false;
 
     // 3. The hourglass until the saver runs (or the settings dialog closed); application name
     //    and the settings key.
-    BeginWaitCursor();
+    app.BeginWaitCursor();
     profile::SetRegistryKey(kCompanyKey, kAppName);
 
     // 4. The application is reachable from now on.
-    gApp = this;
+    gApp = &app;
 
     // 5. The help file: the base folder is chosen only in the next step, so this is the bare
     //    name, resolved against the folder the data store makes current.
     gHelpFilePath = "help.chm";
 
     // 6. The data store finds the base folder, makes it current and opens the package.
-    InitDataStore();
+    app.InitDataStore();
 
     // 7. The log, emptied at every start.
     gLog.Open(nullptr);
-    Log("Command line: '%s'", mCommandLine.c_str());
-    LogDataStore();
+    Log("Command line: '%s'", app.CommandLine().c_str());
+    app.LogDataStore();
 
-    // 8. and 13. The interface skin, font and text colours.
-    CreateInterface();
-    // 9. The profile's most-recently-used file list.
-    LoadStdProfileSettings(kRecentFileCount);
-    // 10. The font list text.
-    BuildFontList();
-
-    // 11. Cursors shared by the tools.
-    LoadCursors();
+    // 8. to 11. and 13.
+    StartInterface(app);
 
     // 12. A stored "no hardware acceleration" forces the software device.
     if (profile::UserProfile().GetInt("Settings", "HWAccelAllowed", 1) == 0) gSoftwareDevice = true;
@@ -95,24 +97,51 @@ bool App::InitInstance() {
     // 14. Configure mode: the settings dialog, then the program ends.
     if (gConfigMode) {
         ShowSaverSettings();
-        EndWaitCursor();
+        app.EndWaitCursor();
         return false;
     }
 
+    // 15. to 26.
+    StartSaverMode(app);
+
+    // 27. The saver run; its failure ends the program.
+    if (gScene) {
+        RunSaver();
+    } else {
+        FatalId(1100, kDefaultSaverScene);
+    }
+
+    // 28. The main loop follows.
+    app.EndWaitCursor();
+    return true;
+}
+
+void StartInterface(App& app) {
+    // 8. and 13. The interface skin, font and text colours.
+    CreateInterface();
+    // 9. The profile's most-recently-used file list.
+    app.LoadStdProfileSettings(kRecentFileCount);
+    // 10. The font list text.
+    BuildFontList(app);
+    // 11. Cursors shared by the tools.
+    app.LoadCursors();
+}
+
+void StartSaverMode(App& app) {
     // 15. Saver mode: the sound system (its device opens at step 21), class initialisation of
     //     every registered class, the text renderer and the shader effect pool.
     MakeSoundSystem();
     InstallProgramHooks(StartStep::kSaver);
     gControlRegistry.InitAll();
-    CreateTextRenderer();
+    app.CreateTextRenderer();
     render::GetEffectPool();
 
     // 16. Resource caches.
-    InitCaches();
+    app.InitCaches();
 
     // 19. The main frame, whose creation makes the view, the viewport, the realtime window and
     //     the render device (hardware first, software as the fallback).
-    CreateMainFrame();
+    CreateMainFrame(app);
 
     // 18. Shader preload. The effects compile for the device, so they follow its creation.
     render::PreloadShaders();
@@ -122,18 +151,18 @@ bool App::InitInstance() {
     OpenSoundSystem();
 
     // 22. Program and scene settings.
-    mSettings = std::make_unique<AppSettings>();
+    app.CreateSettings();
 
     // 23. The default textures the program keeps.
     render::LoadDefaultTextures();
 
     // 24. The scene document, through the class registry like every Control.
     if (gControlRegistry.FindByKey(kClassScene)) {
-        if (Control* scene = CreateObject(kClassScene)) {
-            mScene = scene->Handle();
+        if (Control* scene = app.CreateObject(kClassScene)) {
+            app.SetSceneDocument(scene);
             gScene = static_cast<Scene*>(scene);
-            gScene->SetHost(gAppWin);
-            mActive.Append(scene);
+            InstallProgramHooks(StartStep::kScene);
+            app.ActiveList().Append(scene);
         }
     }
 
@@ -143,29 +172,9 @@ bool App::InitInstance() {
 
     // 26. A new document.
     if (gScene) gScene->New();
-
-    // 27. The saver run; its failure ends the program.
-    if (gScene) {
-        gScene->RunSaver();
-    } else {
-        FatalId(1100, kDefaultSaverScene);
-    }
-
-    // 28. The main loop follows.
-    EndWaitCursor();
-    return true;
 }
 
-void App::ShowSaverSettings() { ::ShowSaverSettings(); }
-
-void App::BuildFontList() {
-    std::vector<std::string> fonts;
-    ListTrueTypeFonts(fonts);
-    mFontList = res::ResString(1764);
-    for (const std::string& family : fonts) mFontList += "," + family;
-}
-
-void App::CreateMainFrame() {
+void CreateMainFrame(App& app) {
     InstallProgramHooks(StartStep::kMainFrame);
     auto* frame = new AppWin();
     if (!frame->LoadFrame()) {
@@ -173,9 +182,9 @@ void App::CreateMainFrame() {
         if (gAppWin == frame) delete frame;
         return;
     }
-    mFrameHost = frame;
+    InstallProgramHooks(StartStep::kFrame);
     if (gView) {
-        mActive.Append(gView);
-        mViewControl = gView->Handle();
+        app.ActiveList().Append(gView);
+        app.SetViewControl(gView);
     }
 }

@@ -10,6 +10,7 @@
 #include "app/ClipboardFile.h"
 #include "app/ExceptionAttacher.h"
 #include "app/FileHelpers.h"
+#include "app/Object.h"
 #include "app/Scene.h"
 #include "app/math/Clock.h"
 #include "platform/profile/Profile.h"
@@ -21,6 +22,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
 #include "platform/window/VirtualKeys.h"
+#include "program/ProgramHooks.h"
 #include "render/Device.h"
 #include "render/RealtimeWin.h"
 #include "render/SoundSystem.h"
@@ -164,11 +166,12 @@ AppWin::AppWin() : mCommands(std::begin(kCommandTable), std::end(kCommandTable))
 }
 
 AppWin::~AppWin() {
-    if (gScene && gScene->Host() == this) gScene->SetHost(nullptr);
-    if (gApp) {
-        gApp->SetFrameHost(nullptr);
-        gApp->SetMainFrame(nullptr);
+    // The seams that lead to the frame go with it.
+    if (gAppWin == this) {
+        RemoveProgramHooks(StartStep::kScene);
+        RemoveProgramHooks(StartStep::kFrame);
     }
+    if (gApp) gApp->SetMainFrame(nullptr);
     if (gAppWin == this) gAppWin = nullptr;
 }
 
@@ -244,12 +247,17 @@ void AppWin::LayoutPanels() {
     if (moved) wnd::InvalidateRect(GetHwnd(), nullptr, true);
 }
 
-void AppWin::SetPropDlg(std::unique_ptr<wnd::Window> panel) {
+void AppWin::SetPropDlg(std::unique_ptr<PropPanel> panel) {
     // The panel went with the editing layout; a late request must not bring one back.
     if (!mEditorUiVisible) return;
     if (!panel && !mPropDlg) return;
     mPropDlg = std::move(panel);
+    if (mPropDlg && GetHwnd()) mPropDlg->Create(GetHwnd());
     LayoutPanels();
+}
+
+void AppWin::ShowObjectPanel(const std::vector<Object*>& objects) {
+    if (!objects.empty()) SetPropDlg(objects.front()->CreatePropDlg(objects));
 }
 
 void AppWin::ShowEmptyPanel() { SetPropDlg(nullptr); }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/App.h"
+#include "app/PropPanel.h"
 #include "app/SceneHost.h"
 #include "platform/window/Window.h"
 
@@ -69,10 +70,11 @@ public:
     // Layout --------------------------------------------------------------------------------
     // Positions the bars, the property panel and the view in the client area.
     void LayoutPanels();
-    // Replaces the property panel (null: a new empty one). The frame owns it. Once the editing
+    // Replaces the property panel (null: a new empty one), builds the new one's window
+    // (PropPanel::Create) and lays the frame out again. The frame owns it. Once the editing
     // layout is hidden no panel is taken any more.
-    void SetPropDlg(std::unique_ptr<wnd::Window> panel);
-    wnd::Window* GetPropDlg() const { return mPropDlg.get(); }
+    void SetPropDlg(std::unique_ptr<PropPanel> panel);
+    PropPanel* GetPropDlg() const { return mPropDlg.get(); }
     bool IsEditorUiVisible() const { return mEditorUiVisible; }
 
     // Command table -------------------------------------------------------------------------
@@ -114,6 +116,8 @@ public:
     void EndWaitCursor() override;
     void AddRecentFile(const std::string& path) override;
     int PanelHelpId() override { return 0; }
+    // The first object's panel (Object::CreatePropDlg) for a selection of one class.
+    void ShowObjectPanel(const std::vector<Object*>& objects) override;
     void ShowEmptyPanel() override;
     void RequestRedraw() override;
     void PaintNow() override;
@@ -140,7 +144,7 @@ private:
     std::vector<MenuCommandEntry> mCommands;
     bool mMoving = false;
     bool mEditorUiVisible = true;
-    std::unique_ptr<wnd::Window> mPropDlg;
+    std::unique_ptr<PropPanel> mPropDlg;
     std::string mTitle;
     FramePlacement mSavedPlacement;
 };

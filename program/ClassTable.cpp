@@ -1,8 +1,12 @@
-// The one place where the program's classes are registered, in key order. Registration is a
-// plain function run at the start of main(), so the keys never depend on the order in which
-// files' static objects happen to be constructed.
+// The one place where the program's classes are registered, in key order, and beside them the
+// panels that edit them (the class-key panel table). Registration is a plain function run at
+// the start of main(), so the keys never depend on the order in which files' static objects
+// happen to be constructed.
+
+#include <vector>
 
 #include "app/App.h"
+#include "app/ClassPanels.h"
 #include "app/Control.h"
 #include "app/Scene.h"
 #include "objects/Accessory.h"
@@ -158,15 +162,45 @@ const ControlClass* DescriptorFor(int classKey) {
     }
 }
 
+// The panel and the Add-tool form of each class of this build that has its own, in key order;
+// key 0 (Object's) is the plain panel of every class without an entry. The editor's panels
+// join here as they are built.
+struct ClassPanelEntry {
+    int classKey;
+    ClassPanelMakers makers;
+};
+const std::vector<ClassPanelEntry>& PanelTable() {
+    static const std::vector<ClassPanelEntry> table = {};
+    return table;
+}
+
+// Fills the panel table after the classes: each entry must follow the one before and name a
+// class of this build (or Object's key 0).
+void RegisterClassPanels() {
+    if (gClassPanels.Count() > 0) return;
+    const std::vector<ClassPanelEntry>& table = PanelTable();
+    size_t next = 0;
+    for (int key = 0; key < kClassCount; ++key) {
+        ClassPanelMakers makers;
+        if (next < table.size() && table[next].classKey == key) makers = table[next++].makers;
+        if ((key > 0 && (makers.panel || makers.addForm) && !gControlRegistry.FindByKey(key)) || gClassPanels.Register(makers) != key) {
+            App::Fatal("Panel table out of order at key %d", key);
+        }
+    }
+    if (next < table.size()) App::Fatal("Panel table out of order at key %d", table[next].classKey);
+}
+
 }  // namespace
 
 void RegisterControlClasses() {
-    if (gControlRegistry.Count() > 1) return;
-    for (int key = 1; key < kClassCount; ++key) {
-        const ControlClass* d = DescriptorFor(key);
-        const int given = gControlRegistry.Register(d);
-        if (given != key || (d && d->GetClassKey() != key)) {
-            App::Fatal("Class table out of order at key %d", key);
+    if (gControlRegistry.Count() <= 1) {
+        for (int key = 1; key < kClassCount; ++key) {
+            const ControlClass* d = DescriptorFor(key);
+            const int given = gControlRegistry.Register(d);
+            if (given != key || (d && d->GetClassKey() != key)) {
+                App::Fatal("Class table out of order at key %d", key);
+            }
         }
     }
+    RegisterClassPanels();
 }

@@ -1,4 +1,4 @@
-// The headless start follows App::InitInstance's order where the two share a step (classes,
+// The headless start follows InitInstance's order where the two share a step (classes,
 // the saver step's hooks, the text renderer, the main frame's hooks and the device, the
 // settings, the default textures, the scene) and leaves out what needs a person: the instance
 // lock, the log's file, the skin, the main frame's windows (unless asked for) and the saver's
@@ -7,6 +7,7 @@
 #include "program/HeadlessProgram.h"
 
 #include <utility>
+#include <vector>
 
 #include "app/App.h"
 #include "app/AppSettings.h"
@@ -16,18 +17,19 @@
 #include "app/DataStream.h"
 #include "app/PackageFile.h"
 #include "app/Scene.h"
-#include "app/TextureHook.h"
 #include "app/math/Projection.h"
+#include "app/math/Clock.h"
 #include "app/math/Random.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/gpu/GpuTesting.h"
 #include "platform/profile/Profile.h"
-#include "platform/res/Resources.h"
+#include "platform/window/MessageLoop.h"
+#include "platform/window/WindowEvents.h"
+#include "program/AppInit.h"
 #include "program/AppWin.h"
 #include "program/ProgramAppHost.h"
 #include "program/ProgramHooks.h"
 #include "program/SaverScenes.h"
-#include "program/resources/TarnwickResources.h"
 #include "render/Camera.h"
 #include "render/Device.h"
 #include "render/HwDevice.h"
@@ -38,6 +40,7 @@
 #include "render/Shader.h"
 #include "render/SwDevice.h"
 #include "render/View.h"
+#include "render/Viewport.h"
 
 bool CanStartHeadlessDevice(HeadlessDevice kind) {
     return kind != HeadlessDevice::kHardware || gpu::CheckOpenGl().supported;
@@ -76,11 +79,14 @@ HeadlessProgram::HeadlessProgram() = default;
 HeadlessProgram::~HeadlessProgram() { End(); }
 
 Device* HeadlessProgram::GetDevice() const {
+    if (mStage) return gDevice;
     if (mOffscreen) return mOffscreen->IsReady() ? &mOffscreen->Device() : nullptr;
     return mDevice.get();
 }
 
 Scene* HeadlessProgram::GetScene() const { return gScene; }
+
+AppSettings* HeadlessProgram::GetSettings() const { return mStage ? gSettings : mSettings.get(); }
 
 DataStore* HeadlessProgram::GetStore() const { return mDataSet ? gDataStore : nullptr; }
 
@@ -119,6 +125,18 @@ void HeadlessProgram::StartClasses(const HeadlessOptions& options) {
         case HeadlessOptions::Classes::kProgram:
             gControlRegistry.Clear();
             RegisterControlClasses();
+            if (!options.classTable.empty()) {
+                // A stand-in only takes a key the build leaves empty: once the class is built,
+                // the real one runs.
+                std::vector<const ControlClass*> classes;
+                for (int key = 1; key < kClassCount; ++key) {
+                    const ControlClass* d = gControlRegistry.FindByKey(key);
+                    const auto it = options.classTable.find(key);
+                    classes.push_back(d || it == options.classTable.end() ? d : it->second);
+                }
+                gControlRegistry.Clear();
+                for (const ControlClass* d : classes) gControlRegistry.Register(d);
+            }
             if (!options.classKeys.empty()) {
                 // Only the keys asked for keep their class; the rest of the table stays empty.
                 std::map<int, const ControlClass*> kept;
@@ -151,8 +169,9 @@ bool HeadlessProgram::StartDevice(const HeadlessOptions& options) {
     if (options.device == HeadlessDevice::kNone) return true;
     mMadeDevice = true;
     if (options.device == HeadlessDevice::kMainFrame) {
-        // The frame installs its own hooks, as in the program.
-        mApp->CreateMainFrame();
+        // The frame installs its own hooks, as in the program; they come out at the end.
+        mProgramDeviceHost = true;
+        CreateMainFrame(*mApp);
         if (!gAppWin || !gDevice) return Fail("no main frame");
         return true;
     }
@@ -198,27 +217,29 @@ bool HeadlessProgram::Start(HeadlessOptions options) {
     if (!StartData(options)) return false;
     StartClasses(options);
 
-    // What the program's entry installs before its App, but the crash handler: a headless run's
+    // What the program's entry installs before its App, but the crash step: a headless run's
     // faults belong to its own runner.
-    res::InstallResourceTable(&TarnwickResources());
-    InstallAppHost(options.unseenPrompts ? PromptDrawing::kUnseen : PromptDrawing::kDialog);
+    InstallProgramHooks(StartStep::kEntry);
+    if (options.unseenPrompts) InstallAppHost(PromptDrawing::kUnseen);
     mUnseenPrompts = options.unseenPrompts;
-    mSaverHooks = options.saverHooks;
-    if (options.saverHooks) {
+    // The stage's saver-mode start installs the saver step itself.
+    mSaverHooks = options.saverHooks || options.editorStage;
+    if (options.saverHooks && !options.editorStage) {
         InstallProgramHooks(StartStep::kSaver);
-    } else {
+    } else if (!options.editorStage) {
         InstallSceneServices();
     }
     mApp = std::make_unique<App>(options.commandLine);
     gApp = mApp.get();
     if (options.onApp) options.onApp(*mApp);
+    if (options.editorStage) return StartStage(options);
     if (options.textRenderer) mApp->CreateTextRenderer();
 
     if (!StartDevice(options)) return false;
     // The device the run draws on: one made here, or the main frame's.
     const bool hasDevice = GetDevice() || (options.device == HeadlessDevice::kMainFrame && gDevice);
     if (options.sceneTextures && hasDevice) {
-        SetTextureGetter(&render::GetSceneTexture);
+        InstallProgramHooks(StartStep::kCaches);
         mSceneTextures = true;
     }
 
@@ -235,7 +256,7 @@ bool HeadlessProgram::Start(HeadlessOptions options) {
         auto* scene = static_cast<Scene*>(mApp->CreateObject(kClassScene));
         if (!scene) return Fail("no scene class");
         if (options.device == HeadlessDevice::kMainFrame) {
-            scene->SetHost(gAppWin);
+            InstallProgramHooks(StartStep::kScene);
             mApp->ActiveList().Append(scene);
         }
         switch (options.scene) {
@@ -255,6 +276,94 @@ bool HeadlessProgram::Start(HeadlessOptions options) {
     return true;
 }
 
+bool HeadlessProgram::StartStage(const HeadlessOptions& options) {
+    mStage = true;
+    if (options.device != HeadlessDevice::kSoftware && options.device != HeadlessDevice::kExactSoftware &&
+        options.device != HeadlessDevice::kHardware) {
+        return Fail("the stage runs on the software or the hardware device");
+    }
+    if (!CanStartHeadlessDevice(options.device)) return Fail("no such device here");
+    // As a stored "no hardware acceleration" or the "software" word would choose it.
+    mWasSoftware = gSoftwareDevice;
+    gSoftwareDevice = options.device != HeadlessDevice::kHardware;
+    if (options.device == HeadlessDevice::kExactSoftware) {
+        gpu::testing::FailDeviceCreations(1);
+        mExactStage = true;
+    }
+    // The App ends as the program's does: its exit takes the device, the skin and the window
+    // layer down with it.
+    mApp->MarkStarted();
+    StartInterface(*mApp);
+    StartSaverMode(*mApp);
+    // The saver-mode start ran the classes' initialisations.
+    mClassesInitialised = mClasses != HeadlessOptions::Classes::kKeep;
+    if (!gAppWin || !gDevice || !gScene) return Fail("the saver-mode start made no main frame, device or scene");
+    if (options.device == HeadlessDevice::kHardware && gDevice->IsSoftware()) {
+        return Fail("the main frame's device fell back to software");
+    }
+    mApp->SetFixedTimeStep(kSaverFrameTime);
+
+    const wnd::HWND frame = gAppWin->GetHwnd();
+    wnd::SetWindowPos(frame, nullptr, 0, 0, kStageWidth, kStageHeight, wnd::SWP_NOZORDER);
+    wnd::ShowWindow(frame, wnd::SW_SHOW);
+    wnd::events::Activate(frame);
+    Pump();
+    if (!options.stageScene.empty()) {
+        const std::string path = "data\\" + options.stageScene + ".tks";
+        if (!mApp->OpenDocumentFile(path)) return Fail("cannot open " + path);
+    }
+    Tick();
+    return true;
+}
+
+wnd::HWND HeadlessProgram::StageFrame() const { return mStage && gAppWin ? gAppWin->GetHwnd() : nullptr; }
+
+wnd::HWND HeadlessProgram::StageViewport() const {
+    Viewport* viewport = mStage && gAppWin ? gAppWin->GetViewport() : nullptr;
+    return viewport ? viewport->GetInputWindow() : nullptr;
+}
+
+wnd::POINT HeadlessProgram::StagePoint(int viewportX, int viewportY) const {
+    wnd::POINT p{viewportX, viewportY};
+    if (!StageViewport() || !StageFrame()) return p;
+    wnd::ClientToScreen(StageViewport(), &p);
+    wnd::ScreenToClient(StageFrame(), &p);
+    return p;
+}
+
+void HeadlessProgram::Pump() {
+    wnd::MSG msg;
+    while (wnd::PeekMessage(&msg, nullptr, 0, 0, wnd::PM_REMOVE)) {
+        if (msg.message == wnd::WM_QUIT) {
+            mQuit = true;
+            continue;
+        }
+        wnd::TranslateMessage(&msg);
+        wnd::DispatchMessage(&msg);
+    }
+}
+
+void HeadlessProgram::Tick(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        Pump();
+        if (!mApp || !gAppWin || mApp->IsTerminating()) return;
+        gTimeMs = GetTimeMs();
+        mApp->AdvanceFrame();
+    }
+}
+
+HeadlessOptions HeadlessProgram::EditorStageOptions(const std::string& packagePath, HeadlessDevice device,
+                                                    const std::string& sceneName) {
+    HeadlessOptions options;
+    options.packagePath = packagePath;
+    options.editorStage = true;
+    options.device = device;
+    options.stageScene = sceneName;
+    options.initClasses = false;  // the saver-mode start runs them
+    options.freshClassDefaults = true;
+    return options;
+}
+
 void HeadlessProgram::End() { End(nullptr); }
 
 void HeadlessProgram::End(std::unique_ptr<Device> callerDevice) {
@@ -270,7 +379,7 @@ void HeadlessProgram::End(std::unique_ptr<Device> callerDevice) {
     mApp.reset();
     gApp = nullptr;
     mSettings.reset();
-    if (mSceneTextures) SetTextureGetter(nullptr);
+    if (mSceneTextures) RemoveProgramHooks(StartStep::kCaches);
     mSceneTextures = false;
     if (mMadeDevice) render::ReleaseModelCaches();
     mDevice.reset();
@@ -306,6 +415,10 @@ void HeadlessProgram::End(std::unique_ptr<Device> callerDevice) {
     mMemoryProfiles = false;
     if (mWasWindowed) gWindowed = *mWasWindowed;
     mWasWindowed.reset();
+    if (mWasSoftware) gSoftwareDevice = *mWasSoftware;
+    mWasSoftware.reset();
+    if (mExactStage) gpu::testing::ClearTestOverrides();
+    mStage = mExactStage = mQuit = false;
 }
 
 HeadlessOptions HeadlessProgram::AppOptions(std::vector<std::string> commandLine) {

@@ -1,14 +1,49 @@
 #pragma once
 
 // The program started and ended without a screen for the tests, the benchmarks, the fuzz
-// targets and the build's own tools (the scene bake, the scene generator). It wires what
-// App::InitInstance wires, through the same functions (InstallProgramHooks and the program's
-// class table), in the same order, and takes it apart in the order the program's end keeps:
-// nothing here is a second copy of a host.
+// targets and the build's own tools (the scene bake, the scene generator). It wires what the
+// program's start-up (InitInstance) wires, through the same functions (InstallProgramHooks and
+// the program's class table), in the same order, and takes it apart in the order the program's
+// end keeps: nothing here is a second copy of a host.
 //
 // One HeadlessProgram at a time: it sets the program's globals (gApp, gDataStore, gSettings,
 // gDevice, gScene through the objects it makes) and the profiles, and puts back what it found
 // when it ends. Not thread-safe, like the program's start-up.
+//
+// The editor stage
+// ----------------
+// No mode of the screen saver opens the editing layer; the editor stage shows it to the tests
+// and to the test-built program tests/stage/ (tarnwick_stage), through the real windows:
+//
+//     HeadlessProgram stage;
+//     ASSERT_TRUE(stage.Start(HeadlessProgram::EditorStageOptions(package, HeadlessDevice::kSoftware)))
+//         << stage.Error();
+//
+// starts the program as saver mode starts it (InitInstance's steps through StartInterface and
+// StartSaverMode: the skin, the classes, the App's caches, the main frame with its device, the
+// settings, the scene document), stops before the saver run, shows the main frame at
+// kStageWidth x kStageHeight with the editing layout start-up builds, opens the package scene
+// ("data\<name>.tks", the default scene unless another is named) and draws its first frame.
+// The device is kSoftware, kExactSoftware (presenting without OpenGL: exact pictures) or
+// kHardware (Start fails when the frame's device fell back to software: skip the test then).
+//
+// Drive it as a user would, through the window layer's input (platform/window/WindowEvents.h)
+// on the frame's top-level window, with the frame's client coordinates (StagePoint turns a
+// viewport point into one), then let the messages run and the frames come:
+//
+//     const wnd::POINT p = stage.StagePoint(400, 300);
+//     wnd::events::MouseButtonEvent(stage.StageFrame(), p.x, p.y, wnd::events::MouseButton::Middle, true);
+//     stage.Tick();  // the waiting messages, then one frame (App::AdvanceFrame)
+//
+// Input that the scene hands to its tool needs a current tool (Scene::SetTool); a test may
+// stand in for a tool class the build lacks through `classTable` (Classes::kProgram), which
+// gives way to the real class once it is built. The saver-mode start opens the sound system:
+// a test without a sound card sets ALSOFT_DRIVERS ("null", or "wave" to record what plays).
+//
+// Under a test program the window layer runs on SDL's offscreen driver; under an X display
+// (the xshot tool running tarnwick_stage) the frame is a real window for screen shots. The
+// stage's App ends as the program's does (App::Shutdown: the device, the skin and the window
+// layer go with it) when the HeadlessProgram ends.
 
 #include <functional>
 #include <map>
@@ -19,6 +54,7 @@
 
 #include "app/DataStore.h"
 #include "platform/window/Window.h"
+#include "program/SaverScenes.h"
 
 class App;
 class AppSettings;
@@ -38,7 +74,7 @@ enum class HeadlessDevice {
     kNone,           // no device, no window
     kMaker,          // the caller's maker (HeadlessOptions::makeDevice)
     kOffscreen,      // the software device on hidden windows of its own (OffscreenDevice)
-    kMainFrame,      // the program's main frame (App::CreateMainFrame) makes its windows and device;
+    kMainFrame,      // the program's main frame (CreateMainFrame) makes its windows and device;
                      // the device is the App's to end, and a scene joins the frame as at start-up
 };
 
@@ -55,7 +91,8 @@ std::unique_ptr<Device> StartHeadlessDevice(HeadlessDevice kind, wnd::HWND windo
 struct HeadlessOptions {
     using DeviceMaker = std::function<std::unique_ptr<Device>(wnd::HWND window)>;
     enum class Classes {
-        kProgram,  // the program's class table (only `classKeys` of it when that is not empty)
+        kProgram,  // the program's class table (only `classKeys` of it when that is not empty),
+                   // `classTable` standing in for classes this build has not yet
         kGiven,    // `classTable`, every other key empty
         kKeep,     // whatever the caller registered and initialised
     };
@@ -126,6 +163,14 @@ struct HeadlessOptions {
     // without, they stay unloaded. Needs a device.
     bool sceneTextures = false;
     SceneStart scene = SceneStart::kNone;
+
+    // The editor stage (see the top of this file; EditorStageOptions fills the rest): the
+    // saver-mode start up to the saver run on `device` (kSoftware, kExactSoftware or
+    // kHardware), then the frame shown with the package scene `stageScene` ("data\<name>.tks";
+    // none when empty) open. The options above from the text renderer on are the stage's own
+    // then.
+    bool editorStage = false;
+    std::string stageScene;
 };
 
 class HeadlessProgram {
@@ -151,7 +196,7 @@ public:
 
     const std::string& Error() const { return mError; }
     App& GetApp() const { return *mApp; }
-    AppSettings* GetSettings() const { return mSettings.get(); }
+    AppSettings* GetSettings() const;
     Device* GetDevice() const;
     Scene* GetScene() const;
     wnd::HWND GetWindow() const { return mWindow; }
@@ -181,11 +226,34 @@ public:
     void DrawFrame(const Vec3& eye, const Vec3& target);
     void Present();
 
+    // The editor stage ---------------------------------------------------------------------
+    static constexpr int kStageWidth = 1024;
+    static constexpr int kStageHeight = 768;
+    // The stage on the package `packagePath` with the scene `sceneName` (the saver's default
+    // scene unless named; empty: the new document only), on `device`. The frame clock runs at
+    // a fixed kSaverFrameTime per frame.
+    static HeadlessOptions EditorStageOptions(const std::string& packagePath, HeadlessDevice device,
+                                              const std::string& sceneName = kDefaultSaverScene);
+    bool IsStage() const { return mStage; }
+    // The main frame's window (null once it is gone) and the viewport's, the view's input window.
+    wnd::HWND StageFrame() const;
+    wnd::HWND StageViewport() const;
+    // A point of the viewport's client area in the frame's client area, where the window
+    // layer's input events take their coordinates.
+    wnd::POINT StagePoint(int viewportX, int viewportY) const;
+    // Dispatches the window messages that wait (a WM_QUIT is remembered: QuitPosted).
+    void Pump();
+    // `frames` times: Pump, then one frame of the application (App::AdvanceFrame) while the
+    // frame still exists.
+    void Tick(int frames = 1);
+    bool QuitPosted() const { return mQuit; }
+
 private:
     bool Fail(const std::string& error);
     bool StartData(HeadlessOptions& options);
     void StartClasses(const HeadlessOptions& options);
     bool StartDevice(const HeadlessOptions& options);
+    bool StartStage(const HeadlessOptions& options);
 
     std::string mError;
     int mWidth = 0;
@@ -202,6 +270,10 @@ private:
     std::optional<bool> mWasWindowed;
     bool mDataSet = false;
     bool mSceneTextures = false;
+    bool mStage = false;
+    bool mExactStage = false;
+    bool mQuit = false;
+    std::optional<bool> mWasSoftware;
     DataStore* mPreviousStore = nullptr;
     std::unique_ptr<DataStore> mStore;
     std::unique_ptr<App> mApp;

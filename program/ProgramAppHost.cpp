@@ -4,8 +4,8 @@
 
 #include "app/App.h"
 #include "app/AppHost.h"
-#include "app/TextureHook.h"
 #include "platform/window/Window.h"
+#include "program/ProgramHooks.h"
 #include "render/Device.h"
 #include "render/ModelCache.h"
 #include "render/RenderResources.h"
@@ -41,10 +41,10 @@ public:
         render::SetModelCaches(app.ModelCache(), app.AnimationCache());
         // The scene model (the settings' environment maps, the terrain's textures) reaches the
         // same caches.
-        SetTextureGetter(&render::GetSceneTexture);
+        InstallProgramHooks(StartStep::kCaches);
     }
     void DetachCaches() override {
-        SetTextureGetter(nullptr);
+        RemoveProgramHooks(StartStep::kCaches);
         // Models hold materials that point into the texture caches: they go first.
         render::ReleaseModelCaches();
         render::ReleaseResourceCaches();
@@ -68,8 +68,7 @@ public:
     void ReleaseDefaultTextures() override { render::ReleaseDefaultTextures(); }
     void DeleteDevice() override {
         delete gDevice;
-        SetDeviceHost(nullptr);
-        SetImageStaticRenderer(nullptr);
+        RemoveProgramHooks(StartStep::kMainFrame);
     }
     void DestroyInterface() override { ::DestroyInterface(); }
 
@@ -99,6 +98,8 @@ void InstallAppHost(PromptDrawing prompts) {
     TheHost().SetPromptDrawing(prompts);
     SetAppHost(&TheHost());
 }
+
+bool ProgramAppHostInstalled() { return &GetAppHost() == &TheHost(); }
 
 void MakeSoundSystem() { TheHost().MakeSoundSystem(); }
 

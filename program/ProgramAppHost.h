@@ -12,6 +12,8 @@
 // headless runs that open many bad inputs, where the dialog's drawing would be most of the work.
 enum class PromptDrawing { kDialog, kUnseen };
 void InstallAppHost(PromptDrawing prompts = PromptDrawing::kDialog);
+// Whether the App asks the program's host (in either prompt drawing).
+bool ProgramAppHostInstalled();
 
 // Saver start-up: the sound system is made at step 15 and its device opened at step 21, once
 // the main frame exists; the exit deletes it (step 8).

@@ -1,36 +1,48 @@
-// Every host and hook the program installs, and the device host among them. Start-up order
-// is kept by the callers: main() for the entry, App::InitInstance for the saver's steps.
+// Every host and hook the program installs, in one list in start-up order, and the device host
+// among them. The callers keep the steps' order: main() for the crash step and the entry,
+// InitInstance (and HeadlessProgram) for the rest.
 
 #include "program/ProgramHooks.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "app/App.h"
 #include "app/AppSettings.h"
-#include "program/AppWin.h"
 #include "app/EndHandlers.h"
 #include "app/ExceptionAttacher.h"
 #include "app/FileDialogs.h"
 #include "app/ImageFilters.h"
+#include "app/Log.h"
 #include "app/Scene.h"
+#include "app/TextureHook.h"
 #include "app/math/Projection.h"
 #include "objects/wildlife/FishFood.h"
 #include "objects/wildlife/PondLife.h"
+#include "platform/dialog/Dialog.h"
 #include "platform/res/Resources.h"
 #include "platform/window/Display.h"
+#include "program/AppWin.h"
 #include "program/LightmapProgressDlg.h"
 #include "program/ProgramAppHost.h"
+#include "program/SceneHosts.h"
 #include "program/WildlifeHooks.h"
 #include "program/resources/TarnwickResources.h"
 #include "render/Device.h"
+#include "render/LightmapProgress.h"
 #include "render/Model.h"
 #include "render/RenderContext.h"
+#include "render/RenderResources.h"
+#include "render/Skybox.h"
 #include "render/SoundEffect.h"
 #include "render/SoundSystem.h"
 #include "render/View.h"
+#include "terrain/RegionOrderCmd.h"
 #include "terrain/water/Pond.h"
 #include "tools/RealtimeTool.h"
+#include "tools/Tool.h"
 #include "ui/skin/SkinControls.h"
 
 namespace {
@@ -98,67 +110,136 @@ bool RenderImageStatic(const CameraView& view, int width, int height, gdi::Bitma
 }
 
 
-void InstallSoundHooks() {
-    // The scene mutes and restores the sound around the walkthrough's start and stop, the
-    // walkthrough starts the ambient sound, and the view moves the listener with the eye.
+// The walkthrough's hooks: the scene mutes and restores the sound around the walkthrough's
+// start and stop and reaches the wildlife; the walkthrough starts the ambient sound.
+SceneRealtimeHooks ProgramRealtimeHooks() {
     SceneRealtimeHooks scene;
     scene.setMasterVolume = &SoundSystem::MasterVolumeHook;
     scene.getMasterVolume = &SoundSystem::MasterVolumeNow;
     AddWildlifeHooks(scene);
-    Scene::SetRealtimeHooks(scene);
+    return scene;
+}
+
+RealtimeToolHooks ProgramRealtimeToolHooks() {
     RealtimeToolHooks tool;
     tool.setMasterVolume = &SoundSystem::MasterVolumeHook;
     tool.startAmbientSound = &StartAmbientSound;
     tool.askScreenShotName = &AskScreenShotName;
     tool.launchFishFood = &FishFood::LaunchIntoScene;
-    RealtimeTool::SetHooks(tool);
-    // Every pond keeps its fish and floating pellets from its realtime start to its stop.
-    Pond::SetLifeHooks(PondLife::Hooks());
-    View::SetListenerHook(&SoundSystem::ListenerHook);
+    return tool;
 }
+
+// One seam: what it installs at its step and takes out again (none: it stays), and whether the
+// layer below has it now.
+struct Seam {
+    StartStep step;
+    const char* name;
+    void (*install)();  // null: no user yet
+    void (*remove)();
+    bool (*isSet)();
+    bool sceneService;  // one of the scene's services (InstallSceneServices)
+};
+
+// The list, in start-up order.
+const Seam kSeams[] = {
+    // First, so that a crash anywhere after this point is reported.
+    {StartStep::kCrash, "crash handler", &InstallCrashHandler, nullptr, nullptr, false},
+    {StartStep::kCrash, "end handlers", &InstallEndHandlers, nullptr, nullptr, false},
+
+    {StartStep::kEntry, "resource table", [] { res::InstallResourceTable(&TarnwickResources()); }, nullptr,
+     [] { return res::InstalledResourceTable() == &TarnwickResources(); }, false},
+    // Before the application object, which asks it from its first prompt to its end.
+    {StartStep::kEntry, "app host", [] { InstallAppHost(); }, nullptr, &ProgramAppHostInstalled, false},
+
+    {StartStep::kSaver, "scene realtime hooks", [] { Scene::SetRealtimeHooks(ProgramRealtimeHooks()); },
+     [] { Scene::SetRealtimeHooks(SceneRealtimeHooks()); },
+     [] { return Scene::RealtimeHooks().setMasterVolume != nullptr && Scene::RealtimeHooks().spawnBirds != nullptr; },
+     false},
+    {StartStep::kSaver, "realtime tool hooks", [] { RealtimeTool::SetHooks(ProgramRealtimeToolHooks()); },
+     [] { RealtimeTool::SetHooks(RealtimeToolHooks()); },
+     [] { return RealtimeTool::Hooks().startAmbientSound != nullptr; }, false},
+    // Every pond keeps its fish and floating pellets from its realtime start to its stop.
+    {StartStep::kSaver, "pond life hooks", [] { Pond::SetLifeHooks(PondLife::Hooks()); },
+     [] { Pond::SetLifeHooks(PondLifeHooks()); }, [] { return Pond::LifeHooks().create != nullptr; }, false},
+    // The view moves the sound listener with the eye.
+    {StartStep::kSaver, "view listener hook", [] { View::SetListenerHook(&SoundSystem::ListenerHook); },
+     [] { View::SetListenerHook(nullptr); }, [] { return View::GetListenerHook() != nullptr; }, false},
+    {StartStep::kSaver, "scene services", [] { Scene::SetServices(ProgramSceneServices()); }, nullptr,
+     [] { return Scene::Services().render != nullptr && Scene::Services().realtime != nullptr; }, true},
+    {StartStep::kSaver, "region order", [] { Scene::SetRegionOrderFactory(&RegionOrderCmd::Make); }, nullptr,
+     [] { return Scene::GetRegionOrderFactory() != nullptr; }, true},
+    {StartStep::kSaver, "sky time hook", [] { AppSettings::SetSkyTimeHook(&Skybox::ReceiveTimeOfDay); }, nullptr,
+     [] { return AppSettings::GetSkyTimeHook() != nullptr; }, true},
+    {StartStep::kSaver, "lightmap progress", [] { SetLightmapProgressMaker(&LightmapProgressDlg::Make); },
+     [] { SetLightmapProgressMaker(nullptr); }, [] { return GetLightmapProgressMaker() != nullptr; }, false},
+
+    // The scene model (the settings' environment maps, the terrain's textures) reaches the
+    // application's texture caches.
+    {StartStep::kCaches, "texture getter", [] { SetTextureGetter(&render::GetSceneTexture); },
+     [] { SetTextureGetter(nullptr); }, [] { return GetTextureGetter() != nullptr; }, false},
+
+    {StartStep::kMainFrame, "device host", [] { SetDeviceHost(&gAppDeviceHost); }, [] { SetDeviceHost(nullptr); },
+     [] { return &GetDeviceHost() == &gAppDeviceHost; }, false},
+    {StartStep::kMainFrame, "image static renderer", [] { SetImageStaticRenderer(&RenderImageStatic); },
+     [] { SetImageStaticRenderer(nullptr); }, &HasImageStaticRenderer, false},
+    {StartStep::kMainFrame, "full-screen size rule", [] { AppSettings::SetFullScreenResRule(&DefaultFullScreenRes); },
+     [] { AppSettings::SetFullScreenResRule(nullptr); }, [] { return AppSettings::GetFullScreenResRule() != nullptr; },
+     false},
+    {StartStep::kMainFrame, "device error describer", [] { SetDeviceErrorDescriber(&DescribeDeviceError); },
+     [] { SetDeviceErrorDescriber(nullptr); }, [] { return GetDeviceErrorDescriber() != nullptr; }, false},
+
+    {StartStep::kFrame, "frame host",
+     [] {
+         if (gApp && gAppWin) gApp->SetFrameHost(gAppWin);
+     },
+     [] {
+         if (gApp) gApp->SetFrameHost(nullptr);
+     },
+     [] { return gApp && gAppWin && gApp->HasMainFrameWindow(); }, false},
+    // The frame's context menu on a tool's right click, and the help topics of the dialogs'
+    // Help buttons and F1: they come with the frame's menus and the first dialog with help.
+    {StartStep::kFrame, "tool context menu", nullptr, [] { Tool::SetContextMenuHook(nullptr); },
+     [] { return Tool::GetContextMenuHook() != nullptr; }, false},
+    {StartStep::kFrame, "dialog help handler", nullptr, [] { dlg::SetHelpHandler(nullptr); }, &dlg::HasHelpHandler,
+     false},
+
+    {StartStep::kScene, "scene host",
+     [] {
+         if (gScene && gAppWin) gScene->SetHost(gAppWin);
+     },
+     [] {
+         if (gScene && gScene->Host() == gAppWin) gScene->SetHost(nullptr);
+     },
+     [] { return gScene && gAppWin && gScene->Host() == static_cast<SceneHost*>(gAppWin); }, false},
+};
 
 }  // namespace
 
 void InstallProgramHooks(StartStep step) {
-    switch (step) {
-        case StartStep::kEntry:
-            // First, so that a crash anywhere after this point is reported.
-            InstallCrashHandler();
-            InstallEndHandlers();
-            res::InstallResourceTable(&TarnwickResources());
-            // Before the application object, which asks it from its first prompt to its end.
-            InstallAppHost();
-            break;
-        case StartStep::kSaver:
-            InstallSoundHooks();
-            InstallSceneServices();
-            SetLightmapProgressMaker(&LightmapProgressDlg::Make);
-            break;
-        case StartStep::kMainFrame:
-            SetDeviceHost(&gAppDeviceHost);
-            SetImageStaticRenderer(&RenderImageStatic);
-            AppSettings::SetFullScreenResRule(&DefaultFullScreenRes);
-            break;
+    for (const Seam& seam : kSeams) {
+        if (seam.step == step && seam.install) seam.install();
     }
 }
 
 void RemoveProgramHooks(StartStep step) {
-    switch (step) {
-        case StartStep::kEntry:
-            break;
-        case StartStep::kSaver:
-            Scene::SetRealtimeHooks(SceneRealtimeHooks());
-            RealtimeTool::SetHooks(RealtimeToolHooks());
-            Pond::SetLifeHooks(PondLifeHooks());
-            View::SetListenerHook(nullptr);
-            SetLightmapProgressMaker(nullptr);
-            break;
-        case StartStep::kMainFrame:
-            SetDeviceHost(nullptr);
-            SetImageStaticRenderer(nullptr);
-            AppSettings::SetFullScreenResRule(nullptr);
-            break;
+    for (auto it = std::rbegin(kSeams); it != std::rend(kSeams); ++it) {
+        if (it->step == step && it->install && it->remove) it->remove();
     }
 }
 
-DeviceHost& App::ProgramDeviceHost() { return gAppDeviceHost; }
+void InstallSceneServices() {
+    for (const Seam& seam : kSeams) {
+        if (seam.sceneService) seam.install();
+    }
+}
+
+const std::vector<ProgramSeam>& ProgramSeams() {
+    static const std::vector<ProgramSeam> seams = [] {
+        std::vector<ProgramSeam> out;
+        for (const Seam& seam : kSeams) out.push_back({seam.step, seam.name, seam.install == nullptr, seam.isSet});
+        return out;
+    }();
+    return seams;
+}
+
+DeviceHost& ProgramDeviceHost() { return gAppDeviceHost; }

@@ -123,8 +123,8 @@ bool StartSaverScene(std::string* chosen) {
     return loaded;
 }
 
-void Scene::RunSaver() {
-    if (mRealtime) return;
+void RunSaver() {
+    if (gScene && gScene->IsRealtime()) return;
     std::string name;
-    if (!StartSaverScene(&name)) App::FatalId(kErrorOpening, name);
+    if (!StartSaverScene(&name)) FatalId(kErrorOpening, name);
 }

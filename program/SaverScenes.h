@@ -32,3 +32,8 @@ std::string ChooseSaverScene();
 // offers, and realtime starts. `chosen` receives the scene's name (for the failure message).
 // False when the scene or its realtime data cannot be read; the reason was told the user.
 bool StartSaverScene(std::string* chosen = nullptr);
+
+// The saver run (the start-up's last step): the configured (or a random) scene in realtime in
+// the program's scene (gScene); nothing when it is in realtime already. A failure ends the
+// program with "Error opening %s" naming the scene.
+void RunSaver();

@@ -1,18 +1,18 @@
-// The walkthrough host of the scene: the lightmap builder, the device's full-screen switch, the
-// realtime cameras' paths and the lightmap pictures, which the document may not reach itself.
+// The scene's services: its effects and drawing, and the walkthrough host (the lightmap builder,
+// the device's full-screen switch, the realtime cameras' paths, the lightmap pictures and the
+// caches of the files a walkthrough uses), which the document may not reach itself.
+
+#include "program/SceneHosts.h"
 
 #include <memory>
 
-#include "app/Scene.h"
 #include "objects/RealtimeCamera.h"
-#include "program/ProgramHooks.h"
 #include "render/Device.h"
 #include "render/LightmapBuilder.h"
 #include "render/ModelCache.h"
 #include "render/RenderResources.h"
 #include "render/SceneDraw.h"
 #include "render/Sound.h"
-#include "terrain/RegionOrderCmd.h"
 #include "terrain/Terrain.h"
 
 namespace {
@@ -53,11 +53,10 @@ ProgramRealtimeHost gRealtimeHost;
 
 }  // namespace
 
-void InstallSceneServices() {
+SceneServices ProgramSceneServices() {
     SceneServices services;
     services.makeEffects = &MakeSceneEffects;
     services.render = &DrawScene;
     services.realtime = &gRealtimeHost;
-    Scene::SetServices(services);
-    Scene::SetRegionOrderFactory(&RegionOrderCmd::Make);
+    return services;
 }

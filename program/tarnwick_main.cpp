@@ -6,10 +6,12 @@
 
 #include "app/App.h"
 #include "app/Control.h"
+#include "program/AppInit.h"
 #include "program/ProgramHooks.h"
 
 int main(int argc, char** argv) {
     // First, so that a crash anywhere after this point is reported.
+    InstallProgramHooks(StartStep::kCrash);
     InstallProgramHooks(StartStep::kEntry);
     RegisterControlClasses();
 
@@ -18,6 +20,6 @@ int main(int argc, char** argv) {
     static App app(std::vector<std::string>(argv + 1, argv + argc));
     gApp = &app;
 
-    if (app.InitInstance()) return app.Run();
+    if (InitInstance(app)) return app.Run();
     return app.ExitInstance();
 }

@@ -31,10 +31,9 @@ DeviceHost* gHost = nullptr;
 // The largest side of the picture the base device draws a text from.
 constexpr int kMaxFontTextureSide = 2048;
 
-// Names of the device layer's result codes for the application's error reports.
-const char* DescribeDeviceError(long code) { return gpu::ResultDescription(static_cast<gpu::HRESULT>(code)); }
-
 }  // namespace
+
+const char* DescribeDeviceError(long code) { return gpu::ResultDescription(static_cast<gpu::HRESULT>(code)); }
 
 void DeviceHost::OnLostDevice() { render::BroadcastLostDevice(); }
 void DeviceHost::OnResetDevice() { render::BroadcastResetDevice(); }
@@ -52,7 +51,6 @@ bool CheckGraphicsVersion() {
 
 Device::Device() {
     for (int i = 0; i < 256; ++i) mGammaTable[i] = static_cast<std::uint8_t>(i);
-    SetDeviceErrorDescriber(DescribeDeviceError);
 }
 
 Device::~Device() {

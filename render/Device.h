@@ -72,6 +72,10 @@ public:
 void SetDeviceHost(DeviceHost* host);  // null: the default host
 DeviceHost& GetDeviceHost();
 
+// The name of one of the device layer's result codes, for the application's error reports
+// (the program installs it: SetDeviceErrorDescriber).
+const char* DescribeDeviceError(long code);
+
 // The installed OpenGL is what the hardware device needs. Logs "Checking OpenGL version" and,
 // when a context could be made, "OpenGL version %d.%d (%s)" with "ok" or "not supported".
 bool CheckGraphicsVersion();

@@ -8,4 +8,6 @@ LightmapProgressMaker gProgressMaker = nullptr;
 
 void SetLightmapProgressMaker(LightmapProgressMaker maker) { gProgressMaker = maker; }
 
+LightmapProgressMaker GetLightmapProgressMaker() { return gProgressMaker; }
+
 std::unique_ptr<LightmapProgress> MakeLightmapProgress() { return gProgressMaker ? gProgressMaker() : nullptr; }

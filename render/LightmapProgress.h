@@ -31,5 +31,6 @@ public:
 // Makes the progress window of a bake; the program installs it at start-up.
 using LightmapProgressMaker = std::unique_ptr<LightmapProgress> (*)();
 void SetLightmapProgressMaker(LightmapProgressMaker maker);
+LightmapProgressMaker GetLightmapProgressMaker();
 // A new progress window, or null when no maker is installed.
 std::unique_ptr<LightmapProgress> MakeLightmapProgress();

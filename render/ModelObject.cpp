@@ -1,11 +1,13 @@
 #include "render/ModelObject.h"
 
+#include "app/App.h"
 #include "app/AppSettings.h"
 #include "app/Object.h"
 #include "app/Scene.h"
 #include "app/Shape.h"
 #include "app/math/HitQuery.h"
 #include "render/Model.h"
+#include "render/ModelNode.h"
 #include "render/RenderContext.h"
 
 namespace modelobject {
@@ -53,6 +55,34 @@ BoundingBox GetBounds(Model* model) {
     if (!model) return BoundingBox();
     model->Use();
     return model->GetBounds();
+}
+
+const Matrix* RootMatrix(Model* model, const Matrix* fallback) {
+    if (!model) return fallback;
+    model->Use();
+    ModelNode* root = model->GetRootNode();
+    return root ? &root->GetMatrix() : fallback;
+}
+
+void BuiltPlacement::Built(const Object& owner, const Shape& outline) {
+    Matrix inverse;
+    if (MatrixInverse(inverse, outline.Placement())) {
+        mBuildInverse = inverse;
+    } else {
+        App::Log("%s: placement cannot be inverted, keeping the previous one", owner.GetClassName());
+    }
+}
+
+bool BuiltPlacement::Place(const Object& owner, Shape& outline, Model* model, const Matrix& m) {
+    if (!IsUsablePlacement(m)) {
+        App::Log("%s: ignoring a placement that cannot be inverted", owner.GetClassName());
+        return false;
+    }
+    outline.SetPlacement(m);
+    if (model) {
+        if (ModelNode* root = model->GetRootNode()) root->SetMatrix(mBuildInverse * m);
+    }
+    return true;
 }
 
 }  // namespace modelobject

@@ -36,18 +36,6 @@ std::vector<Skybox*>& LiveSkies() {
     return skies;
 }
 
-void ReceiveTimeOfDay(Object* sky, int preset) {
-    auto& live = LiveSkies();
-    if (std::find(live.begin(), live.end(), sky) == live.end()) return;
-    auto* skybox = static_cast<Skybox*>(sky);
-    // A sky the scene has just made has not been set up yet: Init takes the preset itself.
-    if (skybox->PresetIndex() < 0) {
-        skybox->Init();
-    } else {
-        skybox->SetTimeOfDay(preset);
-    }
-}
-
 const TimeOfDayPreset& PresetOf(int index) {
     const int i = std::clamp(index, 0, AppSettings::kPresetCount - 1);
     return gSettings ? gSettings->Preset(i) : AppSettings::DefaultPreset(i);
@@ -67,6 +55,18 @@ std::string PresetTextureName(const std::string& name, const std::string& preset
 
 }  // namespace
 
+void Skybox::ReceiveTimeOfDay(Object* sky, int preset) {
+    auto& live = LiveSkies();
+    if (std::find(live.begin(), live.end(), sky) == live.end()) return;
+    auto* skybox = static_cast<Skybox*>(sky);
+    // A sky the scene has just made has not been set up yet: Init takes the preset itself.
+    if (skybox->PresetIndex() < 0) {
+        skybox->Init();
+    } else {
+        skybox->SetTimeOfDay(preset);
+    }
+}
+
 Skybox::Skybox(int index, std::uint32_t magic) : Object(index, magic) {
     // The sky is neither lit nor a shadow caster in the lightmap build.
     RemoveFlags(kFlagLightmapOdd | kFlagLightmapEven);
@@ -80,10 +80,7 @@ Skybox::~Skybox() {
     if (gScene && gScene->GetSkybox() == this) gScene->SetSkybox(nullptr);
 }
 
-void Skybox::InitClass() {
-    Object::InitPropertyTable();
-    AppSettings::SetSkyTimeHook(&ReceiveTimeOfDay);
-}
+void Skybox::InitClass() { Object::InitPropertyTable(); }
 
 Model* Skybox::GetModel() const { return mModel.As<Model>(); }
 

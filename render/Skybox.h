@@ -43,8 +43,11 @@ public:
     ~Skybox() override;
     TW_OBJECT_CLASS(Object, "Skybox")
 
-    // The object property table, and the settings' sky hook.
+    // The object property table.
     static void InitClass();
+    // The settings' sky hook (AppSettings::SetSkyTimeHook): a live sky takes the time of day
+    // (one the scene has just made sets itself up with it); anything else is ignored.
+    static void ReceiveTimeOfDay(Object* sky, int preset);
 
     // Object ----------------------------------------------------------------------------------
     // The sky model about the eye (rotation only), then, in realtime, the flare or the moon.

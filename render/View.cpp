@@ -141,6 +141,8 @@ View::~View() {
 
 void View::SetListenerHook(ListenerHook hook) { gListener = hook; }
 
+View::ListenerHook View::GetListenerHook() { return gListener; }
+
 bool View::Create(wnd::HWND parent, const wnd::RECT& rect, int id) {
     if (wnd::WNDCLASS existing; !wnd::GetClassInfo(kViewClassName, &existing)) {
         wnd::WNDCLASS cls;

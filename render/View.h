@@ -172,6 +172,7 @@ public:
     // when it exists; null removes it.
     using ListenerHook = void (*)(const Vec3& position, const Vec3& front, const Vec3& top);
     static void SetListenerHook(ListenerHook hook);
+    static ListenerHook GetListenerHook();
 
 protected:
     wnd::LRESULT WindowProc(wnd::UINT msg, wnd::WPARAM wParam, wnd::LPARAM lParam) override;

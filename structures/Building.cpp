@@ -13,7 +13,6 @@
 #include "app/App.h"
 #include "app/AppSettings.h"
 #include "app/ClassDefaults.h"
-#include "app/FilePaths.h"
 #include "app/Persist.h"
 #include "app/Scene.h"
 #include "app/SceneQueries.h"
@@ -30,8 +29,8 @@
 #include "render/ModelLighting.h"
 #include "render/ModelObject.h"
 #include "render/RenderContext.h"
-#include "render/RenderResources.h"
 #include "render/Texture.h"
+#include "render/TextureName.h"
 #include "app/ColourText.h"
 #include "app/PropEntry.h"
 #include "terrain/Terrain.h"
@@ -61,21 +60,6 @@ constexpr int kKindLength = 1;
 constexpr int kKindAngle = 2;
 
 std::string TitleText(int formatId) { return res::FormatResString(formatId, res::ResString(kStrHouse)); }
-
-// A texture name read from a scene file that would reach outside the data folder is none of
-// ours: the default of that slot stands in.
-std::string SafeTextureName(const std::string& name, const char* fallback) {
-    if (name.empty() || IsSafeDataName(MakeRelativePath(name))) return name;
-    App::Log("Building: ignoring the texture %s", name.c_str());
-    return fallback;
-}
-
-// Textures come from the renderer's cache only where a device can hold them; the scene
-// generator and device-less tests keep the names alone.
-Texture* FetchTexture(const std::string& name) {
-    if (name.empty() || !gDevice) return nullptr;
-    return render::GetTexture(name);
-}
 
 }  // namespace
 
@@ -108,12 +92,12 @@ Model* Building::GetModel() const { return mModel.As<Model>(); }
 
 void Building::SetRoofTexture(const std::string& name) {
     mRoofTextureName = name;
-    mRoofTexture.Set(FetchTexture(name));
+    mRoofTexture.Set(render::FetchTexture(name));
 }
 
 void Building::SetWallTexture(const std::string& name) {
     mWallTextureName = name;
-    mWallTexture.Set(FetchTexture(name));
+    mWallTexture.Set(render::FetchTexture(name));
 }
 
 void Building::InitGableChannel() {
@@ -159,12 +143,7 @@ void Building::Rebuild() {
         params.cornerTrimWidth = mCornerTrim ? kCornerTrimWidth : 0.0f;
         mBuilt = Build(*model, mShape, params, mBaseHeight);
     }
-    Matrix inverse;
-    if (MatrixInverse(inverse, mShape.Placement())) {
-        mBuildInverse = inverse;
-    } else {
-        App::Log("Building: placement cannot be inverted, keeping the previous one");
-    }
+    mPlacement.Built(*this, mShape);
     MarkChanged();
     for (Object* wallObject : AttachedWallObjects()) {
         wallObject->Update();
@@ -315,14 +294,7 @@ void Building::EndEdit() {
 }
 
 void Building::SetMatrix(const Matrix& m) {
-    if (!IsUsablePlacement(m)) {
-        App::Log("Building: ignoring a placement that cannot be inverted");
-        return;
-    }
-    mShape.SetPlacement(m);
-    if (Model* model = GetModel()) {
-        if (ModelNode* root = model->GetRootNode()) root->SetMatrix(mBuildInverse * m);
-    }
+    if (!mPlacement.Place(*this, mShape, GetModel(), m)) return;
     Rebuild();
 }
 
@@ -372,8 +344,8 @@ void Building::Load(Persist& persist) {
     mElevation = std::isfinite(elevation) ? elevation : 0.0f;
     mRoofPitch = std::isfinite(pitch) ? pitch : 0.0f;
     mTrimColor = trim;
-    SetRoofTexture(SafeTextureName(roof, kDefaultRoofTexture));
-    SetWallTexture(SafeTextureName(wall, kDefaultWallTexture));
+    SetRoofTexture(render::SafeTextureName(roof, kDefaultRoofTexture, "Building"));
+    SetWallTexture(render::SafeTextureName(wall, kDefaultWallTexture, "Building"));
     mShape.Load(persist);
     mShape.SetClosed(true);
     if (mShape.GetChannelCount() < 1) mShape.SetChannelCount(1);

@@ -18,6 +18,7 @@
 #include "app/Object.h"
 #include "app/Resource.h"
 #include "app/Shape.h"
+#include "render/ModelObject.h"
 
 class Material;
 class Model;
@@ -88,8 +89,6 @@ public:
     const BoundingBox& GetBounds() override;
     // With -1 (the whole house): the wall objects hanging on it that are in the scene.
     void CollectDependents(std::vector<Object*>& list, int pointIndex) override;
-    // No panel of its own yet: the panel layer's plain panel edits it.
-    PropDlg* CreatePropDlg(const std::vector<Object*>& objects) override { return nullptr; }
     void AddToLightmap(LightmapContext& context) override;
     void ClearLightmap() override;
     void SaveLightmap(DataStream& stream) override;
@@ -215,7 +214,7 @@ private:
     std::string mWallTextureName;
     std::vector<ObjectHandle> mAttached;
     int mEditKind = -1;
-    Matrix mBuildInverse;
+    modelobject::BuiltPlacement mPlacement;
     BoundingBox mBounds;
     bool mBuilt = false;
 };

@@ -10,13 +10,12 @@
 #include "app/SceneQueries.h"
 #include "app/math/Intersect.h"
 #include "app/math/Polygon.h"
-#include "render/Device.h"
 #include "render/Material.h"
 #include "render/MeshBuilder.h"
 #include "render/Model.h"
 #include "render/ModelNode.h"
-#include "render/RenderResources.h"
 #include "render/Texture.h"
+#include "render/TextureName.h"
 #include "structures/Building.h"
 #include "structures/RoofFace.h"
 
@@ -41,8 +40,6 @@ Vec3 Horizontal(const Vec3& v) { return Vec3(v.x, 0.0f, v.z); }
 Vec3 EdgeNormal(const Vec3& a, const Vec3& b) { return Horizontal(b - a).Normalized().Cross(kUp).Normalized(); }
 
 Vec3 Raised(const Vec3& p, float y) { return Vec3(p.x, p.y + y, p.z); }
-
-Texture* DetailTexture(const char* name) { return gDevice ? render::GetTexture(name) : nullptr; }
 
 void AddMeshIfAny(ModelNode& node, const MeshBuilder& builder, const Material& material) {
     if (builder.GetIndexCount() == 0) return;
@@ -115,9 +112,9 @@ bool Building::Build(Model& model, Shape& outline, const BuildParams& params, fl
     const ColorValue white(1.0f, 1.0f, 1.0f, 1.0f);
     Material roofMaterial(white, params.roofTexture, 0, false, false);
     Material wallMaterial(white, params.wallTexture, 0, false, false);
-    wallMaterial.SetNearDetailTexture(DetailTexture(kWallDetailTexture));
+    wallMaterial.SetNearDetailTexture(render::FetchTexture(kWallDetailTexture));
     Material trimMaterial(ColorValue::FromArgb(params.trimColor), nullptr, 0, true, false);
-    trimMaterial.SetNearDetailTexture(DetailTexture(kTrimDetailTexture));
+    trimMaterial.SetNearDetailTexture(render::FetchTexture(kTrimDetailTexture));
 
     const std::vector<Vec3>& curve = outline.Curve();
     float lowest = 0.0f;

@@ -35,8 +35,6 @@ public:
     void Save(Persist& persist) override;
     // The light sources are made again for the walkthrough.
     void StartRealtime() override;
-    // No panel of its own yet: the panel layer's plain panel edits it.
-    PropDlg* CreatePropDlg(const std::vector<Object*>& objects) override { return nullptr; }
     // The model's lightmap pass; in the lighting pass (3) also the night-time vertex colours.
     void AddToLightmap(LightmapContext& context) override;
     void SetProperty(int id, const std::string& text, const PropRawValues* raw) override;

@@ -13,7 +13,6 @@
 #include "app/AppSettings.h"
 #include "app/ClassDefaults.h"
 #include "app/FileHelpers.h"
-#include "app/FilePaths.h"
 #include "app/Persist.h"
 #include "app/Scene.h"
 #include "app/SceneQueries.h"
@@ -31,6 +30,7 @@
 #include "render/RenderContext.h"
 #include "render/RenderResources.h"
 #include "render/Texture.h"
+#include "render/TextureName.h"
 #include "structures/DeckStairs.h"
 #include "app/PropEntry.h"
 #include "terrain/Terrain.h"
@@ -60,13 +60,6 @@ constexpr int kKindAngle = 2;
 std::string TitleText(int formatId) { return res::FormatResString(formatId, res::ResString(kStrDeck)); }
 
 float FiniteOr(float value, float fallback) { return std::isfinite(value) ? value : fallback; }
-
-// A texture name from a scene file that would reach outside the data folder is none of ours.
-std::string SafeTextureName(const std::string& name) {
-    if (name.empty() || IsSafeDataName(MakeRelativePath(name))) return name;
-    App::Log("Deck: ignoring the texture %s", name.c_str());
-    return Deck::kDefaultTexture;
-}
 
 DeckStairs* AsStairs(Control* control) {
     return control && control->IsKindOf(kClassDeckStairs) ? static_cast<DeckStairs*>(control) : nullptr;
@@ -230,12 +223,7 @@ void Deck::Rebuild() {
             mDeckHeight = highest + mElevation;
             mShape.SetHeights(kSurfaceOwnHeight, mDeckHeight, -1);
         }
-        Matrix inverse;
-        if (MatrixInverse(inverse, mShape.Placement())) {
-            mBuildInverse = inverse;
-        } else {
-            App::Log("Deck: placement cannot be inverted, keeping the previous one");
-        }
+        mPlacement.Built(*this, mShape);
         MarkChanged();
         for (Object* stairs : AttachedStairs()) {
             stairs->Update();
@@ -385,15 +373,8 @@ void Deck::EndEdit() {
 }
 
 void Deck::SetMatrix(const Matrix& m) {
-    if (!IsUsablePlacement(m)) {
-        App::Log("Deck: ignoring a placement that cannot be inverted");
-        return;
-    }
-    mShape.SetPlacement(m);
+    if (!mPlacement.Place(*this, mShape, GetModel(), m)) return;
     mNeedsRebuild = true;
-    if (Model* model = GetModel()) {
-        if (ModelNode* root = model->GetRootNode()) root->SetMatrix(mBuildInverse * m);
-    }
 }
 
 void Deck::InsertPointRecord(int pointIndex, const ShapePointRecord& record, bool notify) {
@@ -444,7 +425,7 @@ void Deck::Load(Persist& persist) {
     mBoardDir = FiniteOr(boardDir, 0.0f);
     mRailHeight = FiniteOr(railHeight, 0.0f);
     mRailSpacing = FiniteOr(railSpacing, 0.0f);
-    SetTexture(SafeTextureName(texture));
+    SetTexture(render::SafeTextureName(texture, kDefaultTexture, "Deck"));
     mShape.Load(persist);
     mShape.SetClosed(true);
     InitRailingChannel();

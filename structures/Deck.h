@@ -19,6 +19,7 @@
 #include "app/Object.h"
 #include "app/Resource.h"
 #include "app/Shape.h"
+#include "render/ModelObject.h"
 #include "structures/EdgeAttachment.h"
 
 class Material;
@@ -222,7 +223,7 @@ private:
     std::vector<ObjectHandle> mStairs;
     bool mNeedsRebuild = true;
     int mEditKind = -1;
-    Matrix mBuildInverse;
+    modelobject::BuiltPlacement mPlacement;
     BoundingBox mBounds;
     BuildReport mLastBuild;
 };

@@ -12,14 +12,13 @@
 #include "app/math/MathConstants.h"
 #include "app/math/Polygon.h"
 #include "app/math/Scalar.h"
-#include "render/Device.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
 #include "render/MeshBuilder.h"
 #include "render/Model.h"
 #include "render/ModelNode.h"
-#include "render/RenderResources.h"
 #include "render/Texture.h"
+#include "render/TextureName.h"
 #include "structures/Deck.h"
 
 namespace {
@@ -139,8 +138,6 @@ int AddRailing(MeshBuilder& builder, const Vec3& s, const Vec3& e, float railHei
     return n;
 }
 
-Texture* DetailTexture() { return gDevice ? render::GetTexture(Deck::kDetailTexture) : nullptr; }
-
 }  // namespace
 
 int Deck::BalusterCount(float length, float spacing) {
@@ -257,7 +254,7 @@ void Deck::Build(Model& model, Shape& outline, const BuildParams& params, float&
     }
 
     const ColorValue white(1.0f, 1.0f, 1.0f, 1.0f);
-    Texture* detail = DetailTexture();
+    Texture* detail = render::FetchTexture(Deck::kDetailTexture);
     Material boardMaterial(white, params.boardTexture, 0, false, false);
     boardMaterial.SetNearDetailTexture(detail);
     Material deckMaterial(white, params.texture, 0, false, false);

@@ -31,8 +31,8 @@
 #include "render/ModelCache.h"
 #include "render/ModelNode.h"
 #include "render/RenderContext.h"
-#include "render/RenderResources.h"
 #include "render/Texture.h"
+#include "render/TextureName.h"
 #include "terrain/Terrain.h"
 
 namespace {
@@ -54,19 +54,10 @@ enum : int {
 
 std::string TitleText(int formatId) { return res::FormatResString(formatId, res::ResString(kStrFence)); }
 
-// A texture name from a scene or style file that would reach outside the data folder is none
-// of ours: the default material stands in.
+// A texture name from a scene or style file: one that would reach outside the data folder, or
+// none at all, gives the default material.
 std::string SafeTextureName(const std::string& name) {
-    if (!name.empty() && IsSafeDataName(MakeRelativePath(name))) return name;
-    if (!name.empty()) App::Log("Fence: ignoring the texture %s", name.c_str());
-    return FenceStyle::kDefaultTexture;
-}
-
-// Textures come from the renderer's cache only where a device can hold them; the scene
-// generator and device-less tests keep the names alone.
-Texture* FetchTexture(const std::string& name) {
-    if (name.empty() || !gDevice) return nullptr;
-    return render::GetTexture(name);
+    return render::SafeTextureName(name, FenceStyle::kDefaultTexture, "Fence", render::EmptyTextureName::kFallback);
 }
 
 }  // namespace
@@ -124,7 +115,7 @@ Model* Fence::GetModel() const { return mModel.As<Model>(); }
 
 void Fence::SetTexture(const std::string& name) {
     mTextureName = name;
-    mTexture.Set(FetchTexture(name));
+    mTexture.Set(render::FetchTexture(name));
 }
 
 void Fence::InitFromTool(const std::vector<Vec3>& points, const std::string& texture, const std::string& styleFile,
@@ -261,12 +252,7 @@ void Fence::Rebuild() {
         };
         Build(*model, parts[0], mStyle.capStyle == 0 ? nullptr : parts[1], parts[2], parts[3], mShape, params, ground);
     }
-    Matrix inverse;
-    if (MatrixInverse(inverse, mShape.Placement())) {
-        mBuildInverse = inverse;
-    } else {
-        App::Log("Fence: placement cannot be inverted, keeping the previous one");
-    }
+    mPlacement.Built(*this, mShape);
     if (gApp) gApp->EndWaitCursor();
 }
 
@@ -319,14 +305,7 @@ void Fence::EndEdit() {
 }
 
 void Fence::SetMatrix(const Matrix& m) {
-    if (!IsUsablePlacement(m)) {
-        App::Log("Fence: ignoring a placement that cannot be inverted");
-        return;
-    }
-    mShape.SetPlacement(m);
-    if (Model* model = GetModel()) {
-        if (ModelNode* root = model->GetRootNode()) root->SetMatrix(mBuildInverse * m);
-    }
+    if (!mPlacement.Place(*this, mShape, GetModel(), m)) return;
     Drape();
     RebuildUnlessDragging();
 }

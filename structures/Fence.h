@@ -18,6 +18,7 @@
 #include "app/Object.h"
 #include "app/Resource.h"
 #include "app/Shape.h"
+#include "render/ModelObject.h"
 
 class Model;
 class Persist;
@@ -112,8 +113,6 @@ public:
     void HitTest(HitQuery& query) override;
     bool GetScreenRect(wnd::RECT* out) override;
     const BoundingBox& GetBounds() override;
-    // No panel of its own yet: the panel layer's plain panel edits it.
-    PropDlg* CreatePropDlg(const std::vector<Object*>& objects) override { return nullptr; }
     void AddToLightmap(LightmapContext& context) override;
     void ClearLightmap() override;
     void SaveLightmap(DataStream& stream) override;
@@ -224,7 +223,7 @@ private:
     ResourceRef mPostModel;
     ResourceRef mRailModel;
     int mEditKind = -1;
-    Matrix mBuildInverse;
+    modelobject::BuiltPlacement mPlacement;
     std::string mStylePath;
     BoundingBox mBounds;
 };

@@ -22,8 +22,8 @@
 #include "render/ModelLighting.h"
 #include "render/ModelObject.h"
 #include "render/RenderContext.h"
-#include "render/RenderResources.h"
 #include "render/Texture.h"
+#include "render/TextureName.h"
 #include "terrain/Terrain.h"
 
 namespace {
@@ -49,13 +49,6 @@ constexpr int kKindNumber = 0;
 constexpr int kKindLength = 1;
 
 std::string TitleText(int formatId) { return res::FormatResString(formatId, res::ResString(kStrRetWall)); }
-
-// Textures come from the renderer's cache only where a device can hold them; the scene
-// generator and device-less tests keep the names alone.
-Texture* FetchTexture(const std::string& name) {
-    if (name.empty() || !gDevice) return nullptr;
-    return render::GetTexture(name);
-}
 
 }  // namespace
 
@@ -88,12 +81,12 @@ Model* RetWall::GetModel() const { return mModel.As<Model>(); }
 
 void RetWall::SetTexture(const std::string& name) {
     mTextureName = name;
-    mTexture.Set(FetchTexture(name));
+    mTexture.Set(render::FetchTexture(name));
 }
 
 void RetWall::SetCapTexture(const std::string& name) {
     mCapTextureName = name;
-    mCapTexture.Set(FetchTexture(name));
+    mCapTexture.Set(render::FetchTexture(name));
 }
 
 void RetWall::SetChannelRanges(float minWidth, float maxWidth, float minHeight, float maxHeight) {

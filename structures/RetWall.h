@@ -71,8 +71,6 @@ public:
     void HitTest(HitQuery& query) override;
     bool GetScreenRect(wnd::RECT* out) override;
     const BoundingBox& GetBounds() override;
-    // No panel of its own yet: the panel layer's plain panel edits it.
-    PropDlg* CreatePropDlg(const std::vector<Object*>& objects) override { return nullptr; }
     void AddToLightmap(LightmapContext& context) override;
     void ClearLightmap() override;
     void SaveLightmap(DataStream& stream) override;

@@ -19,8 +19,6 @@ public:
 
     TW_OBJECT_CLASS(WallObject, Traits::kClassName)
 
-    // No panel of its own yet: the panel layer's plain panel edits it.
-    PropDlg* CreatePropDlg(const std::vector<Object*>& objects) override { return nullptr; }
     void GetProps(PropList& list) override { GetFixtureProps(list, Traits::kNameString, Traits::kModelFolder); }
 
     static PropList& PropertyTable() {

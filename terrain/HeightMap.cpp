@@ -18,10 +18,9 @@
 #include "app/math/MathConstants.h"
 #include "app/math/Scalar.h"
 #include "platform/res/Resources.h"
-#include "render/Device.h"
 #include "render/RenderContext.h"
-#include "render/RenderResources.h"
 #include "render/Texture.h"
+#include "render/TextureName.h"
 #include "terrain/HeightGridTools.h"
 #include "terrain/Terrain.h"
 
@@ -76,7 +75,7 @@ void HeightMap::SetImage(const std::string& name) {
     // The heights come from the picture, which needs no device (tools make scenes without one).
     // A missing file has said so once already: the default picture is not held for it.
     mImage.Clear();
-    if (gDevice && gDataStore && gDataStore->Exists(mImageName)) mImage.Set(render::GetTexture(mImageName));
+    if (gDataStore && gDataStore->Exists(mImageName)) mImage.Set(render::FetchTexture(mImageName));
 }
 
 void HeightMap::InitFromTool(const std::string& image, const Vec3& position, float width, float length,

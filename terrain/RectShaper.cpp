@@ -101,19 +101,15 @@ void RectShaper::Translate(const Matrix&, const Vec3& startPosition, const Vec3&
 }
 
 void RectShaper::Rotate(const Matrix&, const Vec3& pivot, const Vec3& startPosition, float angle, float angleDelta) {
-    Matrix turn = Matrix::Translation(-pivot);
-    turn.RotateY(angleDelta);
-    turn.Translate(pivot);
-    mPosition = startPosition.Transform(turn);
+    mPosition = TurnAboutVertical(startPosition, pivot, angleDelta);
     mAngle = angle + angleDelta;
     UpdateTransform(false);
 }
 
 void RectShaper::Scale(const Matrix&, const Vec3& pivot, const Vec3& startPosition, const Vec3& scale,
                        const Vec3& scaleDelta) {
+    mPosition = ScaleAbout(startPosition, pivot, scaleDelta);
     const Vec3 factor = Vec3(1.0f, 1.0f, 1.0f) + scaleDelta;
-    const Vec3 offset = startPosition - pivot;
-    mPosition = pivot + Vec3(offset.x * factor.x, offset.y * factor.y, offset.z * factor.z);
     // Written so that a NaN from a degenerate drag ends at the floor.
     const auto limit = [this](float wanted) { return wanted > MinSize() ? std::min(wanted, MaxSize()) : MinSize(); };
     mWidth = limit(scale.x * factor.x);

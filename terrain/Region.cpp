@@ -21,8 +21,8 @@
 #include "platform/res/Resources.h"
 #include "render/Device.h"
 #include "render/RenderContext.h"
-#include "render/RenderResources.h"
 #include "render/Texture.h"
+#include "render/TextureName.h"
 #include "terrain/GroundPick.h"
 #include "terrain/HeightGridTools.h"
 #include "terrain/Terrain.h"
@@ -45,8 +45,6 @@ constexpr std::uint32_t kSelectionColour = 0xFFFFFFFFu;
 constexpr std::uint32_t kBoundsColour = 0xFF00FFFFu;
 // The first settings flag word's switch that shows every region's bounds.
 constexpr std::uint32_t kShowRegionBounds = 0x4;
-
-Resource* FetchTexture(const std::string& name) { return gDevice && !name.empty() ? render::GetTexture(name) : nullptr; }
 
 std::string TitleText(int formatId) { return res::FormatResString(formatId, res::ResString(kStrRegion)); }
 
@@ -105,11 +103,11 @@ void Region::TakeTopPriority() {
 
 void Region::SetGroundTexture(const std::string& name) {
     mTextureName = name;
-    mGroundTexture.Set(FetchTexture(name));
+    mGroundTexture.Set(render::FetchTexture(name));
 }
 
 void Region::FetchGroundTexture() {
-    if (!mGroundTexture && !mTextureName.empty()) mGroundTexture.Set(FetchTexture(mTextureName));
+    if (!mGroundTexture && !mTextureName.empty()) mGroundTexture.Set(render::FetchTexture(mTextureName));
 }
 
 void Region::SetTopologyHeight(float height) {

@@ -7,14 +7,13 @@
 #include "app/math/Matrix.h"
 #include "app/math/Polygon.h"
 #include "app/math/Scalar.h"
-#include "render/Device.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
 #include "render/MeshBuilder.h"
 #include "render/Model.h"
 #include "render/ModelNode.h"
-#include "render/RenderResources.h"
 #include "render/Texture.h"
+#include "render/TextureName.h"
 
 namespace rockborder {
 
@@ -82,7 +81,7 @@ int PlaceRocks(Model* target, Texture* rockTexture, const std::vector<Vec3>& pat
     std::stable_sort(records.begin(), records.end(),
                      [](const RockRecord& a, const RockRecord& b) { return a.centreX < b.centreX; });
 
-    material.SetNearDetailTexture(gDevice ? render::GetTexture(kDetailTexture) : nullptr);
+    material.SetNearDetailTexture(render::FetchTexture(kDetailTexture));
     material.SetDiffuseTexture(rockTexture);
 
     const float total = PolylineLength(path, false);

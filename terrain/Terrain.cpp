@@ -11,7 +11,6 @@
 #include "app/App.h"
 #include "app/AppSettings.h"
 #include "app/FileHelpers.h"
-#include "app/FilePaths.h"
 #include "app/Persist.h"
 #include "app/Scene.h"
 #include "app/TextureHook.h"
@@ -20,8 +19,8 @@
 #include "app/math/HitQuery.h"
 #include "app/math/Intersect.h"
 #include "render/Device.h"
-#include "render/RenderResources.h"
 #include "render/Texture.h"
+#include "render/TextureName.h"
 
 float gTerrainInvCellSize = 1.0f / gTerrainCellSize;
 
@@ -48,10 +47,10 @@ bool RoundToInt(float v, int& out) {
 
 // A texture through the application's cache; while no cache getter is installed, through the
 // renderer's own cache once a device exists. Null without either.
-Resource* FetchTexture(const std::string& name) {
+Resource* FetchCachedTexture(const std::string& name) {
     if (name.empty()) return nullptr;
     if (Resource* r = GetCachedTexture(name, TextureCacheKind::Texture, true)) return r;
-    return gDevice ? render::GetTexture(name) : nullptr;
+    return render::FetchTexture(name);
 }
 
 }  // namespace
@@ -409,11 +408,7 @@ void Terrain::Load(Persist& persist) {
     Object::Load(persist);
     std::string name;
     persist.ReadString("Texture", name, kDefaultTexture);
-    if (!name.empty() && !IsSafeDataName(MakeRelativePath(name))) {
-        App::Log("Terrain: ignoring the ground texture %s", name.c_str());
-        name = kDefaultTexture;
-    }
-    SetGroundTextureName(name);
+    SetGroundTextureName(render::SafeTextureName(name, kDefaultTexture, "Terrain"));
     // Base heights are never stored: the relief comes back from the modifiers.
     InitDefault();
     std::fill(mBase.begin(), mBase.end(), 0);
@@ -424,7 +419,7 @@ void Terrain::SetGroundTextureName(const std::string& name) {
     mTextureName = name;
     mGroundTexture.Clear();
     mDetailTexture.Clear();
-    SetGroundTexture(FetchTexture(name));
+    SetGroundTexture(FetchCachedTexture(name));
 }
 
 std::string Terrain::DetailTextureName(const std::string& groundName) {
@@ -436,18 +431,18 @@ void Terrain::SetGroundTexture(Resource* texture) {
     mGroundTexture.Set(texture);
     if (!texture) return;
     mTextureName = texture->Name();
-    Resource* detail = FetchTexture(DetailTextureName(mTextureName));
+    Resource* detail = FetchCachedTexture(DetailTextureName(mTextureName));
     mDetailTexture.Set(detail);
     // The ramp fades the detail out with distance; textures of the renderer only (the scene
     // model's tests run without one).
     if (detail && gDevice) static_cast<Texture*>(detail)->SetMipAlphaRamp();
-    mFarDetailTexture.Set(FetchTexture(kFarDetailTexture));
+    mFarDetailTexture.Set(FetchCachedTexture(kFarDetailTexture));
 }
 
 void Terrain::FetchTextures() {
     if (!gDevice) return;
-    if (!mGroundTexture && !mTextureName.empty()) SetGroundTexture(FetchTexture(mTextureName));
-    if (!mFarDetailTexture) mFarDetailTexture.Set(FetchTexture(kFarDetailTexture));
+    if (!mGroundTexture && !mTextureName.empty()) SetGroundTexture(FetchCachedTexture(mTextureName));
+    if (!mFarDetailTexture) mFarDetailTexture.Set(FetchCachedTexture(kFarDetailTexture));
     // A detail texture unloaded by the purge comes back without its ramp.
     if (auto* detail = mDetailTexture.As<Texture>(); detail && !(detail->Flags() & Texture::kAlphaRamped)) {
         detail->SetMipAlphaRamp();

@@ -61,6 +61,8 @@ bool IsWalkingSurface(const HitQuery&, Object* object) {
 
 void RealtimeTool::SetHooks(const RealtimeToolHooks& hooks) { gHooks = hooks; }
 
+const RealtimeToolHooks& RealtimeTool::Hooks() { return gHooks; }
+
 // ---------------------------------------------------------------------------------------------
 // Life cycle
 

@@ -96,6 +96,7 @@ public:
     bool OnKeyDown(int virtualKey) override;
 
     static void SetHooks(const RealtimeToolHooks& hooks);
+    static const RealtimeToolHooks& Hooks();
 
     // State, for the overlays' and the tests' sake.
     const Vec3& Eye() const { return mEye; }

@@ -27,6 +27,8 @@ Tool::~Tool() {
 
 void Tool::SetContextMenuHook(ContextMenuHook hook) { gContextMenu = hook; }
 
+Tool::ContextMenuHook Tool::GetContextMenuHook() { return gContextMenu; }
+
 ViewportLink* Tool::Link() { return gView ? gView->GetViewportLink() : nullptr; }
 
 void Tool::RequestRedraw() {

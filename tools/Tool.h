@@ -77,6 +77,7 @@ public:
     // The frame's context menu at a screen point; the main frame installs it when it has one.
     using ContextMenuHook = void (*)(const wnd::POINT& screenPoint);
     static void SetContextMenuHook(ContextMenuHook hook);
+    static ContextMenuHook GetContextMenuHook();
 
     int GetNavigationMode() const { return mNavMode; }
     bool IsCapturing() const { return mCapturing; }

@@ -42,6 +42,19 @@ void Matrix::Scale(float x, float y, float z) {
     }
 }
 
+Vec3 TurnAboutVertical(const Vec3& point, const Vec3& pivot, float angle) {
+    Matrix turn = Matrix::Translation(-pivot);
+    turn.RotateY(angle);
+    turn.Translate(pivot);
+    return point.Transform(turn);
+}
+
+Vec3 ScaleAbout(const Vec3& point, const Vec3& pivot, const Vec3& scaleDelta) {
+    const Vec3 factor = Vec3(1.0f, 1.0f, 1.0f) + scaleDelta;
+    const Vec3 offset = point - pivot;
+    return pivot + Vec3(offset.x * factor.x, offset.y * factor.y, offset.z * factor.z);
+}
+
 // Post-multiplying by a rotation about one axis mixes only the two columns of the other axes,
 // so each rotation touches eight entries instead of running a full product.
 void Matrix::RotateX(float radians) {

@@ -120,6 +120,12 @@ Vec3 TransformCoord(const Vec3& v, const Matrix& m);
 [[nodiscard]] bool MatrixInverse(Matrix& out, const Matrix& m, float* determinant = nullptr);
 void MatrixTranspose(Matrix& out, const Matrix& m);
 
+// The transform tools' moves of a position about a pivot: `point` turned by `angle` radians
+// about the vertical through `pivot` (as Matrix::RotateY turns), and `point` moved away from
+// `pivot` by the factor 1 + `scaleDelta` on each axis.
+Vec3 TurnAboutVertical(const Vec3& point, const Vec3& pivot, float angle);
+Vec3 ScaleAbout(const Vec3& point, const Vec3& pivot, const Vec3& scaleDelta);
+
 // Left-handed view matrix. When up is parallel to the view direction the substitute
 // up (up.z, up.x, up.y) keeps the result orthonormal.
 void MatrixLookAt(Matrix& out, const Vec3& eye, const Vec3& target, const Vec3& up);

@@ -6,6 +6,7 @@
 #include "render/AnimationPlayer.h"
 #include "render/Model.h"
 #include "render/ModelNode.h"
+#include "render/ModelObject.h"
 
 Actor::Actor(int index, std::uint32_t magic) : Object(index, magic) {
     SetFlags(Flags() & ~static_cast<std::uint32_t>(kFlagLightmapOdd | kFlagLightmapEven | kFlagPersisted));
@@ -47,13 +48,7 @@ const BoundingBox& Actor::GetBounds() {
     return mBounds;
 }
 
-const Matrix* Actor::GetMatrix() {
-    Model* model = GetModel();
-    if (!model) return &mIdentity;
-    model->Use();
-    ModelNode* root = model->GetRootNode();
-    return root ? &root->GetMatrix() : &mIdentity;
-}
+const Matrix* Actor::GetMatrix() { return modelobject::RootMatrix(GetModel(), &mIdentity); }
 
 void Actor::PlaceRoot(const Matrix& m) {
     Model* model = GetModel();

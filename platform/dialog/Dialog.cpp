@@ -557,6 +557,8 @@ bool PreTranslateDialogMessage(MSG* msg) {
 
 void SetHelpHandler(std::function<void(int)> handler) { HelpHandler() = std::move(handler); }
 
+bool HasHelpHandler() { return static_cast<bool>(HelpHandler()); }
+
 bool CanInteract() {
     if (Hook()) return true;
     const char* mode = std::getenv("TW_MESSAGE_BOX");

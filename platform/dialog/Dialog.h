@@ -174,6 +174,7 @@ bool TakePlaceholder(HWND dialog, int id, RECT* rect);
 
 // Shows help topic `helpId`; installed by the program (no handler: F1 and Help do nothing).
 void SetHelpHandler(std::function<void(int helpId)> handler);
+bool HasHelpHandler();
 
 // Whether a person can answer a modal dialog: a real display, and no request for
 // non-interactive runs (TW_MESSAGE_BOX=stderr, as on a virtual display in CI) - unless a

@@ -26,8 +26,8 @@
 #include "render/ModelCache.h"
 #include "render/ModelLighting.h"
 #include "render/ModelNode.h"
-#include "render/RenderResources.h"
 #include "render/Texture.h"
+#include "render/TextureName.h"
 #include "terrain/RockBorderRocks.h"
 #include "terrain/Terrain.h"
 #include "terrain/water/Stream.h"
@@ -52,8 +52,6 @@ constexpr std::uint32_t kRimRayFlags = kHitObjects | kHitWater;
 PondLifeHooks gLifeHooks;
 
 std::string TitleText(int formatId) { return res::FormatResString(formatId, res::ResString(kStrPond)); }
-
-Resource* FetchTexture(const std::string& name) { return gDevice && !name.empty() ? render::GetTexture(name) : nullptr; }
 
 // Rounds halves away from zero, as the grid sizes are specified.
 int RoundAway(float value) { return static_cast<int>(std::lround(value)); }
@@ -80,11 +78,13 @@ Pond::~Pond() {
 
 void Pond::SetLifeHooks(const PondLifeHooks& hooks) { gLifeHooks = hooks; }
 
+const PondLifeHooks& Pond::LifeHooks() { return gLifeHooks; }
+
 Model* Pond::RockModel() const { return mRockModel.As<Model>(); }
 
 void Pond::SetRockTexture(const std::string& name) {
     mRockTextureName = name;
-    mRockTexture.Set(FetchTexture(name));
+    mRockTexture.Set(render::FetchTexture(name));
 }
 
 void Pond::EnsureRockChannel() {

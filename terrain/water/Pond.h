@@ -64,6 +64,7 @@ public:
     TW_OBJECT_CLASS(Region, "Pond")
 
     static void SetLifeHooks(const PondLifeHooks& hooks);
+    static const PondLifeHooks& LifeHooks();
 
     void Load(Persist& persist) override;
     void Save(Persist& persist) override;

@@ -11,6 +11,7 @@
 
 #include "app/App.h"
 #include "platform/system/FileSystem.h"
+#include "program/AppInit.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -57,7 +58,7 @@ TEST(StartupFontList, ConfigureModeBuildsTheFontListText) {
     {
         App app({"/c"});
         gApp = &app;
-        EXPECT_FALSE(app.InitInstance()) << "configure mode ends after its dialog";
+        EXPECT_FALSE(InitInstance(app)) << "configure mode ends after its dialog";
         fonts = app.FontListText();
         app.ExitInstance();
     }

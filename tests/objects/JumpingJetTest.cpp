@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/PropPanel.h"
 #include "app/SceneQueries.h"
 #include "tests/objects/WaterFeatureTestSupport.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/PropPanel.h"
 #include "app/SceneWriter.h"
 #include "objects/wildlife/PerchList.h"
 #include "objects/Waterfall.h"

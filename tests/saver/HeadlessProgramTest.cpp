@@ -40,7 +40,7 @@ TEST(HeadlessProgramTest, StartsAsTheProgramDoesAndEndPutsBackWhatItFound) {
         EXPECT_EQ(gDevice, program.GetDevice());
         ASSERT_NE(program.GetScene(), nullptr);
         // The program's own device host answers from the program's settings.
-        EXPECT_EQ(&GetDeviceHost(), &App::ProgramDeviceHost());
+        EXPECT_EQ(&GetDeviceHost(), &ProgramDeviceHost());
         EXPECT_NE(gControlRegistry.FindByKey(kClassScene), nullptr);
         EXPECT_EQ(profile::UserProfile().GetString("Settings", "Scene", ""), "Tranquil Garden Sunrise");
         ASSERT_TRUE(program.RunSaverScene("Tranquil Garden Sunrise")) << program.Error();

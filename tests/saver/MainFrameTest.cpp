@@ -16,8 +16,8 @@
 #include "render/RealtimeWin.h"
 #include "render/View.h"
 #include "render/Viewport.h"
-#include "tests/saver/MainFrameFixture.h"
 #include "tests/saver/SaverTestSupport.h"
+#include "tests/support/TestPanel.h"
 
 namespace savertest {
 namespace {
@@ -42,30 +42,65 @@ public:
     std::vector<int> wheel;
 };
 
-// A panel of the editing layout, a child window of the frame.
-class TestPanel : public wnd::Window {
-public:
-    explicit TestPanel(bool* gone) : mGone(gone) {}
-    ~TestPanel() override { *mGone = true; }
-
-private:
-    bool* mGone;
-};
-
 // A started main frame (view, viewport, software device) with a scene and settings, as the
 // start-up leaves them before the saver run.
-class MainFrameTest : public MainFrameFixture {
+class MainFrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetAppGlobals();
         gFakeNs = 5000ull * 1000000ull;
         SetClockSource(&FakeClock);
-        StartMainFrame();
+        wnd::SetMessageBoxHook([](const std::string&, const std::string&, unsigned) { return IDOK; });
+        gSoftwareDevice = true;
+        gpu::testing::FailDeviceCreations(1);  // presenting without OpenGL
+
+        HeadlessOptions options;
+        options.packagePath = testsupport::BinDir() + "/../tksaver.dat";
+        options.onApp = [this](App&) { gLog.Open(dir.File("log.txt").c_str()); };
+        options.device = HeadlessDevice::kMainFrame;
+        options.scene = HeadlessOptions::SceneStart::kNew;
+        ASSERT_TRUE(program.Start(std::move(options))) << program.Error();
+        app = &program.GetApp();
+        ASSERT_NE(gAppWin, nullptr);
         ASSERT_NE(gView, nullptr);
         ASSERT_NE(gDevice, nullptr);
+        frame = gAppWin->GetHwnd();
+        settings = program.GetSettings();
+        scene = program.GetScene();
         settings->shadowQuality = 0;  // no lightmap build: these tests are about the frame
     }
+    void TearDown() override {
+        program.EndApp();
+        app = nullptr;
+        delete gDevice;
+        program.End();
+        gLog.Close();
+        gpu::testing::ClearTestOverrides();
+        wnd::SetMessageBoxHook(nullptr);
+        SetClockSource(nullptr);
+        ResetAppGlobals();
+    }
+    std::string Log() {
+        gLog.Close();
+        const std::string text = testsupport::ReadWholeFile(dir.File("log.txt"));
+        gLog.Open(dir.File("log.txt").c_str());
+        return text;
+    }
+    // Runs the messages that are waiting (posted activation handlers among them).
+    // Runs the messages that are waiting (posted activation handlers among them).
+    void Pump() {
+        program.Pump();
+        quit = program.QuitPosted();
+    }
     Viewport* ViewportOf() { return gView->GetViewport(); }
+
+    testsupport::TempDir dir;
+    HeadlessProgram program;
+    App* app = nullptr;
+    AppSettings* settings = nullptr;
+    Scene* scene = nullptr;
+    wnd::HWND frame = nullptr;
+    bool quit = false;
 };
 
 TEST_F(MainFrameTest, StartUpGivesTheViewFirstPlaceInTheActiveListAndADeviceThatFallsBackToSoftware) {
@@ -136,10 +171,10 @@ TEST_F(MainFrameTest, ReturningToTheProgramRestoresFullScreenUnlessADialogIsActi
 
 TEST_F(MainFrameTest, OnceTheEditingLayoutIsHiddenNoPanelIsTakenOrLaidOut) {
     bool firstGone = false;
-    auto panel = std::make_unique<TestPanel>(&firstGone);
-    ASSERT_TRUE(panel->Create(0, "", "", wnd::WS_CHILD, wnd::RECT{0, 0, 10, 10}, frame, 0));
-    const wnd::HWND panelWindow = panel->GetHwnd();
-    gAppWin->SetPropDlg(std::move(panel));
+    gAppWin->SetPropDlg(std::make_unique<testsupport::TestPanel>(std::vector<Object*>{}, &firstGone));
+    ASSERT_NE(gAppWin->GetPropDlg(), nullptr);
+    const wnd::HWND panelWindow = gAppWin->GetPropDlg()->GetHwnd();
+    ASSERT_NE(panelWindow, nullptr) << "the frame builds the panel's window";
     wnd::RECT client;
     wnd::GetClientRect(frame, &client);
     wnd::RECT placed;
@@ -154,7 +189,7 @@ TEST_F(MainFrameTest, OnceTheEditingLayoutIsHiddenNoPanelIsTakenOrLaidOut) {
     EXPECT_EQ(gAppWin->GetPropDlg(), nullptr);
     // A late panel and a request to show change nothing; the view takes the panel's column.
     bool secondGone = false;
-    gAppWin->SetPropDlg(std::make_unique<TestPanel>(&secondGone));
+    gAppWin->SetPropDlg(std::make_unique<testsupport::TestPanel>(std::vector<Object*>{}, &secondGone));
     EXPECT_TRUE(secondGone);
     gAppWin->SetEditorUiVisible(true);
     EXPECT_FALSE(gAppWin->IsEditorUiVisible());
@@ -282,6 +317,11 @@ namespace {
 // Copy and paste through the main frame, the scene's host in the program: the copies go over
 // the window layer's clipboard under the scene's own type and come back as moved copies.
 TEST_F(MainFrameTest, CopyThenPasteAddsMovedCopiesAndForeignClipboardsAreRefused) {
+    std::vector<std::string> prompts;
+    wnd::SetMessageBoxHook([&](const std::string& text, const std::string&, unsigned) {
+        prompts.push_back(text);
+        return IDOK;
+    });
     auto* bench = static_cast<Accessory*>(app->CreateObject(kClassAccessory));
     bench->Place("data\\accessory\\bench1.ism", Vec3(300, 0, 400), Vec3(), Vec3(), 0, false, true);
     scene->AddObject(bench, true);

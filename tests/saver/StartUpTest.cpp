@@ -14,6 +14,7 @@
 #include "app/App.h"
 #include "app/AppHost.h"
 #include "app/AppSettings.h"
+#include "app/ClassPanels.h"
 #include "program/AppWin.h"
 #include "app/Scene.h"
 #include "app/TextureHook.h"
@@ -22,8 +23,10 @@
 #include "platform/profile/Profile.h"
 #include "platform/window/Cursor.h"
 #include "platform/window/Paint.h"
+#include "program/AppInit.h"
 #include "program/LightmapProgressDlg.h"
 #include "program/ProgramAppHost.h"
+#include "program/ProgramHooks.h"
 #include "render/Device.h"
 #include "render/LightmapBuilder.h"
 #include "render/ModelCache.h"
@@ -52,6 +55,8 @@ protected:
         previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(saver.base);
         profile::ResetProfiles();  // this test's settings folder, not an earlier test's
+        // What main() does before the App, after its crash step.
+        InstallProgramHooks(StartStep::kEntry);
         RegisterControlClasses();
     }
     void TearDown() override {
@@ -65,7 +70,7 @@ protected:
     bool Start() {
         app = std::make_unique<App>(std::vector<std::string>{"/s", "/software"});
         gApp = app.get();
-        return app->InitInstance();
+        return InitInstance(*app);
     }
 
     SaverBase saver;
@@ -88,6 +93,22 @@ TEST_F(StartUpTest, TheSaverLeavesEveryHostAndHookOfTheLowerLayersInstalled) {
     saver.WriteSettings("Volume=40\n");
     ASSERT_TRUE(Start()) << saver.Log();
     ASSERT_TRUE(gScene && gScene->IsRealtime()) << saver.Log();
+
+    // Every seam of the program's list is set, but those still waiting for their first user
+    // (which must come off that list when they get one). The crash step's are the crash
+    // process tests' to check.
+    std::vector<std::string> awaiting;
+    for (const ProgramSeam& seam : ProgramSeams()) {
+        if (!seam.isSet) continue;
+        if (seam.awaitingFirstUser) {
+            EXPECT_FALSE(seam.isSet()) << seam.name << " is installed: it waits for no user any more";
+            awaiting.push_back(seam.name);
+        } else {
+            EXPECT_TRUE(seam.isSet()) << seam.name << " is not set after the start";
+        }
+    }
+    EXPECT_EQ(awaiting, (std::vector<std::string>{"tool context menu", "dialog help handler"}));
+    EXPECT_EQ(gClassPanels.Count(), kClassCount) << "the class-key panel table";
 
     // The scene and the walkthrough reach the sound system: muted while realtime started, then
     // the volume of the settings.
@@ -176,7 +197,7 @@ TEST_F(StartUpTest, TheSettingsDialogEndsTheHourglassAndThenTheProgram) {
     });
     app = std::make_unique<App>(std::vector<std::string>{"/c"});
     gApp = app.get();
-    EXPECT_FALSE(app->InitInstance());
+    EXPECT_FALSE(InitInstance(*app));
     dlg::SetModalHookForTesting(nullptr);
     EXPECT_TRUE(shown);
     EXPECT_EQ(app->WaitCursorDepth(), 0);

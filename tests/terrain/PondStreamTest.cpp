@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/App.h"
+#include "app/PropPanel.h"
 #include "app/SceneWriter.h"
 #include "app/math/HitQuery.h"
 #include "render/Model.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/Command.h"
+#include "app/PropPanel.h"
 #include "app/SceneWriter.h"
 #include "app/math/HitQuery.h"
 #include "tests/terrain/RegionTestSupport.h"

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "app/PropPanel.h"
 #include "app/SceneWriter.h"
 #include "app/math/HitQuery.h"
 #include "app/math/MathConstants.h"

@@ -199,6 +199,7 @@ struct CameraView {
 };
 using ImageStaticRenderer = std::function<bool(const CameraView& view, int width, int height, gdi::Bitmap& out)>;
 void SetImageStaticRenderer(ImageStaticRenderer renderer);
+bool HasImageStaticRenderer();
 
 class ImageStatic : public SkinControl {
 public:

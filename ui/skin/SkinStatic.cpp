@@ -193,6 +193,8 @@ ImageStaticRenderer& Renderer() {
 
 void SetImageStaticRenderer(ImageStaticRenderer renderer) { Renderer() = std::move(renderer); }
 
+bool HasImageStaticRenderer() { return static_cast<bool>(Renderer()); }
+
 bool ImageStatic::Create(HWND parent, const RECT& rect, int id) {
     return CreateControl("Static", "", WS_CHILD | WS_VISIBLE | dlg::SS_OWNERDRAW, rect, parent, id);
 }

@@ -1,6 +1,6 @@
-// The saver package writer through the program's own main frame: a saver scene of the build's
-// package turned into a package of its own, which the real program then plays as its saver;
-// and the ways a build fails.
+// The saver package writer on the editor stage (the program's own start-up, the software device
+// presenting without OpenGL): a saver scene of the build's package turned into a package of its
+// own, which the real program then plays as its saver; and the ways a build fails.
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -8,11 +8,14 @@
 
 #include <cstdlib>
 
+#include "app/AppSettings.h"
 #include "app/FilePaths.h"
 #include "app/SaverPackage.h"
+#include "app/Scene.h"
 #include "platform/profile/Profile.h"
 #include "platform/system/FileSystem.h"
-#include "tests/saver/MainFrameFixture.h"
+#include "program/HeadlessProgram.h"
+#include "tests/editor/StageCommandTest.h"
 #include "tests/saver/SaverTestSupport.h"
 
 namespace savertest {
@@ -51,10 +54,10 @@ std::vector<std::string> FallbackLines(const std::string& log) {
     return found;
 }
 
-class SaverPackageTest : public MainFrameFixture {
+class SaverPackageTest : public editortest::StageCommandTest {
 protected:
     void SetUp() override {
-        ResetAppGlobals();
+        StageCommandTest::SetUp();
         // The base folder of the design program: the package writer's files go below it.
         previousFolder = platform::GetWorkingDirectory();
         previousBase = gBaseDir;
@@ -75,20 +78,17 @@ protected:
         store.AddSource(std::move(memory));
         store.AddSource(std::move(package));
 
-        HeadlessOptions options;
+        // The stage with the saver scene open in it.
+        HeadlessOptions options = HeadlessProgram::EditorStageOptions("", HeadlessDevice::kExactSoftware, kScene);
         options.store = &store;
-        options.saverHooks = true;
         options.userSettings["Scene"] = "Tranquil Garden Sunrise";
-        // What the program's start loads and keeps before any scene: the package carries it.
-        options.textRenderer = true;
-        options.defaultTextures = true;
-        options.sceneTextures = true;
-        StartMainFrame(std::move(options));
+        StartStage(std::move(options));
+        if (HasFatalFailure()) return;
         settings->saverScene = "Tranquil Garden Sunrise";
         settings->fullScreenRealtime = true;
     }
     void TearDown() override {
-        MainFrameFixture::TearDown();
+        StageCommandTest::TearDown();
         unsetenv("TW_CRATEFORGE");
         platform::SetWorkingDirectory(previousFolder);
         gBaseDir = previousBase;
@@ -117,7 +117,7 @@ TEST_F(SaverPackageTest, ASaverSceneBecomesAPackageTheSaverPlays) {
     fs::create_directories(base.File("saver/temp/data"));
     testsupport::WriteWholeFile(Staged("Older Garden.tks"), "FileVersion=102\n");
 
-    ASSERT_TRUE(scene->Open(std::string("data\\") + kScene + ".tks"));
+    ASSERT_EQ(scene->Path(), std::string("data\\") + kScene + ".tks");
     ASSERT_TRUE(BuildSaverPackage());
     EXPECT_TRUE(prompts.empty()) << prompts.front();
     EXPECT_EQ(StoredScene(), kScene);
@@ -240,13 +240,13 @@ TEST_F(SaverPackageTest, ABuildThatCannotFinishSaysWhyAndKeepsTheSaversScene) {
 }
 
 TEST_F(SaverPackageTest, ACancelledLightmapBuildLeavesNoRealtimeDataAndNoPrompt) {
-    ASSERT_TRUE(scene->Open(std::string("data\\") + kScene + ".tks"));
     // The user cancels the lightmaps' progress window.
-    SceneRealtimeHooks cancelling;
+    const SceneRealtimeHooks program = Scene::RealtimeHooks();
+    SceneRealtimeHooks cancelling = program;
     cancelling.buildLightmaps = [] { return false; };
     Scene::SetRealtimeHooks(cancelling);
     const bool built = BuildSaverPackage();
-    Scene::SetRealtimeHooks(SceneRealtimeHooks());
+    Scene::SetRealtimeHooks(program);
     EXPECT_FALSE(built);
     EXPECT_TRUE(prompts.empty());
     EXPECT_FALSE(fs::exists(Staged(std::string(kScene) + ".bin")));

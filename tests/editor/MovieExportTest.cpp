@@ -1,41 +1,49 @@
-// Movie export through the program's own main frame (SDL's offscreen driver, the software
-// device): a short camera path recorded frame by frame by the program's frame tick, read back
-// with FFmpeg's reader.
+// Movie export on the editor stage (the program's own start-up, the software device presenting
+// without OpenGL): a short camera path recorded frame by frame by the program's frames, read
+// back with FFmpeg's reader.
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
 
+#include "app/App.h"
+#include "app/AppSettings.h"
+#include "app/LogFile.h"
+#include "app/Scene.h"
 #include "objects/RealtimeCamera.h"
 #include "platform/sound/SoundDevice.h"
 #include "platform/window/VirtualKeys.h"
+#include "platform/window/WindowEvents.h"
+#include "program/HeadlessProgram.h"
 #include "render/CreateMovie.h"
+#include "render/Device.h"
 #include "render/Sound.h"
-#include "render/SoundSystem.h"
-#include "tests/saver/MainFrameFixture.h"
+#include "tests/editor/StageCommandTest.h"
 #include "tests/support/MovieReader.h"
+#include "tests/support/TestSupport.h"
 
-namespace savertest {
 namespace {
 
-std::uint64_t gFakeNs = 0;
-std::uint64_t FakeClock() { return gFakeNs += 16ull * 1000000ull; }
+// The ambient sound of the time of day a new document has, which the movie carries.
+std::string NewDocumentSound() { return gSettings->GetAmbientSound(true); }
 
-// The ambient sound of the sunrise preset, which a new scene plays.
-constexpr const char* kSunriseSound = "data\\sound\\ambient\\morning birds.wav";
-
-class MovieExportTest : public MainFrameFixture {
+class MovieExportTest : public editortest::StageCommandTest {
 protected:
     void SetUp() override {
-        ResetAppGlobals();
-        gFakeNs = 5000ull * 1000000ull;
-        SetClockSource(&FakeClock);
-        // Sound on, with nothing to hear: the movie takes its audio from the loaded sound.
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        sound = std::make_unique<SoundSystem>();
-        sound->Init();
-        HeadlessOptions options;
-        options.textRenderer = true;
-        StartMainFrame(std::move(options));
+        StageCommandTest::SetUp();
+        // The stage with a new document: the garden's objects would only slow the frames.
+        HeadlessOptions options = HeadlessProgram::EditorStageOptions(testsupport::BinDir() + "/../tksaver.dat",
+                                                                      HeadlessDevice::kExactSoftware, "");
+        options.onApp = [this](App&) { gLog.Open(dir.File("log.txt").c_str()); };
+        StartStage(std::move(options));
+        if (HasFatalFailure()) return;
+        app = &stage.GetApp();
         settings->shadowQuality = 0;  // no lightmaps: the movie is what is tested
         settings->movieRes[0] = 640;
         settings->movieRes[1] = 480;
@@ -54,13 +62,19 @@ protected:
         scene->AddObject(camera, true);
     }
     void TearDown() override {
-        MainFrameFixture::TearDown();
-        sound.reset();
+        StageCommandTest::TearDown();
+        gLog.Close();
+    }
+    std::string Log() {
+        gLog.Close();
+        const std::string text = testsupport::ReadWholeFile(dir.File("log.txt"));
+        gLog.Open(dir.File("log.txt").c_str());
+        return text;
     }
 
-    // Starts the export as the main frame does after the movie dialog, then runs the program's
-    // frame tick while it records (pressing Escape after `escapeAfter` frames, when not 0), then
-    // what the next tick would do.
+    // Starts the export as the main frame does after the movie dialog, then lets the program's
+    // frames run while it records (Escape pressed after `escapeAfter` frames, when not 0) and
+    // one frame more, whose update finishes the movie.
     bool Record(const std::string& file, std::uint32_t handler, int escapeAfter = 0) {
         written = total = 0;
         const bool started = StartMovieExport(file, movie::InitialOptions(handler), camera, [this](int frames, int frameTotal) {
@@ -68,25 +82,15 @@ protected:
             total = frameTotal;
         });
         if (!started) return false;
-        // The program has the user's attention, as its activation tells it.
-        gAppActive = true;
-        for (int tick = 0; tick < 2000 && scene->IsRealtime(); ++tick) {
-            Pump();
-            if (!gAppWin->MainFrameActive()) {
-                ADD_FAILURE() << "the main frame is not active: the frame tick would draw nothing";
-                return true;
-            }
-            app->FrameTick();
+        for (int frame = 0; frame < 2000 && scene->IsRealtime(); ++frame) {
+            stage.Tick();
             if (escapeAfter > 0 && written == escapeAfter) {
-                app->OnKeyDown(wnd::VK_ESCAPE);
-                app->OnKeyUp(wnd::VK_ESCAPE);
+                wnd::events::Key(wnd::VK_ESCAPE, true);
+                wnd::events::Key(wnd::VK_ESCAPE, false);
             }
         }
-        EXPECT_FALSE(scene->IsRealtime()) << "the recording did not end" << Log();
-        // What the next frame tick does first: the walkthrough tool replaced inside its own
-        // handler goes, then the document's update finishes the movie.
-        app->FlushDeletes();
-        scene->Update();
+        EXPECT_FALSE(scene->IsRealtime()) << "the recording did not end";
+        stage.Tick();
         return true;
     }
 
@@ -99,7 +103,8 @@ protected:
         EXPECT_EQ(scene->Movie(), nullptr);
     }
 
-    std::unique_ptr<SoundSystem> sound;
+    testsupport::TempDir dir;
+    App* app = nullptr;
     RealtimeCamera* camera = nullptr;
     int written = 0;
     int total = 0;
@@ -107,7 +112,7 @@ protected:
 
 TEST_F(MovieExportTest, ACameraPathBecomesAnAviOfEveryFrameWithTheAmbientSoundAsLong) {
     const std::string file = dir.File("walk.avi");
-    ASSERT_TRUE(Record(file, movie::kHandlerFfv1)) << Log();
+    ASSERT_TRUE(Record(file, movie::kHandlerFfv1));
     EXPECT_TRUE(prompts.empty()) << prompts.front();
     ExpectSettingsGivenBack();
     ASSERT_GT(total, 25);
@@ -125,7 +130,7 @@ TEST_F(MovieExportTest, ACameraPathBecomesAnAviOfEveryFrameWithTheAmbientSoundAs
     EXPECT_EQ(info.keyPackets, total);
 
     // The sound, repeated from its start, as long as the frames: 40 ms of it a frame.
-    Sound* ambient = render::GetSound(kSunriseSound);
+    Sound* ambient = render::GetSound(NewDocumentSound());
     ASSERT_TRUE(ambient->OwnFileLoaded());
     const snd::Buffer* buffer = ambient->GetBuffer();
     ASSERT_NE(buffer, nullptr);
@@ -141,11 +146,11 @@ TEST_F(MovieExportTest, ACameraPathBecomesAnAviOfEveryFrameWithTheAmbientSoundAs
     for (std::size_t i = 0; i < info.audioData.size() && same; ++i) same = info.audioData[i] == pcm[i % pcm.size()];
     EXPECT_TRUE(same);
 
-    // The progress line's band is black in every frame; below it the garden shows.
+    // The band of the device's text line is black in every frame (its 14-pixel cell at least),
+    // and below it the garden shows without white text: neither the progress line nor the
+    // walkthrough's own hint is in the movie.
     const std::vector<testsupport::MoviePicture> pictures = testsupport::DecodeMoviePictures(file, 3);
     ASSERT_EQ(pictures.size(), 3u);
-    // The band is the whole line of the device's text: its 14-pixel cell at least. No white
-    // text below it either: neither the progress line nor the walkthrough's own hint.
     const int band = gDevice->GetFontHeight();
     EXPECT_GE(band, 14);
     EXPECT_LT(band, 24);
@@ -164,8 +169,6 @@ TEST_F(MovieExportTest, ACameraPathBecomesAnAviOfEveryFrameWithTheAmbientSoundAs
         EXPECT_GT(lit, picture.width * (picture.height - band) / 2);
         EXPECT_EQ(white, 0);
     }
-    const std::string log = Log();
-    EXPECT_NE(log.find("CreateMovie::Init()"), std::string::npos) << log;
 }
 
 TEST_F(MovieExportTest, WithoutSoundTheMovieHasNoAudio) {
@@ -202,8 +205,9 @@ TEST_F(MovieExportTest, AMovieThatCannotStartTellsTheUserAndKeepsTheirFile) {
     EXPECT_EQ(testsupport::ReadWholeFile(file), "the user's own movie");
     ExpectSettingsGivenBack();
     const std::string log = Log();
+    EXPECT_NE(log.find("CreateMovie::Init()"), std::string::npos) << log;
     EXPECT_NE(log.find("AVIMakeCompressedStream failed: rc=2147762289"), std::string::npos) << log;
+    EXPECT_NE(log.find("CreateMovie: no realtime camera path to follow"), std::string::npos) << log;
 }
 
 }  // namespace
-}  // namespace savertest

@@ -1,0 +1,234 @@
+// The editor stage: the program started as saver mode starts it, stopped before the saver run,
+// its main frame shown at 1024 x 768 with the default scene of the package open, and driven
+// through the real windows on both devices.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "app/ClassPanels.h"
+#include "app/Scene.h"
+#include "app/SceneQueries.h"
+#include "platform/window/Display.h"
+#include "platform/window/Paint.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowEvents.h"
+#include "program/AppWin.h"
+#include "program/HeadlessProgram.h"
+#include "program/ProgramHooks.h"
+#include "render/Device.h"
+#include "render/View.h"
+#include "terrain/Terrain.h"
+#include "tests/support/FrameCapture.h"
+#include "tests/support/TestPanel.h"
+#include "tests/support/TestSupport.h"
+#include "tools/Tool.h"
+
+namespace {
+
+using wnd::events::MouseButton;
+
+// Selects what is under a left click (the terrain aside) and shows the selection's panel; the
+// navigation is the Tool base's. It stands in for the selection tool until that is built.
+class StandInSelectTool final : public Tool {
+public:
+    static constexpr int sClassKey = kClassSelectTool;
+    using Tool::Tool;
+    int GetClassKey() const override { return sClassKey; }
+    int GetCommandId() const override { return 1307; }
+    bool ShowsSelectionProperties() const override { return true; }
+    bool OnLButtonDown(const CPoint& p) override {
+        Object* hit = ObjectAt(p);
+        gScene->SetSelection(hit ? std::vector<Object*>{hit} : std::vector<Object*>{});
+        return true;
+    }
+
+    // The object a pick ray through the viewport point meets first, the terrain left out.
+    static Object* ObjectAt(const CPoint& p) {
+        Vec3 nearPoint;
+        Vec3 farPoint;
+        gView->GetPickRay(p, nearPoint, farPoint);
+        Object* hit = nullptr;
+        RaycastScene(nearPoint, farPoint, nullptr, nullptr, &hit, nullptr, nullptr, 0, 0x10000);
+        return hit;
+    }
+};
+const ControlClassOf<StandInSelectTool> kStandInSelectTool("SelectTool");
+
+std::unique_ptr<PropPanel> MakeTestPanel(std::vector<Object*> objects) {
+    return std::make_unique<testsupport::TestPanel>(std::move(objects));
+}
+
+class EditorStageTest : public ::testing::TestWithParam<HeadlessDevice> {
+protected:
+    void SetUp() override {
+        if (!CanStartHeadlessDevice(GetParam())) GTEST_SKIP() << "no such device here";
+        setenv("ALSOFT_DRIVERS", "null", 0);  // no sound card here, and no complaints about it
+        HeadlessOptions options =
+            HeadlessProgram::EditorStageOptions(testsupport::BinDir() + "/../tksaver.dat", GetParam());
+        options.classTable = {{kClassSelectTool, &kStandInSelectTool}};
+        options.unseenPrompts = true;
+        if (!stage.Start(std::move(options))) {
+            if (GetParam() == HeadlessDevice::kHardware && stage.Error().find("fell back") != std::string::npos) {
+                GTEST_SKIP() << stage.Error();
+            }
+            FAIL() << stage.Error();
+        }
+        frame = stage.StageFrame();
+        viewport = stage.StageViewport();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(viewport, nullptr);
+        wnd::GetClientRect(viewport, &viewportRect);
+    }
+    void TearDown() override {
+        stage.End();
+        if (savedPanels) gClassPanels = *savedPanels;
+    }
+
+    // A press and release of `button` at the viewport point, the messages run.
+    void Click(MouseButton button, int x, int y) {
+        const wnd::POINT p = stage.StagePoint(x, y);
+        wnd::events::MouseMove(frame, p.x, p.y);
+        wnd::events::MouseButtonEvent(frame, p.x, p.y, button, true);
+        wnd::events::MouseButtonEvent(frame, p.x, p.y, button, false);
+        stage.Tick();
+    }
+    wnd::RECT ClientRectInFrame(wnd::HWND child) const {
+        wnd::RECT r;
+        wnd::GetWindowRect(child, &r);
+        wnd::POINT topLeft{r.left, r.top};
+        wnd::POINT bottomRight{r.right, r.bottom};
+        wnd::ScreenToClient(frame, &topLeft);
+        wnd::ScreenToClient(frame, &bottomRight);
+        return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+    }
+    // Every panel the table makes is a test panel.
+    void TestPanels() {
+        savedPanels = std::make_unique<ClassPanelTable>(gClassPanels);
+        gClassPanels.Clear();
+        for (int key = 0; key < kClassCount; ++key) {
+            gClassPanels.Register(key == 0 ? ClassPanelMakers{&MakeTestPanel} : ClassPanelMakers{});
+        }
+    }
+
+    HeadlessProgram stage;
+    wnd::HWND frame = nullptr;
+    wnd::HWND viewport = nullptr;
+    wnd::RECT viewportRect{};
+    std::unique_ptr<ClassPanelTable> savedPanels;
+};
+
+TEST_P(EditorStageTest, TheFrameShowsThePackageSceneWithTheEditingLayoutAt1024By768) {
+    wnd::RECT window;
+    wnd::GetWindowRect(frame, &window);
+    EXPECT_EQ(wnd::RectWidth(window), HeadlessProgram::kStageWidth);
+    EXPECT_EQ(wnd::RectHeight(window), HeadlessProgram::kStageHeight);
+    EXPECT_TRUE(wnd::IsWindowVisible(frame));
+
+    // The saver's start without its run: the package scene open for editing, not walking.
+    ASSERT_NE(gScene, nullptr);
+    EXPECT_EQ(gScene->Path(), "data\\Tranquil Garden Sunrise.tks");
+    EXPECT_FALSE(gScene->IsRealtime());
+    EXPECT_NE(gScene->GetTerrain(), nullptr);
+    EXPECT_GT(gScene->GetObjectList().Count(), 20);
+    EXPECT_EQ(gAppWin->Title(), "Tarnwick Screen Saver - Tranquil Garden Sunrise.tks");
+    EXPECT_TRUE(gAppWin->IsEditorUiVisible());
+    EXPECT_EQ(gDevice->IsSoftware(), GetParam() != HeadlessDevice::kHardware);
+    // The stage ran the program's own start-up steps: each seam of their list is set (the
+    // crash step's and those still waiting for their first user aside).
+    for (const ProgramSeam& seam : ProgramSeams()) {
+        if (seam.isSet && !seam.awaitingFirstUser) {
+            EXPECT_TRUE(seam.isSet()) << seam.name;
+        }
+    }
+
+    // The view fills the frame inside its margins (the bars and the panel join the layout).
+    wnd::RECT client;
+    wnd::GetClientRect(frame, &client);
+    const wnd::RECT view = ClientRectInFrame(gView->GetHwnd());
+    EXPECT_EQ(view.left, AppWin::kMargin);
+    EXPECT_EQ(view.top, AppWin::kMargin);
+    EXPECT_EQ(view.right, client.right - AppWin::kMargin);
+    EXPECT_EQ(view.bottom, client.bottom - AppWin::kMargin);
+
+    // The scene is drawn through the viewport: the garden, not a cleared screen.
+    gAppWin->RequestRedraw();
+    stage.Tick();
+    const img::Image shown = testsupport::ReadBackBuffer(*gDevice);
+    ASSERT_GT(shown.width, 0);
+    size_t differing = 0;
+    for (size_t i = 0; i < shown.texels.size(); ++i) differing += (shown.texels[i] & 0xFFFFFF) != (shown.texels[0] & 0xFFFFFF);
+    EXPECT_GT(differing, shown.texels.size() / 2);
+}
+
+TEST_P(EditorStageTest, AMiddleDragThroughTheViewportPansTheViewAndTheWheelDolliesIt) {
+    ASSERT_NE(gScene->SetTool(kClassSelectTool), nullptr);
+    const Vec3 eye = gView->GetEye();
+    const Vec3 at = gView->GetAt();
+    const int cx = wnd::RectWidth(viewportRect) / 2;
+    const int cy = wnd::RectHeight(viewportRect) / 2;
+    wnd::POINT p = stage.StagePoint(cx, cy);
+    wnd::events::MouseMove(frame, p.x, p.y);
+    wnd::events::MouseButtonEvent(frame, p.x, p.y, MouseButton::Middle, true);
+    stage.Tick();
+    p = stage.StagePoint(cx + 80, cy - 50);
+    wnd::events::MouseMove(frame, p.x, p.y);
+    stage.Tick();
+    wnd::events::MouseButtonEvent(frame, p.x, p.y, MouseButton::Middle, false);
+    stage.Tick();
+    // The ground follows the mouse: eye and target move together.
+    EXPECT_GT(gView->GetEye().Distance(eye), 1.0f);
+    EXPECT_LT((gView->GetEye() - gView->GetAt()).Distance(eye - at), 0.01f);
+
+    const float distance = gView->GetEye().Distance(gView->GetAt());
+    wnd::events::MouseWheel(frame, 3 * 120);
+    stage.Tick();
+    EXPECT_LT(gView->GetEye().Distance(gView->GetAt()), distance) << "the wheel away from the user moves closer";
+}
+
+TEST_P(EditorStageTest, AClickThroughTheViewportSelectsAnObjectAndTheFrameShowsItsPanel) {
+    TestPanels();
+    ASSERT_NE(gScene->SetTool(kClassSelectTool), nullptr);
+    // A point of the viewport where an object (not the ground) is seen.
+    CPoint target{-1, -1};
+    Object* expected = nullptr;
+    for (int y = 1; y < 24 && !expected; ++y) {
+        for (int x = 1; x < 32 && !expected; ++x) {
+            const CPoint p{wnd::RectWidth(viewportRect) * x / 32, wnd::RectHeight(viewportRect) * y / 24};
+            if (Object* hit = StandInSelectTool::ObjectAt(p)) {
+                target = p;
+                expected = hit;
+            }
+        }
+    }
+    ASSERT_NE(expected, nullptr) << "the default view shows no object";
+
+    Click(MouseButton::Left, target.x, target.y);
+    stage.Tick();
+    std::vector<Object*> selection;
+    gScene->GetSelection(selection, false);
+    EXPECT_EQ(selection, std::vector<Object*>{expected});
+
+    // The selection's panel comes from the class-key table and takes the frame's right column.
+    PropPanel* panel = gAppWin->GetPropDlg();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetObjects(), selection);
+    wnd::RECT client;
+    wnd::GetClientRect(frame, &client);
+    const wnd::RECT column = ClientRectInFrame(panel->GetHwnd());
+    EXPECT_EQ(column.left, client.right - AppWin::kPanelWidth + AppWin::kMargin);
+    EXPECT_EQ(column.right, client.right - AppWin::kMargin);
+    EXPECT_TRUE(wnd::IsWindowVisible(panel->GetHwnd()));
+    EXPECT_EQ(ClientRectInFrame(gView->GetHwnd()).right, client.right - AppWin::kPanelWidth - AppWin::kMargin);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, EditorStageTest, ::testing::Values(HeadlessDevice::kSoftware, HeadlessDevice::kHardware),
+                         [](const ::testing::TestParamInfo<HeadlessDevice>& info) {
+                             return info.param == HeadlessDevice::kHardware ? "Hardware" : "Software";
+                         });
+
+}  // namespace

@@ -1,0 +1,78 @@
+// tarnwick_stage: the editor stage (program/HeadlessProgram.h) as a program of its own, built
+// with the tests and never installed, so that the editing layer can be seen and shot on a real
+// X display:
+//
+//     /work/shared/tools/xshot -s 1024x768 -o stage.png -- build/release/tests/tarnwick_stage
+//
+//     tarnwick_stage [--software | --exact-software | --hardware] [--scene <name>]
+//                    [--package <tksaver.dat>] [--seconds <n>]
+//
+// It starts the program as saver mode does, stops before the saver run, shows the main frame
+// at 1024 x 768 with the package scene open (the default scene unless --scene names another;
+// an empty name keeps the new document) on the hardware device (software when it cannot be
+// made) and runs its frames until the frame is closed or the seconds are over.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/math/Clock.h"
+#include "platform/system/Sleep.h"
+#include "program/HeadlessProgram.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: tarnwick_stage [--software | --exact-software | --hardware] [--scene <name>]\n"
+                 "                      [--package <tksaver.dat>] [--seconds <n>]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    HeadlessDevice device = HeadlessDevice::kHardware;
+    std::string scene = kDefaultSaverScene;
+    std::string package = TW_STAGE_PACKAGE;
+    double seconds = -1.0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--software") {
+            device = HeadlessDevice::kSoftware;
+        } else if (arg == "--exact-software") {
+            device = HeadlessDevice::kExactSoftware;
+        } else if (arg == "--hardware") {
+            device = HeadlessDevice::kHardware;
+        } else if (arg == "--scene" && hasValue) {
+            scene = argv[++i];
+        } else if (arg == "--package" && hasValue) {
+            package = argv[++i];
+        } else if (arg == "--seconds" && hasValue) {
+            seconds = std::atof(argv[++i]);
+        } else {
+            return Usage();
+        }
+    }
+    if (device == HeadlessDevice::kHardware && !CanStartHeadlessDevice(device)) device = HeadlessDevice::kSoftware;
+
+    HeadlessProgram stage;
+    bool started = stage.Start(HeadlessProgram::EditorStageOptions(package, device, scene));
+    if (!started && device == HeadlessDevice::kHardware) {
+        std::fprintf(stderr, "tarnwick_stage: %s; on the software device instead\n", stage.Error().c_str());
+        started = stage.Start(HeadlessProgram::EditorStageOptions(package, HeadlessDevice::kSoftware, scene));
+    }
+    if (!started) {
+        std::fprintf(stderr, "tarnwick_stage: %s\n", stage.Error().c_str());
+        return 1;
+    }
+    const std::uint32_t start = GetTimeMs();
+    while (stage.StageFrame() && !stage.QuitPosted()) {
+        if (seconds >= 0.0 && GetTimeMs() - start >= static_cast<std::uint32_t>(seconds * 1000.0)) break;
+        stage.Tick();
+        platform::SleepMs(16);
+    }
+    stage.End();
+    return 0;
+}
