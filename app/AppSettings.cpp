@@ -147,7 +147,7 @@ void AppSettings::SetDefaults() {
         fullScreenRes[0] = 800;
         fullScreenRes[1] = 600;
     }
-    SetTimeOfDay(1);
+    SetTimeOfDay(kStartPreset);
 }
 
 void AppSettings::ReadSceneSettings(Persist& persist) {

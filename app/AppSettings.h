@@ -31,6 +31,8 @@ class AppSettings {
 public:
     static constexpr int kPresetCount = 6;
     static constexpr int kEveningPreset = 5;
+    // The time of day every document starts with (SetDefaults), before a scene sets its own.
+    static constexpr int kStartPreset = 1;
     // Screen sizes accepted from a file or the profile; other values keep the current size.
     static constexpr int kMinResolution = 320;
     static constexpr int kMaxResolution = 16384;
@@ -41,7 +43,7 @@ public:
     AppSettings(const AppSettings&) = delete;
     AppSettings& operator=(const AppSettings&) = delete;
 
-    // Every field to its default, the profile values read again, the time of day 1.
+    // Every field to its default, the profile values read again, the time of day kStartPreset.
     void SetDefaults();
     // A scene file's "[Settings]" section over the current values. A file without the section
     // leaves the reader where it was, so the sections after it are still found. Values out of

@@ -157,7 +157,7 @@ bool Scene::PromptSaveChanges(int promptId) {
     const int answer = App::Prompt(promptId, "", MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDNO) return true;
     if (answer != IDYES) return false;
-    if (EqualsNoCase(mPath, UntitledName()) && !(mHost && mHost->SaveSceneDialog())) return false;
+    if (IsUntitled() && !(mHost && mHost->SaveSceneDialog())) return false;
     if (mHost) mHost->SaveDocument();
     return true;
 }
@@ -387,10 +387,12 @@ void Scene::Update() {
     }
 }
 
+bool Scene::IsUntitled() const { return EqualsNoCase(mPath, UntitledName()); }
+
 void Scene::Autosave() {
     if (!gSettings || !gSettings->autoSaveEnabled || !mModified) return;
     if (!(gTime - mLastSaveTime > gSettings->autoSaveFreq * 60.0f)) return;
-    if (EqualsNoCase(mPath, UntitledName())) return;
+    if (IsUntitled()) return;
     App::Log("Auto saving...");
     if (mHost) mHost->SaveDocument();
     // The save step writes nothing here; counting this as the save keeps the next attempt
@@ -423,6 +425,8 @@ bool Scene::CreateMovie(std::unique_ptr<MovieRecorder> recorder, Object* camera)
     }
     mMovie = std::move(recorder);
     mActiveCamera = camera;
+    // The recording runs slower than the walk it shows; its sound is the movie's own.
+    SetRealtimeVolume(0);
     return true;
 }
 

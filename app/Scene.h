@@ -130,6 +130,8 @@ public:
     void SetModified(bool modified);
     bool IsModified() const { return mModified; }
     const std::string& Path() const { return mPath; }
+    // The document has no file of its own yet (its path is string 1110, "Untitled").
+    bool IsUntitled() const;
     void SetRedraw() { mRedraw = true; }
     bool NeedsRedraw() const { return mRedraw; }
     void RequestViewRedraw();
@@ -261,6 +263,8 @@ private:
     template <typename F>
     bool ForwardInput(F&& handler);
     void FinishMovie();
+    // The master volume through the walkthrough's hooks (nothing without them).
+    static void SetRealtimeVolume(int percent);
     void Autosave();
     // Realtime start, step by step.
     void ChooseRealtimeCamera();

@@ -51,6 +51,8 @@ void Scene::SetRealtimeHooks(const SceneRealtimeHooks& hooks) { gRealtimeHooks =
 
 const SceneRealtimeHooks& Scene::RealtimeHooks() { return gRealtimeHooks; }
 
+void Scene::SetRealtimeVolume(int percent) { SetMasterVolume(percent); }
+
 void Scene::DeletePerchList() {
     if (gRealtimeHooks.deletePerchList) gRealtimeHooks.deletePerchList(*this);
 }

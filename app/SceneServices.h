@@ -6,11 +6,15 @@
 // only these interfaces.
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
+class DataStream;
 class Effect;
 class Object;
 class RenderContext;
+class ResourceCache;
 class Scene;
 class SceneEffects;
 struct Vec3;
@@ -47,6 +51,19 @@ public:
     virtual void SetActivePath(Object* camera, bool active) = 0;
     // The device's full-screen switch around a full-screen walkthrough.
     virtual void SetFullscreen(bool on) = 0;
+    // What a movie asks of the camera path it follows: the frames of one loop at a fixed frame
+    // time in seconds, plus 1 (0 for a path that cannot fly), counted without moving anything;
+    // and whether the flight has come back to its first point.
+    virtual int CountPathFrames(Object* camera, float frameTime) = 0;
+    virtual bool PathBackAtStart(Object* camera) = 0;
+    // The realtime data of the running walkthrough: every object's data in render-list order
+    // into `stream`, and the lightmap pictures the objects and the bake made (the terrain's,
+    // the bake's sheets) as files in `folder`. False, with the file that failed in
+    // `failedFile`, when a picture could not be written.
+    virtual bool SaveRealtimeData(Scene& scene, DataStream& stream, const std::string& folder, std::string& failedFile) = 0;
+    // The caches of the files a walkthrough loads, in the order the package writer copies
+    // them: textures, cube textures, models, sounds.
+    virtual std::vector<const ResourceCache*> FileCaches() = 0;
 };
 
 // Installed once by the program: the maker of each scene's effects, the frame's drawing and

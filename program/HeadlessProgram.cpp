@@ -243,7 +243,9 @@ bool HeadlessProgram::Start(HeadlessOptions options) {
     if (options.textRenderer) mApp->CreateTextRenderer();
 
     if (!StartDevice(options)) return false;
-    if (options.sceneTextures && GetDevice()) {
+    // The device the run draws on: one made here, or the main frame's.
+    const bool hasDevice = GetDevice() || (options.device == HeadlessDevice::kMainFrame && gDevice);
+    if (options.sceneTextures && hasDevice) {
         InstallProgramHooks(StartStep::kCaches);
         mSceneTextures = true;
     }
@@ -253,7 +255,7 @@ bool HeadlessProgram::Start(HeadlessOptions options) {
         AppSettings& settings = options.appCaches ? mApp->CreateSettings() : *(mSettings = std::make_unique<AppSettings>());
         if (options.configureSettings) options.configureSettings(settings);
     }
-    if (options.defaultTextures && GetDevice()) render::LoadDefaultTextures();
+    if (options.defaultTextures && hasDevice) render::LoadDefaultTextures();
 
     if (options.scene != HeadlessOptions::SceneStart::kNone) {
         // As the start-up: a build without the scene's class has no document (making an object

@@ -231,7 +231,9 @@ void Device::DeviceReset() {
     if (!mDevice) return;
     CheckDxResult(mDevice->SetViewport(mViewport));
     mFont = std::make_unique<DeviceFont>();
-    mFontHeight = DeviceFont::kHeight;
+    // The rows a line of its text takes: a face's rounded ascent and descent may reach below
+    // the cell height asked for, and a movie's band must hide the whole line.
+    mFontHeight = std::max(DeviceFont::kHeight, mFont->LineHeight());
     ApplyGammaRamp();
 }
 

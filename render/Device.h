@@ -203,6 +203,8 @@ public:
     bool IsLowEnd() const { return mLowEnd; }
     bool NeedsPow2Textures() const { return mPow2; }
     const std::uint8_t* GetGammaTable() const { return mGammaTable; }
+    // The height of a line of the diagnostic font's text in pixels (at least its 14-pixel cell);
+    // 0 before the first reset.
     int GetFontHeight() const { return mFontHeight; }
     const std::vector<Overlay>& QueuedOverlays() const { return mOverlays; }
     const std::string& PendingScreenshot() const { return mScreenshotPath; }

@@ -509,7 +509,7 @@ void LightmapBuilder::ReplaceByPatch(LightmapChartLayout& chart, std::uint32_t c
 // ---------------------------------------------------------------------------------------------
 // Files
 
-bool LightmapBuilder::SaveSheets(const std::string& folder) {
+bool LightmapBuilder::SaveSheets(const std::string& folder, std::string* failed) {
     std::string base = folder;
     AppendBackslash(base);
     bool ok = true;
@@ -518,8 +518,10 @@ bool LightmapBuilder::SaveSheets(const std::string& folder) {
         // Only what a mesh still shows: the cache holds one use of its own.
         if (!sheet || sheet->UseCount() < 2) continue;
         const PathParts parts = SplitPath(name);
-        if (!sheet->SaveToFile(base + parts.name + parts.extension)) {
+        const std::string path = base + parts.name + parts.extension;
+        if (!sheet->SaveToFile(path)) {
             App::Log("Error writing lightmap sheet %s", name.c_str());
+            if (failed && ok) *failed = path;
             ok = false;
         }
     }

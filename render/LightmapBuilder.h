@@ -138,8 +138,9 @@ public:
 
     // Writes every lightmap sheet made in this run that a mesh still uses into `folder` (a
     // native or designed folder path) under its file name ("<scene>_$LMapSheet_<n>.bmp"), as
-    // the saver package carries them. False when one could not be written.
-    static bool SaveSheets(const std::string& folder);
+    // the saver package carries them. False when one could not be written, its path then in
+    // `failed` (when given).
+    static bool SaveSheets(const std::string& folder, std::string* failed = nullptr);
 
 private:
     struct SolidPatch {

@@ -42,6 +42,8 @@ ResourceCache& AnimationCache() { return Pick(C().animations, &App::AnimationCac
 
 }  // namespace
 
+ResourceCache& ModelCacheInUse() { return ModelCache(); }
+
 void SetModelCaches(ResourceCache* models, ResourceCache* animations) {
     C().models = models;
     C().animations = animations;

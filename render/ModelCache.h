@@ -37,6 +37,9 @@ void DeleteModelInstance(Model* instance);
 int NextNameNumber();
 Animation* GetAnimation(std::string_view name);
 
+// The model cache the getters use now (the application's, else the module's own).
+ResourceCache& ModelCacheInUse();
+
 // Deletes every model instance in the cache and frees its slot, before the base models go
 // (shutdown).
 void DeleteModelInstances(ResourceCache& models);

@@ -54,6 +54,9 @@ constexpr const char* kDefaultTextures[] = {
 
 }  // namespace
 
+ResourceCache& TextureCacheInUse() { return TextureCache(); }
+ResourceCache& CubeTextureCacheInUse() { return CubeCache(); }
+
 void SetResourceCaches(ResourceCache* textures, ResourceCache* cubeTextures, ResourceCache* shaders) {
     C().textures = textures;
     C().cubes = cubeTextures;

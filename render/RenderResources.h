@@ -36,6 +36,9 @@ CubeTexture* GetCubeTexture(std::string_view name);
 // name, made on first request and loaded only with `loadNow`; then null unless the texture's
 // own file loaded (the default picture that stood in is not the texture asked for).
 Resource* GetSceneTexture(std::string_view name, TextureCacheKind kind, bool loadNow);
+// The caches the getters use now (the application's, else the module's own).
+ResourceCache& TextureCacheInUse();
+ResourceCache& CubeTextureCacheInUse();
 // Null without a device or with the software device, which draws without effects.
 Shader* GetShader(std::string_view name);
 // Every ".fx" file directly in "data\shader\", through GetShader.

@@ -99,6 +99,8 @@ Sound* GetSound(std::string_view name) {
     return static_cast<Sound*>(cache.Add(std::move(sound)));
 }
 
+ResourceCache& SoundCacheInUse() { return SoundCache(); }
+
 void ReleaseSoundCache() { OwnCache().reset(); }
 
 }  // namespace render

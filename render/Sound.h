@@ -59,6 +59,8 @@ namespace render {
 // The cached sound of that name, made and loaded on first request. The application's sound
 // cache when it exists, else one of this module's own (tools, tests).
 Sound* GetSound(std::string_view name);
+// The sound cache GetSound uses now.
+ResourceCache& SoundCacheInUse();
 // Deletes this module's own cache.
 void ReleaseSoundCache();
 

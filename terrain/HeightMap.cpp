@@ -10,6 +10,7 @@
 #include "app/App.h"
 #include "app/AppSettings.h"
 #include "app/ClassDefaults.h"
+#include "app/DataStore.h"
 #include "app/FilePaths.h"
 #include "app/Persist.h"
 #include "app/SceneQueries.h"
@@ -19,6 +20,7 @@
 #include "platform/res/Resources.h"
 #include "render/RenderContext.h"
 #include "render/Texture.h"
+#include "render/TextureName.h"
 #include "terrain/HeightGridTools.h"
 #include "terrain/Terrain.h"
 
@@ -70,6 +72,10 @@ void HeightMap::SetImage(const std::string& name) {
     }
     mPicture = img::Image();
     LoadTexturePicture(mImageName, mPicture);
+    // The heights come from the picture, which needs no device (tools make scenes without one).
+    // A missing file has said so once already: the default picture is not held for it.
+    mImage.Clear();
+    if (gDataStore && gDataStore->Exists(mImageName)) mImage.Set(render::FetchTexture(mImageName));
 }
 
 void HeightMap::InitFromTool(const std::string& image, const Vec3& position, float width, float length,

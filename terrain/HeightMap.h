@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/ClassKeys.h"
+#include "app/Resource.h"
 #include "platform/image/Image.h"
 #include "terrain/RectShaper.h"
 
@@ -76,6 +77,9 @@ protected:
 private:
     std::string mImageName = kDefaultImage;
     img::Image mPicture;
+    // The image's counted reference in the texture cache, held while a device exists: the files
+    // a scene holds there are the ones the saver package carries.
+    ResourceRef mImage;
     float mTopologyHeight = 0.0f;
     Matrix mWorldToImage;
 };

@@ -268,6 +268,7 @@ public:
     static std::string LightmapFileName(const std::string& sceneName);
     static std::string LightmapSavePath(const std::string& sceneName);
     static void SetLightmapSaveFolder(const std::string& folder);
+    static const std::string& LightmapSaveFolder();
     // Every vertex shade full: the lightmap carries the light.
     void SetFullShades();
 

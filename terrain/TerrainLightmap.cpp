@@ -78,6 +78,8 @@ void Terrain::SetLightmapSaveFolder(const std::string& folder) {
     if (!SaveFolder().empty()) AppendBackslash(SaveFolder());
 }
 
+const std::string& Terrain::LightmapSaveFolder() { return SaveFolder(); }
+
 void Terrain::SetFullShades() {
     std::fill(mShade.begin(), mShade.end(), std::uint8_t{255});
     SetSkirtShade(255);

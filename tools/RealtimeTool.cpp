@@ -269,7 +269,8 @@ void RealtimeTool::DrawOverlay(Texture* texture, int left, int top, float alpha)
 }
 
 void RealtimeTool::Render(RenderContext&) {
-    if (!gDevice) return;
+    // A movie shows the garden only: no hint, help page or flight notice is recorded into it.
+    if (!gDevice || IsRecordingMovie()) return;
     const wnd::RECT viewport = gDevice->GetViewportRect();
     const auto loaded = [](const ResourceRef& ref) {
         auto* texture = ref.As<Texture>();

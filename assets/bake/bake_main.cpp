@@ -1,7 +1,6 @@
-// The build's realtime-data baker: for each scene of the staged data folder, opens the scene as
-// the saver package writer does, starts realtime in a window (which builds what the objects
-// prepare for the walkthrough), writes every object's realtime data in render-list order to
-// "<scene>.bin" beside "<scene>.tks", and stops realtime again.
+// The build's realtime-data baker: for each scene of the staged data folder, opens the scene and
+// writes its realtime data with the saver package writer's own step: every object's data in
+// render-list order to "<scene>.bin" beside "<scene>.tks", with the lightmap pictures.
 //
 //   tw_bake <data folder> [scene name...]     (no names: every ".tks" directly in the folder)
 //
@@ -20,10 +19,10 @@
 #include "app/App.h"
 #include "app/AppSettings.h"
 #include "app/DataStore.h"
-#include "app/DataStream.h"
 #include "app/FileHelpers.h"
 #include "app/FilePaths.h"
 #include "app/LogFile.h"
+#include "app/SaverPackage.h"
 #include "app/Scene.h"
 #include "assets/bake/BuildTool.h"
 #include "program/HeadlessProgram.h"
@@ -31,8 +30,6 @@
 #include "platform/system/Paths.h"
 #include "platform/window/Display.h"
 #include "platform/window/Window.h"
-#include "render/LightmapBuilder.h"
-#include "terrain/Terrain.h"
 
 namespace fs = std::filesystem;
 
@@ -40,35 +37,29 @@ namespace {
 
 bool Bake(Scene& scene, const std::string& name) {
     const std::string scenePath = "data\\" + name + ".tks";
-    const std::string dataPath = "data\\" + name + ".bin";
     if (!IsSafeDataName(name) || !scene.Open(scenePath)) {
         std::fprintf(stderr, "tw_bake: cannot open %s\n", scenePath.c_str());
         return false;
     }
-    FileStream out;
-    if (!out.Open(dataPath, "wb")) {
-        std::fprintf(stderr, "tw_bake: cannot write %s\n", dataPath.c_str());
-        return false;
-    }
-    // As the package writer: realtime in the window (which builds the lightmaps at the scene's
-    // shadow quality), the objects' data with the terrain's lightmap picture, the lightmap
-    // sheets, realtime stopped. The files take the scene's name.
+    // The package writer's own step: realtime in the window (which builds the lightmaps at the
+    // scene's shadow quality), the objects' data, the terrain's lightmap picture and the
+    // lightmap sheets, all beside the scene. The files take the scene's name.
     gSettings->saverScene = name;
-    gSettings->fullScreenRealtime = false;
-    if (!scene.StartRealtime()) {
-        std::fprintf(stderr, "tw_bake: realtime did not start for %s\n", scenePath.c_str());
-        return false;
+    const std::string dataPath = "data\\" + name + ".bin";
+    std::string failed;
+    switch (WriteRealtimeData(scene, dataPath, "data\\", nullptr, failed)) {
+        case RealtimeDataResult::kWritten:
+            std::printf("tw_bake: %s\n", dataPath.c_str());
+            return true;
+        case RealtimeDataResult::kCancelled:
+            std::fprintf(stderr, "tw_bake: realtime did not start for %s\n", scenePath.c_str());
+            return false;
+        case RealtimeDataResult::kCannotCreate:
+        case RealtimeDataResult::kWriteFailed:
+            break;
     }
-    scene.SaveLightmaps(out);
-    const bool sheets = LightmapBuilder::SaveSheets(gBaseDir + "data\\");
-    scene.StopRealtime();
-    out.Close();
-    if (!sheets) {
-        std::fprintf(stderr, "tw_bake: cannot write the lightmap sheets of %s\n", scenePath.c_str());
-        return false;
-    }
-    std::printf("tw_bake: %s\n", dataPath.c_str());
-    return true;
+    std::fprintf(stderr, "tw_bake: cannot write %s\n", failed.c_str());
+    return false;
 }
 
 }  // namespace
@@ -88,9 +79,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tw_bake: cannot enter %s\n", dataFolder.parent_path().string().c_str());
         return 2;
     }
-    // The terrain's lightmap picture goes beside the realtime data, where the saver reads it.
-    Terrain::SetLightmapSaveFolder(gBaseDir + "data\\");
-
     std::vector<std::string> names(argv + 2, argv + argc);
     if (names.empty()) {
         for (const fs::directory_entry& e : fs::directory_iterator(dataFolder)) {

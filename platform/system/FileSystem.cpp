@@ -71,6 +71,12 @@ std::vector<std::string> ListFolderFiles(const std::string& folder, std::string_
     return names;
 }
 
+bool RemoveFolderTree(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+    return !ec && !std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
 bool CopyFileReplacing(const std::string& from, const std::string& to) {
     namespace fs = std::filesystem;
     std::error_code ec;

@@ -23,6 +23,9 @@ bool MatchesFilePattern(std::string_view name, std::string_view pattern);
 // The names of the regular files (also through links) directly in `folder` that match
 // `pattern`, in no particular order; empty when the folder cannot be read.
 std::vector<std::string> ListFolderFiles(const std::string& folder, std::string_view pattern);
+// Removes a folder with everything below it (a link inside is removed, never followed); true
+// when nothing of it is left, also when there was none.
+bool RemoveFolderTree(const std::string& path);
 // Copies a file over `to` (replacing it) and gives the copy the ordinary read-write
 // permissions, whatever the source's were. False when the copy failed; a half-written copy
 // is removed.

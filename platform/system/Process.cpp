@@ -1,6 +1,7 @@
 #include "platform/system/Process.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -34,10 +35,9 @@ int DecodeStatus(int status) {
     return -1;
 }
 
-}  // namespace
-
-int SpawnProcess(const std::string& program, const std::vector<std::string>& args,
-                 std::string* error) {
+// Starts the child with `output` (an open descriptor, or -1 for the program's own) as its
+// standard output and error.
+int Spawn(const std::string& program, const std::vector<std::string>& args, int output, std::string* error) {
     if (program.empty()) {
         if (error) *error = "no program given";
         return -1;
@@ -58,16 +58,44 @@ int SpawnProcess(const std::string& program, const std::vector<std::string>& arg
     posix_spawnattr_setsigdefault(&attr, &all);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, output, 1);
+        posix_spawn_file_actions_adddup2(&actions, output, 2);
+    }
+
     pid_t pid = -1;
     int rc = program.find('/') == std::string::npos
-                 ? ::posix_spawnp(&pid, program.c_str(), nullptr, &attr, argv.data(), environ)
-                 : ::posix_spawn(&pid, program.c_str(), nullptr, &attr, argv.data(), environ);
+                 ? ::posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ)
+                 : ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) {
         if (error) *error = "cannot start " + program + ": " + std::strerror(rc);
         return -1;
     }
     return static_cast<int>(pid);
+}
+
+}  // namespace
+
+int SpawnProcess(const std::string& program, const std::vector<std::string>& args,
+                 std::string* error) {
+    return Spawn(program, args, -1, error);
+}
+
+int SpawnProcessWithOutput(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& outputFile, std::string* error) {
+    // Close-on-exec: only the child's copies on 1 and 2 outlive its start.
+    const int output = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (output < 0) {
+        if (error) *error = "cannot write " + outputFile + ": " + std::strerror(errno);
+        return -1;
+    }
+    const int pid = Spawn(program, args, output, error);
+    ::close(output);
+    return pid;
 }
 
 bool WaitForProcess(int pid, int* exitCode, int timeoutMs) {

@@ -16,6 +16,11 @@ namespace platform {
 int SpawnProcess(const std::string& program, const std::vector<std::string>& args,
                  std::string* error = nullptr);
 
+// As SpawnProcess, with the child's standard output and standard error both going to
+// `outputFile` (a native path, created or emptied first). -1 when that file cannot be made.
+int SpawnProcessWithOutput(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& outputFile, std::string* error = nullptr);
+
 // Waits for a child started by SpawnProcess. `timeoutMs` < 0 waits for good. True when the
 // child has ended; `exitCode` receives its exit status, or 128 + the signal that ended it.
 bool WaitForProcess(int pid, int* exitCode, int timeoutMs = -1);
