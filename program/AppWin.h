@@ -119,6 +119,7 @@ public:
     // The first object's panel (Object::CreatePropDlg) for a selection of one class.
     void ShowObjectPanel(const std::vector<Object*>& objects) override;
     void ShowEmptyPanel() override;
+    void ShowToolPanel(std::unique_ptr<PropPanel> panel) override { SetPropDlg(std::move(panel)); }
     void RequestRedraw() override;
     void PaintNow() override;
     void SaveFramePlacement() override;
