@@ -14,8 +14,9 @@
 //  - the panel is the created class's Add-tool form over the class's default list, which the
 //    placement reads (the editor makes the forms; this layer asks the class-key panel table).
 //
-// A placement tool states what its class is (PlacementInfo: its key and name, the class it
-// makes, its command and string id, its cursor, its help topic) and implements the
+// A placement tool states what its class is (its sClassKey for the registry, and a static
+// PlacementInfo: its key and name, the class it makes, its command and string id, its cursor,
+// its help topic) and implements the
 // interaction: its left press (and release, or right release where it finishes there), its
 // mouse move, the keys of its own (Backspace, Enter) before this base's Escape, its preview in
 // Render, and at the end CreateObject through the application, the object's initialisation

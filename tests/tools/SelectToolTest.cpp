@@ -183,3 +183,53 @@ TEST_F(SelectToolTest, ANewToolLeavesPointEditingAndKeepsASelectionItAccepts) {
 
 }  // namespace
 }  // namespace tooltest
+
+namespace tooltest {
+namespace {
+
+TEST_F(EditToolFixture, EachToolClassAnswersItsCommandHelpCursorPanelAndMenu) {
+    struct Case {
+        int key;
+        int command;
+        int help;
+        int cursor;
+        bool panel;
+        bool menu;
+        std::vector<int> kinds;  // registered keys it is a kind of, its own first
+    };
+    const Case cases[] = {
+        {kClassSelectTool, 1300, 0, 0, true, true, {kClassSelectTool}},
+        {kClassMoveTool, 1300, 0, 0, true, true, {kClassMoveTool, kClassSelectTool}},
+        {kClassRotateTool, 1301, 543, 0, true, true, {kClassRotateTool, kClassSelectTool}},
+        {kClassScaleTool, 1302, 544, 0, true, true, {kClassScaleTool, kClassSelectTool}},
+        {kClassSubSelectTool, 1300, 0, 0, true, false, {kClassSubSelectTool}},
+        {kClassSubMoveTool, 1306, 0, 0, true, false, {kClassSubMoveTool, kClassSubSelectTool}},
+        {kClassSubRotateTool, 1308, 559, 0, true, false, {kClassSubRotateTool, kClassSubSelectTool}},
+        {kClassSubScaleTool, 1309, 560, 0, true, false, {kClassSubScaleTool, kClassSubSelectTool}},
+        {kClassPanTool, 1303, 0, Tool::kCursorPan, false, false, {kClassPanTool}},
+        {kClassZoomTool, 1304, 0, Tool::kCursorDolly, false, false, {kClassZoomTool}},
+        {kClassOrbitTool, 1305, 0, Tool::kCursorOrbit, false, false, {kClassOrbitTool}},
+        {kClassAddRockTool, 1311, 0, CreateTool::kCursorPlace, false, false, {kClassAddRockTool}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(kClassNames[c.key]);
+        input.cursor = nullptr;
+        auto* tool = UseTool<Tool>(c.key);
+        ASSERT_NE(tool, nullptr);
+        EXPECT_EQ(tool->GetClassKey(), c.key);
+        EXPECT_STREQ(tool->GetClassName(), kClassNames[c.key]);
+        EXPECT_EQ(tool->GetCommandId(), c.command);
+        EXPECT_EQ(tool->GetHelpId(), c.help);
+        EXPECT_EQ(tool->ShowsSelectionProperties(), c.panel);
+        EXPECT_EQ(tool->AllowsContextMenu(), c.menu);
+        if (app->GetCursor(c.cursor)) {
+            EXPECT_EQ(input.cursor, app->GetCursor(c.cursor));
+        }
+        for (int kind : c.kinds) EXPECT_TRUE(tool->IsKindOf(kind)) << kClassNames[kind];
+        EXPECT_TRUE(tool->IsKindOf(0));
+        EXPECT_FALSE(tool->IsKindOf(kClassRealtimeTool));
+    }
+}
+
+}  // namespace
+}  // namespace tooltest
