@@ -12,6 +12,8 @@
 #include "platform/gdi/Gdi.h"
 #include "render/Viewport.h"
 #include "tests/editor/EditorStageSupport.h"
+#include "objects/Rock.h"
+#include "tools/CreateTool.h"
 #include "tools/SelectTool.h"
 #include "tools/SubTransformTool.h"
 #include "tools/TransformTools.h"
@@ -19,8 +21,31 @@
 namespace editortest {
 namespace {
 
+// A placement tool on the placement base, standing in for the rock tool this build does not have
+// yet: a left click on the ground places a rock there.
+class StandInRockTool final : public CreateTool {
+public:
+    static constexpr int sClassKey = kClassAddRockTool;
+    // The move tool's string: the rock tool's is not in this build's strings yet.
+    static constexpr PlacementInfo kInfo{kClassAddRockTool, "AddRockTool", kClassRock, 1300, kCursorPlace, 0};
+    StandInRockTool(int index, std::uint32_t magic) : CreateTool(index, magic, kInfo) {}
+    bool OnLButtonDown(const CPoint& p) override {
+        if (CreateTool::OnLButtonDown(p)) return true;
+        Vec3 at;
+        if (!gView->PickPoint(p, 0x10000, at)) return true;
+        auto* rock = static_cast<Rock*>(gApp->CreateObject(kClassRock));
+        rock->InitFromTool(Rock::kDefaultModel, at, 0.0f, Rock::kDefaultTexture);
+        FinishCreate(rock, GetCommandId());
+        return true;
+    }
+};
+const ControlClassOf<StandInRockTool> kStandInRockTool("AddRockTool");
+
+std::unique_ptr<PropPanel> MakeTestForm(PropList&, int) { return std::make_unique<testsupport::TestPanel>(); }
+
 class EditToolsStageTest : public EditorStageTest {
 protected:
+    void Configure(HeadlessOptions& options) override { options.classTable = {{kClassAddRockTool, &kStandInRockTool}}; }
     // The first object of the class in the scene's list.
     Object* First(int classKey) {
         for (Object* o : gScene->GetObjectList().Objects()) {
@@ -288,6 +313,44 @@ TEST_P(EditToolsStageTest, CtrlOverAnOutlineShowsTheInsertMarkerAndAClickInserts
     // Away from the outline the marker goes and its pixels come back.
     MoveTo(at.x + 200, at.y + 200);
     EXPECT_FALSE(tool->IsMarkerShown());
+}
+
+TEST_P(EditToolsStageTest, APlacementToolOnTheBaseShowsItsFormAddsOneUndoableObjectAndHandsOverToTheMoveTool) {
+    TestPanels();
+    gClassPanels.Clear();
+    for (int key = 0; key < kClassCount; ++key) {
+        gClassPanels.Register(key == 0 ? ClassPanelMakers{&MakeTestPanel, &MakeTestForm} : ClassPanelMakers{});
+    }
+    Object* before = First(kClassAccessory);
+    gScene->SetSelection({before});
+    const std::string text = SceneText(*gScene);
+    const size_t objects = gScene->GetObjectList().Count();
+    ASSERT_NE(gScene->SetTool(kClassAddRockTool), nullptr);
+    stage.Tick();
+    // The selection is put aside and the frame shows the class's Add-tool form.
+    std::vector<Object*> selection;
+    gScene->GetSelection(selection, false);
+    EXPECT_TRUE(selection.empty());
+    ASSERT_NE(gAppWin->GetPropDlg(), nullptr);
+    EXPECT_TRUE(gAppWin->GetPropDlg()->GetObjects().empty());
+
+    const int undo = UndoCount();
+    Click(MouseButton::Left, 500, 500);
+    ASSERT_EQ(gScene->GetObjectList().Count(), objects + 1);
+    gScene->GetSelection(selection, false);
+    ASSERT_EQ(selection.size(), 1u);
+    EXPECT_EQ(selection.front()->GetClassKey(), kClassRock);
+    EXPECT_EQ(UndoCount(), undo + 1);
+    EXPECT_EQ(gScene->CurrentToolKey(), kClassMoveTool) << "the frame after the click";
+
+    gUndoHistory.Undo();
+    stage.Tick();
+    EXPECT_EQ(gScene->GetObjectList().Count(), objects);
+    EXPECT_TRUE(SameText(SceneText(*gScene), text));
+    gScene->GetSelection(selection, false);
+    EXPECT_EQ(selection, std::vector<Object*>{before});
+    gUndoHistory.Redo();
+    EXPECT_EQ(gScene->GetObjectList().Count(), objects + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, EditToolsStageTest, ::testing::Values(HeadlessDevice::kSoftware, HeadlessDevice::kHardware),

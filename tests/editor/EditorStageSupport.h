@@ -41,6 +41,7 @@ protected:
         HeadlessOptions options =
             HeadlessProgram::EditorStageOptions(testsupport::BinDir() + "/../tksaver.dat", GetParam());
         options.unseenPrompts = true;
+        Configure(options);
         if (!stage.Start(std::move(options))) {
             if (GetParam() == HeadlessDevice::kHardware && stage.Error().find("fell back") != std::string::npos) {
                 GTEST_SKIP() << stage.Error();
@@ -53,6 +54,8 @@ protected:
         ASSERT_NE(viewport, nullptr);
         wnd::GetClientRect(viewport, &viewportRect);
     }
+    // What a test adds to the stage's start (stand-ins for classes the build lacks).
+    virtual void Configure(HeadlessOptions& options) {}
     void TearDown() override {
         stage.End();
         if (savedPanels) gClassPanels = *savedPanels;
