@@ -3,6 +3,7 @@
 // objects by their amounts with one undo entry per drag that undoes to the same scene text; the
 // marquee and the insert marker are drawn on the viewport's surface.
 
+#include <climits>
 #include <cmath>
 
 #include "app/AppSettings.h"
@@ -271,6 +272,40 @@ TEST_P(EditToolsStageTest, AMarqueeIsDrawnOverTheFrameAndSelectsWhatItEncloses) 
     EXPECT_EQ(selection, inside);
     EXPECT_EQ(UndoCount(), undo + 1);
     EXPECT_FALSE(tool->Band().HasRect());
+}
+
+// The white frame round a selected object lies by the far plane: both devices draw it over the
+// ground and whatever stands in front.
+TEST_P(EditToolsStageTest, ASelectedObjectsFrameIsDrawnOverTheScene) {
+    Object* rock = First(kClassRock);
+    ASSERT_NE(rock, nullptr);
+    LookAt(rock->GetPosition());
+    ASSERT_NE(gScene->SetTool(kClassSelectTool), nullptr);
+    gScene->SetSelection({rock});
+    stage.Tick(2);
+    wnd::RECT r{INT_MAX, INT_MAX, -INT_MAX, -INT_MAX};
+    ASSERT_TRUE(rock->GetScreenRect(&r));
+    ASSERT_GT(r.right - r.left, 8);
+    ASSERT_GT(r.bottom - r.top, 8);
+    // Each side in its middle, within a pixel of where it lies.
+    const auto whiteNear = [this](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                if ((wnd::ReadPixel(viewport, x + dx, y + dy) | 0xFF000000u) == 0xFFFFFFFFu) return true;
+            }
+        }
+        return false;
+    };
+    const int cx = (r.left + r.right) / 2;
+    const int cy = (r.top + r.bottom) / 2;
+    EXPECT_TRUE(whiteNear(cx, r.top)) << "top";
+    EXPECT_TRUE(whiteNear(cx, r.bottom - 1)) << "bottom";
+    EXPECT_TRUE(whiteNear(r.left, cy)) << "left";
+    EXPECT_TRUE(whiteNear(r.right - 1, cy)) << "right";
+    // Without the selection the frame goes.
+    gScene->DeselectAll();
+    stage.Tick(2);
+    EXPECT_FALSE(whiteNear(cx, r.top));
 }
 
 TEST_P(EditToolsStageTest, CtrlOverAnOutlineShowsTheInsertMarkerAndAClickInsertsThere) {
