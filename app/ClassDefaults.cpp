@@ -29,3 +29,10 @@ void ClassDefaults::RestoreAll() {
 }
 
 void ClassDefaults::Clear() { gClassDefaults.clear(); }
+
+PropList* ClassDefaults::Find(int classKey) {
+    for (ClassDefaults& entry : gClassDefaults) {
+        if (entry.classKey == classKey) return entry.table;
+    }
+    return nullptr;
+}

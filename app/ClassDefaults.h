@@ -24,6 +24,9 @@ struct ClassDefaults {
     static void RestoreAll();
     // Forgets every entry (the end of the main loop).
     static void Clear();
+    // The class's table (what its Add tool's form edits and its placement reads); null for a
+    // class without one.
+    static PropList* Find(int classKey);
 };
 
 extern std::vector<ClassDefaults> gClassDefaults;

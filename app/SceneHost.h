@@ -5,8 +5,11 @@
 // itself when it goes; without a host the scene runs alone (tests, tools, the bake): panels,
 // titles and redraws are skipped and the clipboard is empty.
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "app/PropPanel.h"
 
 class Control;
 class Object;
@@ -38,6 +41,9 @@ public:
     virtual void ShowMixedPanel(const std::vector<Object*>& objects) {}
     virtual void ShowEmptyPanel() {}
     virtual int PanelHelpId() { return 0; }
+    // A placement tool's panel (its class's Add-tool form) in place of the shown one; the
+    // frame takes it over. Without a frame the panel is dropped.
+    virtual void ShowToolPanel(std::unique_ptr<PropPanel> panel) {}
 
     // View: redraw request, camera reset to the terrain, and the view's control part, which
     // reads and writes the "[ViewSettings %d]" sections (null without a view).

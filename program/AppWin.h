@@ -116,6 +116,7 @@ public:
     void ShowObjectPanel(const std::vector<Object*>& objects) override;
     void ShowMixedPanel(const std::vector<Object*>& objects) override;
     void ShowEmptyPanel() override;
+    void ShowToolPanel(std::unique_ptr<PropPanel> panel) override { SetPropDlg(std::move(panel)); }
     void RequestRedraw() override;
     void PaintNow() override;
     void SaveFramePlacement() override;

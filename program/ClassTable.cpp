@@ -55,6 +55,11 @@
 #include "terrain/water/Stream.h"
 #include "terrain/water/WaterRipple.h"
 #include "tools/RealtimeTool.h"
+#include "tools/SelectTool.h"
+#include "tools/SubSelectTool.h"
+#include "tools/SubTransformTool.h"
+#include "tools/TransformTools.h"
+#include "tools/ViewTools.h"
 #include "ui/props/PropDlg.h"
 
 namespace {
@@ -100,6 +105,17 @@ const ControlClassOf<LightEffect> kLightEffectClass("LightEffect");
 const ControlClassOf<ParticleEmitter> kParticleEmitterClass("ParticleEmitter");
 const ControlClassOf<Skybox> kSkyboxClass("Skybox");
 const ControlClassOf<RealtimeTool> kRealtimeToolClass("RealtimeTool");
+const ControlClassOf<MoveTool> kMoveToolClass("MoveTool");
+const ControlClassOf<OrbitTool> kOrbitToolClass("OrbitTool");
+const ControlClassOf<PanTool> kPanToolClass("PanTool");
+const ControlClassOf<RotateTool> kRotateToolClass("RotateTool");
+const ControlClassOf<ScaleTool> kScaleToolClass("ScaleTool");
+const ControlClassOf<SelectTool> kSelectToolClass("SelectTool");
+const ControlClassOf<SubMoveTool> kSubMoveToolClass("SubMoveTool");
+const ControlClassOf<SubRotateTool> kSubRotateToolClass("SubRotateTool");
+const ControlClassOf<SubScaleTool> kSubScaleToolClass("SubScaleTool");
+const ControlClassOf<SubSelectTool> kSubSelectToolClass("SubSelectTool");
+const ControlClassOf<ZoomTool> kZoomToolClass("ZoomTool");
 const ControlClassOf<SoundEffect> kSoundEffectClass("SoundEffect");
 const ControlClassOf<Picture> kPictureClass("Picture");
 const ControlClassOf<Text> kTextClass("Text");
@@ -148,6 +164,17 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassParticleEmitter: return &kParticleEmitterClass;
         case kClassSkybox: return &kSkyboxClass;
         case kClassRealtimeTool: return &kRealtimeToolClass;
+        case kClassMoveTool: return &kMoveToolClass;
+        case kClassOrbitTool: return &kOrbitToolClass;
+        case kClassPanTool: return &kPanToolClass;
+        case kClassRotateTool: return &kRotateToolClass;
+        case kClassScaleTool: return &kScaleToolClass;
+        case kClassSelectTool: return &kSelectToolClass;
+        case kClassSubMoveTool: return &kSubMoveToolClass;
+        case kClassSubRotateTool: return &kSubRotateToolClass;
+        case kClassSubScaleTool: return &kSubScaleToolClass;
+        case kClassSubSelectTool: return &kSubSelectToolClass;
+        case kClassZoomTool: return &kZoomToolClass;
         case kClassSoundEffect: return &kSoundEffectClass;
         case kClassPicture: return &kPictureClass;
         case kClassText: return &kTextClass;

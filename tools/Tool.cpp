@@ -49,6 +49,10 @@ void Tool::SaveCamera() {
     mSavedTarget = gView->GetAt();
 }
 
+void Tool::ScrollDragAtEdge() {
+    if (mCapturing && mNavMode == kNavNone && gView && gView->EdgeScroll(mLastMouse)) OnMouseMove(mLastMouse);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Capture
 
@@ -136,8 +140,9 @@ bool Tool::EndNavigationButton() {
         return true;
     }
     if (mNavMode == kNavOrbitPending && !mCapturing) {
-        BeginCapture();
-        SaveCamera();
+        // Something else ended the press's capture (a placement tool finishing while the right
+        // button was down): the release only ends the pending orbit and takes no capture again,
+        // which nothing would ever release.
         mNavMode = kNavNone;
         return true;
     }
@@ -161,8 +166,9 @@ bool Tool::OnRButtonDown(const CPoint& p) {
 
 bool Tool::OnRButtonUp(const CPoint& p) {
     mLastMouse = p;
-    // A right click that never became an orbit asks for the context menu.
-    const bool click = mNavMode == kNavOrbitPending;
+    // A right click that never became an orbit asks for the context menu; one whose capture
+    // was ended meanwhile is no click any more.
+    const bool click = mNavMode == kNavOrbitPending && mCapturing;
     const bool handled = EndNavigationButton();
     if (!click) return handled;
     if (!AllowsContextMenu()) return false;
@@ -191,8 +197,10 @@ bool Tool::OnMouseMove(const CPoint& p) {
             EndCapture();
             mNavMode = kNavNone;
         }
+        mDollyStartRelease = true;
         OnLButtonUp(p);
         OnRButtonUp(p);
+        mDollyStartRelease = false;
         if (mNavMode == kNavOrbitPending || (!mCapturing && mNavMode == kNavNone)) {
             BeginCapture();
             SaveCamera();

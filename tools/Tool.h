@@ -18,6 +18,13 @@
 
 class ViewportLink;
 
+// The identity of a registered tool class: its key (the class's sClassKey), its registered name
+// and its kinds.
+#define TW_TOOL_CLASS(Base, Name)                                                       \
+    TW_CONTROL_KIND(Base)                                                               \
+    int GetClassKey() const override { return sClassKey; }                              \
+    const char* GetClassName() const override { return Name; }
+
 class Tool : public SceneTool {
 public:
     static constexpr int sClassKey = 0;  // abstract: not registered
@@ -80,6 +87,10 @@ public:
     static ContextMenuHook GetContextMenuHook();
 
     int GetNavigationMode() const { return mNavMode; }
+    // True while the base delivers the left and right releases that end whatever the two
+    // buttons started before a both-button dolly begins: a tool that adds or finishes on a
+    // release does neither for these.
+    bool IsDollyStartRelease() const { return mDollyStartRelease; }
     bool IsCapturing() const { return mCapturing; }
     const CPoint& LastMousePoint() const { return mLastMouse; }
     const CPoint& DragStart() const { return mDragStart; }
@@ -92,6 +103,9 @@ protected:
     static void RequestRedraw();
     // The eye and target of the view's current setting become the saved camera.
     void SaveCamera();
+    // While the tool holds the capture outside a navigation, scrolls the view when the last
+    // mouse point lies in its border, and then moves the drag with it (a synthetic mouse move).
+    void ScrollDragAtEdge();
 
     CPoint mLastMouse;
     bool mCapturing = false;
@@ -105,6 +119,8 @@ protected:
     bool mArrowDown = false;
 
 private:
+    bool mDollyStartRelease = false;
+
     // The release of the middle or the right button.
     bool EndNavigationButton();
     bool SetArrowKey(int virtualKey, bool down);

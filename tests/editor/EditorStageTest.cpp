@@ -2,146 +2,22 @@
 // its main frame shown at 1024 x 768 with the default scene of the package open, and driven
 // through the real windows on both devices.
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "app/App.h"
-#include "app/ClassPanels.h"
 #include "app/Command.h"
-#include "app/Scene.h"
 #include "app/SceneQueries.h"
 #include "app/SceneWriter.h"
 #include "objects/Accessory.h"
 #include "platform/window/Display.h"
-#include "platform/window/Input.h"
-#include "platform/window/Paint.h"
-#include "platform/window/VirtualKeys.h"
-#include "platform/window/Window.h"
-#include "platform/window/WindowEvents.h"
-#include "program/AppWin.h"
-#include "program/HeadlessProgram.h"
 #include "program/ProgramHooks.h"
 #include "render/Device.h"
-#include "render/View.h"
 #include "terrain/Terrain.h"
+#include "tests/editor/EditorStageSupport.h"
 #include "tests/support/FrameCapture.h"
-#include "tests/support/TestPanel.h"
-#include "tests/support/TestSupport.h"
-#include "tools/Tool.h"
+#include "tools/SelectTool.h"
 #include "ui/props/NumberWidgets.h"
 #include "ui/props/PropDlg.h"
 
+namespace editortest {
 namespace {
-
-using wnd::events::MouseButton;
-
-// Selects what is under a left click (the terrain aside) and shows the selection's panel; the
-// navigation is the Tool base's. It stands in for the selection tool until that is built.
-class StandInSelectTool final : public Tool {
-public:
-    static constexpr int sClassKey = kClassSelectTool;
-    using Tool::Tool;
-    int GetClassKey() const override { return sClassKey; }
-    int GetCommandId() const override { return 1307; }
-    bool ShowsSelectionProperties() const override { return true; }
-    bool OnLButtonDown(const CPoint& p) override {
-        Object* hit = ObjectAt(p);
-        gScene->SetSelection(hit ? std::vector<Object*>{hit} : std::vector<Object*>{});
-        return true;
-    }
-
-    // The object a pick ray through the viewport point meets first, the terrain left out.
-    static Object* ObjectAt(const CPoint& p) {
-        Vec3 nearPoint;
-        Vec3 farPoint;
-        gView->GetPickRay(p, nearPoint, farPoint);
-        Object* hit = nullptr;
-        RaycastScene(nearPoint, farPoint, nullptr, nullptr, &hit, nullptr, nullptr, 0, 0x10000);
-        return hit;
-    }
-};
-const ControlClassOf<StandInSelectTool> kStandInSelectTool("SelectTool");
-
-std::unique_ptr<PropPanel> MakeTestPanel(std::vector<Object*> objects) {
-    return std::make_unique<testsupport::TestPanel>(std::move(objects));
-}
-
-class EditorStageTest : public ::testing::TestWithParam<HeadlessDevice> {
-protected:
-    void SetUp() override {
-        if (!CanStartHeadlessDevice(GetParam())) GTEST_SKIP() << "no such device here";
-        setenv("ALSOFT_DRIVERS", "null", 0);  // no sound card here, and no complaints about it
-        HeadlessOptions options =
-            HeadlessProgram::EditorStageOptions(testsupport::BinDir() + "/../tksaver.dat", GetParam());
-        options.classTable = {{kClassSelectTool, &kStandInSelectTool}};
-        options.unseenPrompts = true;
-        if (!stage.Start(std::move(options))) {
-            if (GetParam() == HeadlessDevice::kHardware && stage.Error().find("fell back") != std::string::npos) {
-                GTEST_SKIP() << stage.Error();
-            }
-            FAIL() << stage.Error();
-        }
-        frame = stage.StageFrame();
-        viewport = stage.StageViewport();
-        ASSERT_NE(frame, nullptr);
-        ASSERT_NE(viewport, nullptr);
-        wnd::GetClientRect(viewport, &viewportRect);
-    }
-    void TearDown() override {
-        stage.End();
-        if (savedPanels) gClassPanels = *savedPanels;
-    }
-
-    // A press and release of `button` at the viewport point, the messages run.
-    void Click(MouseButton button, int x, int y) {
-        const wnd::POINT p = stage.StagePoint(x, y);
-        wnd::events::MouseMove(frame, p.x, p.y);
-        wnd::events::MouseButtonEvent(frame, p.x, p.y, button, true);
-        wnd::events::MouseButtonEvent(frame, p.x, p.y, button, false);
-        stage.Tick();
-    }
-    wnd::RECT ClientRectInFrame(wnd::HWND child) const {
-        wnd::RECT r;
-        wnd::GetWindowRect(child, &r);
-        wnd::POINT topLeft{r.left, r.top};
-        wnd::POINT bottomRight{r.right, r.bottom};
-        wnd::ScreenToClient(frame, &topLeft);
-        wnd::ScreenToClient(frame, &bottomRight);
-        return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-    }
-    // Selects the scene's first object of the class with the stand-in selection tool and answers
-    // the plain property panel the frame then shows for it (null when it shows none).
-    PropDlg* SelectFirstOf(int classKey, Object*& selected) {
-        if (!gScene->SetTool(kClassSelectTool)) return nullptr;
-        selected = nullptr;
-        for (Object* o : gScene->GetObjectList().Objects()) {
-            if (!selected && o->GetClassKey() == classKey) selected = o;
-        }
-        if (!selected) return nullptr;
-        gScene->SetSelection({selected});
-        stage.Tick();
-        PropPanel* panel = gAppWin->GetPropDlg();
-        return panel && panel->ClassKey() == classKey ? static_cast<PropDlg*>(panel) : nullptr;
-    }
-    // Every panel the table makes is a test panel.
-    void TestPanels() {
-        savedPanels = std::make_unique<ClassPanelTable>(gClassPanels);
-        gClassPanels.Clear();
-        for (int key = 0; key < kClassCount; ++key) {
-            gClassPanels.Register(key == 0 ? ClassPanelMakers{&MakeTestPanel} : ClassPanelMakers{});
-        }
-    }
-
-    HeadlessProgram stage;
-    wnd::HWND frame = nullptr;
-    wnd::HWND viewport = nullptr;
-    wnd::RECT viewportRect{};
-    std::unique_ptr<ClassPanelTable> savedPanels;
-};
 
 TEST_P(EditorStageTest, TheFrameShowsThePackageSceneWithTheEditingLayoutAt1024By768) {
     wnd::RECT window;
@@ -217,16 +93,21 @@ TEST_P(EditorStageTest, AMiddleDragThroughTheViewportPansTheViewAndTheWheelDolli
 
 TEST_P(EditorStageTest, AClickThroughTheViewportSelectsAnObjectAndTheFrameShowsItsPanel) {
     TestPanels();
-    ASSERT_NE(gScene->SetTool(kClassSelectTool), nullptr);
-    // A point of the viewport where an object (not the ground) is seen.
+    auto* tool = static_cast<SelectTool*>(gScene->SetTool(kClassSelectTool));
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(gScene->CurrentToolKey(), kClassSelectTool);
+    // A point of the viewport where an object (not the ground) is seen: a click selects the
+    // nearest object there.
     CPoint target{-1, -1};
     Object* expected = nullptr;
     for (int y = 1; y < 24 && !expected; ++y) {
         for (int x = 1; x < 32 && !expected; ++x) {
             const CPoint p{wnd::RectWidth(viewportRect) * x / 32, wnd::RectHeight(viewportRect) * y / 24};
-            if (Object* hit = StandInSelectTool::ObjectAt(p)) {
+            std::vector<PickHit> hits;
+            tool->Pick(p, hits);
+            if (!hits.empty()) {
                 target = p;
-                expected = hit;
+                expected = hits.front().object;
             }
         }
     }
@@ -328,3 +209,4 @@ INSTANTIATE_TEST_SUITE_P(Devices, EditorStageTest, ::testing::Values(HeadlessDev
                          });
 
 }  // namespace
+}  // namespace editortest

@@ -76,6 +76,10 @@ public:
     void ShowObjectPanel(const std::vector<Object*>& objects) override { panels.push_back("object"); }
     void ShowMixedPanel(const std::vector<Object*>&) override { panels.push_back("mixed"); }
     void ShowEmptyPanel() override { panels.push_back("empty"); }
+    void ShowToolPanel(std::unique_ptr<PropPanel> panel) override {
+        panels.push_back(panel ? "tool form" : "no tool form");
+        toolPanel = std::move(panel);
+    }
     void ShowHelpTopic(int id) override { help.push_back(id); }
     void RequestRedraw() override { ++redraws; }
 
@@ -83,6 +87,7 @@ public:
     std::string copiedFrom;
     std::string pastedTo;
     std::vector<std::string> panels;
+    std::unique_ptr<PropPanel> toolPanel;
     std::vector<int> help;
     int redraws = 0;
 };

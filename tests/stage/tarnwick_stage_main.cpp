@@ -5,14 +5,21 @@
 //     /work/shared/tools/xshot -s 1024x768 -o stage.png -- build/release/tests/tarnwick_stage
 //
 //     tarnwick_stage [--software | --exact-software | --hardware] [--scene <name>]
-//                    [--select <class>] [--package <tksaver.dat>] [--seconds <n>]
+//                    [--package <tksaver.dat>] [--seconds <n>]
+//                    [--select <Class>] [--tool <Class>] [--drag <x0> <y0> <x1> <y1>]
+//                    [--drag-selected <dx> <dy>]
 //                    [--art-browser <kind> <folder> [--art-current <file>]]
 //
 // It starts the program as saver mode does, stops before the saver run, shows the main frame
 // at 1024 x 768 with the package scene open (the default scene unless --scene names another;
 // an empty name keeps the new document) on the hardware device (software when it cannot be
-// made) and runs its frames until the frame is closed or the seconds are over. --select selects
-// the scene's first object of the class named ("Pond", "Building") and shows its panel.
+// made) and runs its frames until the frame is closed or the seconds are over.
+//
+// Then, for shots of the panels and the editing tools, in this order: --select selects the first
+// object of the class named ("Pond", "Building"), shows its panel and looks at it from close by;
+// --tool makes that tool current (by class name); --drag presses the left button at one viewport
+// point and moves to the other, and --drag-selected does the same from the middle of the
+// selected object by (dx, dy), the button held down in both while the frames run.
 //
 // --art-browser opens the art browser over the frame first, on a package folder
 // (the rock models' folder, say) for files of one kind (0 images, 3 models, 9 fence styles),
@@ -24,12 +31,15 @@
 
 #include <strings.h>
 
+#include "app/App.h"
 #include "app/Object.h"
 #include "app/Scene.h"
 #include "app/math/Clock.h"
 #include "platform/system/Sleep.h"
+#include "platform/window/WindowEvents.h"
 #include "program/AppWin.h"
 #include "program/HeadlessProgram.h"
+#include "render/View.h"
 #include "ui/art/ArtBrowser.h"
 
 namespace {
@@ -37,22 +47,72 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: tarnwick_stage [--software | --exact-software | --hardware] [--scene <name>]\n"
-                 "                      [--select <class>] [--package <tksaver.dat>] [--seconds <n>]\n"
+                 "                      [--package <tksaver.dat>] [--seconds <n>]\n"
+                 "                      [--select <Class>] [--tool <Class>] [--drag <x0> <y0> <x1> <y1>]\n"
+                 "                      [--drag-selected <dx> <dy>]\n"
                  "                      [--art-browser <kind> <folder> [--art-current <file>]]\n");
     return 2;
 }
 
-// Selects the scene's first object of the class and shows its panel, as the selection tool
-// does with what it selects; false when the scene has no such object.
-bool SelectFirstOf(const std::string& className) {
-    if (!gScene || !gAppWin) return false;
+// What the command line asks the editing tools to show.
+struct ToolShot {
+    std::string selectClass;
+    std::string tool;
+    bool drag = false;
+    bool dragSelected = false;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// Selects the first object of the class, shows its panel as the selection tool does with what
+// it selects, and looks at it from above and behind, close by.
+Object* SelectFirst(const std::string& className) {
     for (Object* o : gScene->GetObjectList().Objects()) {
         if (strcasecmp(o->GetClassName(), className.c_str()) != 0) continue;
         gScene->SetSelection({o});
         gAppWin->ShowObjectPanel({o});
-        return true;
+        const Vec3 at = o->GetPosition();
+        gView->SetCameraSetting(View::kPerspective);
+        gView->SetCamera(View::kPerspective, at + Vec3(0.0f, 260.0f, -330.0f), at);
+        return o;
     }
-    return false;
+    std::fprintf(stderr, "tarnwick_stage: no %s in the scene\n", className.c_str());
+    return nullptr;
+}
+
+// The left button pressed at one viewport point and moved to the other in small steps, each
+// with its frame, and held there.
+void DragAndHold(HeadlessProgram& stage, int x0, int y0, int x1, int y1) {
+    const auto send = [&stage](int x, int y, int button) {
+        const wnd::POINT p = stage.StagePoint(x, y);
+        if (button < 0) {
+            wnd::events::MouseMove(stage.StageFrame(), p.x, p.y);
+        } else {
+            wnd::events::MouseButtonEvent(stage.StageFrame(), p.x, p.y, wnd::events::MouseButton::Left, button == 1);
+        }
+        stage.Tick();
+    };
+    send(x0, y0, -1);
+    send(x0, y0, 1);
+    constexpr int kSteps = 12;
+    for (int i = 1; i <= kSteps; ++i) send(x0 + (x1 - x0) * i / kSteps, y0 + (y1 - y0) * i / kSteps, -1);
+}
+
+void ShowTools(HeadlessProgram& stage, const ToolShot& shot) {
+    if (shot.selectClass.empty() && shot.tool.empty() && !shot.drag && !shot.dragSelected) return;
+    Object* selected = shot.selectClass.empty() ? nullptr : SelectFirst(shot.selectClass);
+    stage.Tick();
+    if (!shot.tool.empty()) {
+        const ControlClass* c = gControlRegistry.FindByName(shot.tool.c_str());
+        if (!c || !gScene->SetTool(c->GetClassKey())) std::fprintf(stderr, "tarnwick_stage: no tool %s\n", shot.tool.c_str());
+    }
+    stage.Tick();
+    if (shot.drag) DragAndHold(stage, shot.x0, shot.y0, shot.x1, shot.y1);
+    wnd::RECT r{};
+    if (shot.dragSelected && selected && selected->GetScreenRect(&r)) {
+        const int x = (r.left + r.right) / 2;
+        const int y = (r.top + r.bottom) / 2;
+        DragAndHold(stage, x, y, x + shot.x1, y + shot.y1);
+    }
 }
 
 }  // namespace
@@ -61,7 +121,7 @@ int main(int argc, char** argv) {
     HeadlessDevice device = HeadlessDevice::kHardware;
     std::string scene = kDefaultSaverScene;
     std::string package = TW_STAGE_PACKAGE;
-    std::string select;
+    ToolShot shot;
     double seconds = -1.0;
     int artKind = -1;
     std::string artFolder;
@@ -78,7 +138,21 @@ int main(int argc, char** argv) {
         } else if (arg == "--scene" && hasValue) {
             scene = argv[++i];
         } else if (arg == "--select" && hasValue) {
-            select = argv[++i];
+            shot.selectClass = argv[++i];
+        } else if (arg == "--tool" && hasValue) {
+            shot.tool = argv[++i];
+        } else if (arg == "--drag" && i + 4 < argc) {
+            shot.drag = true;
+            shot.x0 = std::atoi(argv[i + 1]);
+            shot.y0 = std::atoi(argv[i + 2]);
+            shot.x1 = std::atoi(argv[i + 3]);
+            shot.y1 = std::atoi(argv[i + 4]);
+            i += 4;
+        } else if (arg == "--drag-selected" && i + 2 < argc) {
+            shot.dragSelected = true;
+            shot.x1 = std::atoi(argv[i + 1]);
+            shot.y1 = std::atoi(argv[i + 2]);
+            i += 2;
         } else if (arg == "--package" && hasValue) {
             package = argv[++i];
         } else if (arg == "--seconds" && hasValue) {
@@ -104,9 +178,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tarnwick_stage: %s\n", stage.Error().c_str());
         return 1;
     }
-    if (!select.empty() && !SelectFirstOf(select)) {
-        std::fprintf(stderr, "tarnwick_stage: the scene has no %s\n", select.c_str());
-    }
+    ShowTools(stage, shot);
     if (artKind >= 0) {
         stage.Tick();
         std::string chosen;

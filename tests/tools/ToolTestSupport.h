@@ -77,6 +77,7 @@ public:
     void SetCapture() override { captured = true; }
     void ReleaseCapture() override { captured = false; }
     wnd::POINT WrapCursor(wnd::POINT& point) override {
+        ++wraps;
         point.x += jump.x;
         point.y += jump.y;
         return jump;
@@ -88,6 +89,7 @@ public:
     bool captured = false;
     wnd::HCURSOR cursor = nullptr;
     int redraws = 0;
+    int wraps = 0;
     int frames = 0;
     int lostChecks = 0;
 };
@@ -147,7 +149,7 @@ protected:
                                  RealtimeTool::kResumeImage}) {
             textures.Add(std::make_unique<Texture>(name));
         }
-        Start(ToolClasses());
+        Start(Classes());
         // After the terrain was made: with a device it would ask for its ground textures.
         recordingDevice = std::make_unique<RecordingDevice>();
         view = static_cast<View*>(app->CreateObject(kClassView));
@@ -159,6 +161,8 @@ protected:
         gFrameTime = 0.1f;
     }
     void Configure(HeadlessOptions& options) override { options.deviceHost = &deviceHost; }
+    // The classes registered for the test.
+    virtual const std::map<int, const ControlClass*>& Classes() const { return ToolClasses(); }
     void TearDown() override {
         ReleaseAllKeys();
         SceneFixture::TearDown();

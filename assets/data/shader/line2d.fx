@@ -21,12 +21,12 @@ technique Lines
         VertexShader = LineVS
         PixelShader = LinePS
         CullMode = None
-        AlphaBlendEnable = true
-        SrcBlend = SrcAlpha
-        DestBlend = InvSrcAlpha
+        // Drawn over the frame as the software device draws its lines: no depth test or
+        // write and no blending. A selected object's frame lies by the far plane and an
+        // outline runs along the ground; tested against the depth they would hide behind it.
         // Every state it relies on: a pass keeps what the effect before it left on the device.
-        ZEnable = true
-        ZWriteEnable = true
-        ZFunc = LessEqual
+        AlphaBlendEnable = false
+        ZEnable = false
+        ZWriteEnable = false
         AlphaTestEnable = false
 end
