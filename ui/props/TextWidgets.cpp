@@ -91,7 +91,7 @@ void TextGroup::SetValue(const std::string& text, bool final, bool notify) {
 
 void TextGroup::EditText() {
     TextDlg dialog(GetHwnd(), mText);
-    if (dialog.DoModal() != IDOK) return;
+    if (dialog.DoModal() != wnd::IDOK) return;
     SetValue(dialog.Text(), true, true);
 }
 
