@@ -7,16 +7,11 @@
 
 #include "platform/window/Paint.h"
 #include "render/View.h"
+#include "tools/ViewInput.h"
 
 namespace {
 
 constexpr int kThickness = 2;
-
-// The input window of the current view; null without one.
-wnd::HWND InputWindow() {
-    ViewportLink* link = gView ? gView->GetViewportLink() : nullptr;
-    return link ? link->GetInputWindow() : nullptr;
-}
 
 }  // namespace
 
@@ -64,7 +59,7 @@ void RubberBand::Save(gdi::DC& dc, Edge edge, const EdgeSpan& s, int from, int t
 }
 
 void RubberBand::Update(const CPoint& a, const CPoint& b) {
-    wnd::HWND window = InputWindow();
+    wnd::HWND window = ViewInputWindow();
     if (!window) return;
     const wnd::DrawContext context = wnd::GetDrawContext(window);
     if (!context.IsValid()) return;

@@ -14,6 +14,7 @@
 #include "platform/window/Paint.h"
 #include "platform/window/VirtualKeys.h"
 #include "render/View.h"
+#include "tools/ViewInput.h"
 
 namespace {
 
@@ -33,13 +34,6 @@ void CollectPoint(HitQuery& query) {
         context->hits->push_back(PointHit{query.hitObject, query.hitPart, query.hitDistance, query.hitPoint});
     }
     query.hitDistance = kFarValue;
-}
-
-bool KeyHeld(int virtualKey) { return wnd::GetKeyState(virtualKey) < 0; }
-
-wnd::HWND InputWindow() {
-    ViewportLink* link = gView ? gView->GetViewportLink() : nullptr;
-    return link ? link->GetInputWindow() : nullptr;
 }
 
 }  // namespace
@@ -91,7 +85,7 @@ bool SubSelectTool::InsertPointAt(const CPoint& p, bool commit) {
     mMarkerPoint = query.hitPoint;
     const wnd::POINT screen = gView->WorldToScreen(query.hitPoint);
     mMarkerScreen = CPoint{screen.x, screen.y};
-    wnd::HWND window = InputWindow();
+    wnd::HWND window = ViewInputWindow();
     const wnd::DrawContext surface = window ? wnd::GetDrawContext(window) : wnd::DrawContext{};
     if (surface.IsValid()) {
         {
@@ -118,7 +112,7 @@ bool SubSelectTool::InsertPointAt(const CPoint& p, bool commit) {
 void SubSelectTool::HideMarker() {
     if (!mMarkerShown) return;
     mMarkerShown = false;
-    wnd::HWND window = InputWindow();
+    wnd::HWND window = ViewInputWindow();
     const wnd::DrawContext context = window ? wnd::GetDrawContext(window) : wnd::DrawContext{};
     if (!context.IsValid() || mMarkerBackground.Empty()) return;
     {
@@ -173,10 +167,10 @@ bool SubSelectTool::OnMouseMove(const CPoint& p) {
         TrackPress(p);
         return true;
     }
-    const bool ctrl = KeyHeld(wnd::VK_CONTROL);
+    const bool ctrl = KeyHeldAtMessage(wnd::VK_CONTROL);
     int selected = 0;
     int unselected = 0;
-    if (!KeyHeld(wnd::VK_SHIFT)) {
+    if (!KeyHeldAtMessage(wnd::VK_SHIFT)) {
         std::vector<PointHit> hits;
         PickPoints(p, hits, &selected, &unselected, nullptr, !ctrl);
         // Points of an object that keeps its outline are not offered.
@@ -201,12 +195,12 @@ void SubSelectTool::ResolvePress(const CPoint& p, bool moved, const wnd::RECT& m
     if (!gScene) return;
     std::vector<PointRef> previous;
     gScene->GetSelectedPoints(previous);
-    const bool shift = KeyHeld(wnd::VK_SHIFT);
+    const bool shift = KeyHeldAtMessage(wnd::VK_SHIFT);
     bool inserted = false;
     if (moved) {
         MarqueeSelectPoints(marquee, shift);
     } else {
-        inserted = ClickSelectPoints(p, shift, KeyHeld(wnd::VK_CONTROL));
+        inserted = ClickSelectPoints(p, shift, KeyHeldAtMessage(wnd::VK_CONTROL));
     }
     // The insertion recorded its own selection state: only what came after it is new.
     if (inserted) gScene->GetSelectedPoints(previous);
