@@ -115,6 +115,7 @@ public:
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     void AddRecentFile(const std::string& path) override;
+    void ShowHelpTopic(int helpId) override;
     int PanelHelpId() override { return 0; }
     // The first object's panel (Object::CreatePropDlg) for a selection of one class.
     void ShowObjectPanel(const std::vector<Object*>& objects) override;
