@@ -6,6 +6,7 @@
 
 #include "program/HeadlessProgram.h"
 
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -15,14 +16,17 @@
 #include "app/Control.h"
 #include "app/DataStore.h"
 #include "app/DataStream.h"
+#include "app/FilePaths.h"
 #include "app/PackageFile.h"
 #include "app/Scene.h"
 #include "app/math/Projection.h"
 #include "app/math/Clock.h"
 #include "app/math/Random.h"
+#include "platform/dialog/Dialog.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/gpu/GpuTesting.h"
 #include "platform/profile/Profile.h"
+#include "platform/system/FileSystem.h"
 #include "platform/window/MessageLoop.h"
 #include "platform/window/WindowEvents.h"
 #include "program/AppInit.h"
@@ -110,6 +114,14 @@ bool HeadlessProgram::StartData(HeadlessOptions& options) {
             return Fail("cannot read " + options.packagePath + ": " + package->LastError());
         }
         mStore->AddSource(std::move(package));
+        // The stage's base folder is the package's, as the program's is: the help pages and
+        // the other files beside the package are found there.
+        if (options.editorStage) {
+            mSavedBaseDir = gBaseDir;
+            const std::filesystem::path package =
+                std::filesystem::path(platform::GetWorkingDirectory()) / options.packagePath;
+            gBaseDir = ToDesignedPath(package.lexically_normal().parent_path().string()) + "\\";
+        }
     } else {
         mStore->AddSource(std::move(options.source));
     }
@@ -336,8 +348,11 @@ void HeadlessProgram::Pump() {
             mQuit = true;
             continue;
         }
-        wnd::TranslateMessage(&msg);
-        wnd::DispatchMessage(&msg);
+        // As the program's loop: a dialog takes its keyboard (Tab, Enter, Escape, F1) first.
+        if (!dlg::PreTranslateDialogMessage(&msg)) {
+            wnd::TranslateMessage(&msg);
+            wnd::DispatchMessage(&msg);
+        }
     }
 }
 
@@ -398,6 +413,8 @@ void HeadlessProgram::End(std::unique_ptr<Device> callerDevice) {
     mUnseenPrompts = false;
     if (mDataSet) gDataStore = mPreviousStore;
     mDataSet = false;
+    if (mSavedBaseDir) gBaseDir = *mSavedBaseDir;
+    mSavedBaseDir.reset();
     mPreviousStore = nullptr;
     mStore.reset();
     if (mClasses != HeadlessOptions::Classes::kKeep) gControlRegistry.Clear();

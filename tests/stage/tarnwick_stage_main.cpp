@@ -5,28 +5,69 @@
 //     /work/shared/tools/xshot -s 1024x768 -o stage.png -- build/release/tests/tarnwick_stage
 //
 //     tarnwick_stage [--software | --exact-software | --hardware] [--scene <name>]
-//                    [--package <tksaver.dat>] [--seconds <n>]
+//                    [--package <tksaver.dat>] [--seconds <n>] [--dialog <name>]
 //
 // It starts the program as saver mode does, stops before the saver run, shows the main frame
 // at 1024 x 768 with the package scene open (the default scene unless --scene names another;
 // an empty name keeps the new document) on the hardware device (software when it cannot be
-// made) and runs its frames until the frame is closed or the seconds are over.
+// made) and runs its frames until the frame is closed or the seconds are over. With --dialog
+// it opens one of the editor's dialogs over the frame (environment, program, realtime, snap,
+// terrain, showhide, intro, about) and runs it until it is closed or the seconds are over.
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "app/math/Clock.h"
+#include "editor/dialogs/EnvironmentSettings.h"
+#include "editor/dialogs/ProgramSettings.h"
+#include "editor/dialogs/RealtimeSettings.h"
+#include "editor/dialogs/TerrainSettings.h"
 #include "platform/system/Sleep.h"
 #include "program/HeadlessProgram.h"
+#include "ui/dialogs/AboutBox.h"
+#include "ui/dialogs/IntroDlg.h"
+#include "ui/dialogs/ShowHideDlg.h"
+#include "ui/dialogs/SnapSettings.h"
 
 namespace {
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: tarnwick_stage [--software | --exact-software | --hardware] [--scene <name>]\n"
-                 "                      [--package <tksaver.dat>] [--seconds <n>]\n");
+                 "                      [--package <tksaver.dat>] [--seconds <n>] [--dialog <name>]\n"
+                 "       dialogs: environment program realtime snap terrain showhide intro about\n");
     return 2;
+}
+
+std::unique_ptr<dlg::Dialog> MakeDialog(const std::string& name, wnd::HWND frame) {
+    if (name == "environment") return std::make_unique<EnvironmentSettings>(frame);
+    if (name == "program") return std::make_unique<ProgramSettings>(frame);
+    if (name == "realtime") return std::make_unique<RealtimeSettings>(frame);
+    if (name == "snap") return std::make_unique<SnapSettings>(frame);
+    if (name == "terrain") return std::make_unique<TerrainSettings>(frame);
+    if (name == "showhide") return std::make_unique<ShowHideDlg>(frame);
+    if (name == "intro") return std::make_unique<IntroDlg>(frame);
+    if (name == "about") return std::make_unique<AboutBox>(frame);
+    return nullptr;
+}
+
+// Runs the dialog over the frame until it is closed, or ends it when the seconds are over.
+void RunDialog(HeadlessProgram& stage, dlg::Dialog& dialog, double seconds, std::uint32_t start) {
+    if (seconds >= 0.0) {
+        dlg::SetModalHookForTesting([&](dlg::Dialog& shown) {
+            if (&shown != &dialog) return;
+            while (!shown.Ended() && GetTimeMs() - start < static_cast<std::uint32_t>(seconds * 1000.0)) {
+                stage.Pump();
+                platform::SleepMs(10);
+            }
+            if (!shown.Ended()) shown.EndDialog(wnd::IDCANCEL);
+        });
+    }
+    const int result = dialog.DoModal();
+    dlg::SetModalHookForTesting({});
+    std::printf("tarnwick_stage: the dialog ended with %d\n", result);
 }
 
 }  // namespace
@@ -36,6 +77,7 @@ int main(int argc, char** argv) {
     std::string scene = kDefaultSaverScene;
     std::string package = TW_STAGE_PACKAGE;
     double seconds = -1.0;
+    std::string dialogName;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -51,6 +93,8 @@ int main(int argc, char** argv) {
             package = argv[++i];
         } else if (arg == "--seconds" && hasValue) {
             seconds = std::atof(argv[++i]);
+        } else if (arg == "--dialog" && hasValue) {
+            dialogName = argv[++i];
         } else {
             return Usage();
         }
@@ -68,6 +112,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::uint32_t start = GetTimeMs();
+    if (!dialogName.empty()) {
+        std::unique_ptr<dlg::Dialog> dialog = MakeDialog(dialogName, stage.StageFrame());
+        if (!dialog) {
+            stage.End();
+            return Usage();
+        }
+        stage.Tick();
+        RunDialog(stage, *dialog, seconds, start);
+    }
     while (stage.StageFrame() && !stage.QuitPosted()) {
         if (seconds >= 0.0 && GetTimeMs() - start >= static_cast<std::uint32_t>(seconds * 1000.0)) break;
         stage.Tick();
