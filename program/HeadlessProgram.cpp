@@ -342,8 +342,11 @@ wnd::POINT HeadlessProgram::StagePoint(int viewportX, int viewportY) const {
 }
 
 void HeadlessProgram::Pump() {
+    // At most a few hundred messages: a timer whose work outlasts its period (a slow build's
+    // painting) is due again at once, and would keep the pump from ever returning.
+    constexpr int kMaxMessages = 300;
     wnd::MSG msg;
-    while (wnd::PeekMessage(&msg, nullptr, 0, 0, wnd::PM_REMOVE)) {
+    for (int n = 0; n < kMaxMessages && wnd::PeekMessage(&msg, nullptr, 0, 0, wnd::PM_REMOVE); ++n) {
         if (msg.message == wnd::WM_QUIT) {
             mQuit = true;
             continue;

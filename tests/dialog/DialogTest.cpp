@@ -169,17 +169,19 @@ TEST(DialogTemplates, TheEditorsDialogsHaveTheirSizesHelpAndControls) {
             }
         }
     }
-    // The welcome picture has no caption and no controls; the about box's picture fills it.
-    EXPECT_TRUE(DialogTemplate::FromResource(2145)->items.empty());
-    EXPECT_EQ(DialogTemplate::FromResource(2145)->style & WS_CAPTION, 0u);
-    const DialogItemTemplate* ok = DialogTemplate::FromResource(2150)->Item(1);
-    EXPECT_EQ((std::vector<int>{ok->x, ok->y, ok->cx, ok->cy}), (std::vector<int>{139, 171, 50, 16}));
-    const DialogItemTemplate* version = DialogTemplate::FromResource(2150)->Item(4270);
-    EXPECT_EQ((std::vector<int>{version->x, version->y, version->cx, version->cy}), (std::vector<int>{4, 202, 56, 8}));
-    const DialogItemTemplate* sky = DialogTemplate::FromResource(2068)->Item(4229);
-    EXPECT_EQ((std::vector<int>{sky->x, sky->y, sky->cx, sky->cy}), (std::vector<int>{82, 14, 91, 85}));
-    const DialogItemTemplate* swatch = DialogTemplate::FromResource(2015)->Item(4067);
-    EXPECT_EQ((std::vector<int>{swatch->x, swatch->y, swatch->cx, swatch->cy}), (std::vector<int>{84, 15, 65, 55}));
+    // The welcome picture has no caption and no controls; the places the code fills.
+    const auto welcome = DialogTemplate::FromResource(2145);
+    EXPECT_TRUE(welcome->items.empty());
+    EXPECT_EQ(welcome->style & WS_CAPTION, 0u);
+    auto place = [](int dialog, int control) {
+        const auto t = DialogTemplate::FromResource(dialog);
+        const DialogItemTemplate* item = t->Item(control);
+        return item ? std::vector<int>{item->x, item->y, item->cx, item->cy} : std::vector<int>{};
+    };
+    EXPECT_EQ(place(2150, 1), (std::vector<int>{139, 171, 50, 16}));
+    EXPECT_EQ(place(2150, 4270), (std::vector<int>{4, 202, 56, 8}));
+    EXPECT_EQ(place(2068, 4229), (std::vector<int>{82, 14, 91, 85}));
+    EXPECT_EQ(place(2015, 4067), (std::vector<int>{84, 15, 65, 55}));
 }
 
 TEST(DialogUnits, MapToPixelsWithTheOriginalsRounding) {

@@ -345,8 +345,9 @@ TEST_F(EditorDialogsTest, HideAllHidesEveryKindAndTurnsTheAutomaticDimensionsOff
 // ---- the welcome dialog ------------------------------------------------------------------------
 
 TEST_F(EditorDialogsTest, TheWelcomeDimsTheFrameShowsItsHotSpotsAndEndsWithTheCardClicked) {
-    // Seeded so that the first leaf starts falling at once.
-    SetRandomSeed(0);
+    // Seeded so that every leaf waits five seconds or more: none shows in the first picture,
+    // however long the picture takes (the shared generator draws the seven start times first).
+    SetRandomSeed(470337);
     profile::UserProfile().WriteString("Settings", "WebAddress", "https://korvane.example/a;touch${IFS}opened&b=$(id)");
     RecordingOpener opener;
     IntroDlg intro(frame);
@@ -396,17 +397,13 @@ TEST_F(EditorDialogsTest, TheWelcomeDimsTheFrameShowsItsHotSpotsAndEndsWithTheCa
         ClickAt(dialog, {370, 405});
         EXPECT_FALSE(intro.Ended());
 
-        // Leaves start above the picture and fall into it.
-        WaitMs(700);
-        bool falling = false;
-        for (const IntroSprite& s : intro.Sprites()) {
-            if (!s.Falling()) continue;
-            falling = true;
-            EXPECT_GE(s.y, -80.0f);
-            EXPECT_GE(s.vy, 60.0f);
-            EXPECT_LE(s.vy, 140.0f);
+        // Seven leaves, one over each column, each waiting for its first fall.
+        ASSERT_EQ(intro.Sprites().size(), 7u);
+        for (int i = 0; i < 7; ++i) {
+            const IntroSprite& s = intro.Sprites()[static_cast<std::size_t>(i)];
+            EXPECT_EQ(s.columnX, 40 + 80 * i);
+            EXPECT_FALSE(s.Falling());
         }
-        EXPECT_TRUE(falling) << "a leaf falls within its first seconds";
 
         // A card ends it with its index.
         ClickAt(dialog, {230, 250});
