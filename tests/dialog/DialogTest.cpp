@@ -150,6 +150,7 @@ TEST(DialogTemplates, TheEditorsDialogsHaveTheirSizesHelpAndControls) {
          {{4200, "Building"}, {4201, "Terrain"}, {4202, "Landscape"}, {4203, "Tarnwick"}, {4204, "Utilities"},
           {4100, "Show all"}, {4101, "Hide all"}, {4108, "Houses"}, {4134, "House lights"}, {4133, "Rock borders"},
           {4130, "Realtime cameras"}, {4131, "Lot boundaries"}, {4128, "Text"}, {1, "OK"}, {2, "Cancel"}, {9, "Help"}}},
+        {2024, "Edit text", 241, 126, 157, {{4090, ""}, {1, "OK"}, {2, "Cancel"}, {9, "Help"}}},
         {2145, "", -1, -1, 103, {}},
         {2150, "About Korvane Tarnwick Studio", 327, 214, 0, {{1, "OK"}, {4270, "Version"}}},
     };
@@ -182,6 +183,13 @@ TEST(DialogTemplates, TheEditorsDialogsHaveTheirSizesHelpAndControls) {
     EXPECT_EQ(place(2150, 4270), (std::vector<int>{4, 202, 56, 8}));
     EXPECT_EQ(place(2068, 4229), (std::vector<int>{82, 14, 91, 85}));
     EXPECT_EQ(place(2015, 4067), (std::vector<int>{84, 15, 65, 55}));
+    // Enter in the text dialog's edit starts a new line instead of pressing OK.
+    const auto textDialog = DialogTemplate::FromResource(2024);
+    ASSERT_TRUE(textDialog.has_value());
+    const DialogItemTemplate* text = textDialog->Item(4090);
+    ASSERT_NE(text, nullptr);
+    const std::uint32_t lines = dlg::ES_MULTILINE | dlg::ES_WANTRETURN | dlg::ES_AUTOVSCROLL | wnd::WS_VSCROLL;
+    EXPECT_EQ(text->style & lines, lines);
 }
 
 TEST(DialogUnits, MapToPixelsWithTheOriginalsRounding) {

@@ -51,6 +51,7 @@
 #include "ui/dialogs/ShadeWin.h"
 #include "ui/dialogs/ShowHideDlg.h"
 #include "ui/dialogs/SnapSettings.h"
+#include "ui/dialogs/TextDlg.h"
 #include "ui/skin/SkinBitmap.h"
 #include "ui/skin/SkinControls.h"
 
@@ -431,6 +432,42 @@ TEST_F(EditorDialogsTest, TheAboutBoxShowsTheVersionOverItsPicture) {
                       Click(d.GetDlgItem(wnd::IDOK));
                   }),
               wnd::IDOK);
+}
+
+// ---- text ---------------------------------------------------------------------------------------
+
+TEST_F(EditorDialogsTest, TheTextDialogTakesEnterAsANewLineAndHandsBackPlainLineBreaks) {
+    TextDlg text(frame, "Ferns\nby the pond");
+    EXPECT_EQ(Run(text,
+                  [&](dlg::Dialog& d) {
+                      EXPECT_EQ(Text(d, TextDlg::kEdit), "Ferns\r\nby the pond");
+                      ExpectPicture(d, "text");
+                      // The keyboard's way into the edit selects its text; Enter breaks the
+                      // line and leaves the dialog open.
+                      const HWND edit = d.GetDlgItem(TextDlg::kEdit);
+                      dlg::GotoDlgCtrl(edit);
+                      Pump();
+                      for (char c : std::string("Moss")) wnd::events::Char(static_cast<unsigned char>(c));
+                      Pump();
+                      Key(wnd::VK_RETURN);
+                      for (char c : std::string("and stones")) wnd::events::Char(static_cast<unsigned char>(c));
+                      Pump();
+                      EXPECT_EQ(Text(d, TextDlg::kEdit), "Moss\r\nand stones");
+                      EXPECT_FALSE(d.Ended()) << "Enter is the edit's";
+                      Click(d.GetDlgItem(wnd::IDOK));
+                  }),
+              wnd::IDOK);
+    EXPECT_EQ(text.Text(), "Moss\nand stones");
+
+    // Escape hands nothing back.
+    TextDlg kept(frame, "Ferns");
+    EXPECT_EQ(Run(kept,
+                  [&](dlg::Dialog& d) {
+                      Type(d.GetDlgItem(TextDlg::kEdit), "Moss");
+                      Key(wnd::VK_ESCAPE);
+                  }),
+              wnd::IDCANCEL);
+    EXPECT_EQ(kept.Text(), "Ferns");
 }
 
 // ---- environment ----------------------------------------------------------------------------------

@@ -12,7 +12,7 @@
 // an empty name keeps the new document) on the hardware device (software when it cannot be
 // made) and runs its frames until the frame is closed or the seconds are over. With --dialog
 // it opens one of the editor's dialogs over the frame (environment, program, realtime, snap,
-// terrain, showhide, intro, about) and runs it until it is closed or the seconds are over.
+// terrain, showhide, intro, about, text) and runs it until it is closed or the seconds are over.
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +30,7 @@
 #include "ui/dialogs/IntroDlg.h"
 #include "ui/dialogs/ShowHideDlg.h"
 #include "ui/dialogs/SnapSettings.h"
+#include "ui/dialogs/TextDlg.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: tarnwick_stage [--software | --exact-software | --hardware] [--scene <name>]\n"
                  "                      [--package <tksaver.dat>] [--seconds <n>] [--dialog <name>]\n"
-                 "       dialogs: environment program realtime snap terrain showhide intro about\n");
+                 "       dialogs: environment program realtime snap terrain showhide intro about text\n");
     return 2;
 }
 
@@ -50,6 +51,7 @@ std::unique_ptr<dlg::Dialog> MakeDialog(const std::string& name, wnd::HWND frame
     if (name == "showhide") return std::make_unique<ShowHideDlg>(frame);
     if (name == "intro") return std::make_unique<IntroDlg>(frame);
     if (name == "about") return std::make_unique<AboutBox>(frame);
+    if (name == "text") return std::make_unique<TextDlg>(frame, "Tranquil Garden\nFerns by the pond");
     return nullptr;
 }
 

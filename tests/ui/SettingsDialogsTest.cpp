@@ -9,6 +9,7 @@
 #include "app/math/Units.h"
 #include "ui/dialogs/IntroDlg.h"
 #include "ui/dialogs/SnapSettings.h"
+#include "ui/dialogs/TextDlg.h"
 
 namespace {
 
@@ -76,6 +77,42 @@ TEST(WelcomeLeaves, ALeafWaitsItsTurnFallsFromAboveAndRestsOneToThreeSeconds) {
     EXPECT_GE(leaf.y, 429.0f);
     EXPECT_GE(leaf.restartTime, t + 1.0f);
     EXPECT_LE(leaf.restartTime, t + 3.0f);
+}
+
+TEST(TextDialogText, LineBreaksTravelAsTheEditWantsThemAndTheLengthStaysWithinItsBound) {
+    const std::size_t max = TextDlg::kMaxLength;
+    const std::string full(max, 'a');
+    struct Case {
+        const char* what;
+        std::string given;
+        std::string edit;  // what the edit shows
+    };
+    const Case cases[] = {
+        {"empty", "", ""},
+        {"lines", "Ferns\nby the pond\n", "Ferns\r\nby the pond\r\n"},
+        {"too long", full + "bc", full},
+        {"a break that no longer fits ends it", std::string(max - 1, 'a') + "\nb", std::string(max - 1, 'a')},
+        {"breaks counted in the bound", std::string(max - 3, 'a') + "\n\n", std::string(max - 3, 'a') + "\r\n"},
+        // Two-byte characters: the bound never cuts one in half.
+        {"characters kept whole", std::string(max - 1, 'a') + "\xC3\xA9", std::string(max - 1, 'a')},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TextDlg::ToEditText(c.given), c.edit) << c.what;
+        EXPECT_LE(TextDlg::ToEditText(c.given).size(), max) << c.what;
+    }
+
+    struct Back {
+        const char* what;
+        std::string edit;
+        std::string result;
+    };
+    const Back backs[] = {
+        {"line breaks", "Moss\r\nand stones\r\n", "Moss\nand stones\n"},
+        {"a lone return", "a\rb", "ab"},
+        {"cut before the returns go", full + "\r\nb", full},
+        {"characters kept whole", std::string(max - 1, 'a') + "\xC3\xA9", std::string(max - 1, 'a')},
+    };
+    for (const Back& b : backs) EXPECT_EQ(TextDlg::FromEditText(b.edit), b.result) << b.what;
 }
 
 }  // namespace
