@@ -6,6 +6,7 @@
 
 #include "program/HeadlessProgram.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -342,20 +343,29 @@ wnd::POINT HeadlessProgram::StagePoint(int viewportX, int viewportY) const {
 }
 
 void HeadlessProgram::Pump() {
-    // At most a few hundred messages: a timer whose work outlasts its period (a slow build's
-    // painting) is due again at once, and would keep the pump from ever returning.
+    // Each timer at most once: one whose work outlasts its period (a slow build's painting) is
+    // due again at once, and would keep the pump from ever returning. The cap is for anything
+    // else that posts itself again.
     constexpr int kMaxMessages = 300;
+    std::vector<std::pair<wnd::HWND, wnd::WPARAM>> timers;
     wnd::MSG msg;
     for (int n = 0; n < kMaxMessages && wnd::PeekMessage(&msg, nullptr, 0, 0, wnd::PM_REMOVE); ++n) {
         if (msg.message == wnd::WM_QUIT) {
             mQuit = true;
             continue;
         }
+        bool timerAgain = false;
+        if (msg.message == wnd::WM_TIMER) {
+            const std::pair<wnd::HWND, wnd::WPARAM> timer{msg.hwnd, msg.wParam};
+            timerAgain = std::find(timers.begin(), timers.end(), timer) != timers.end();
+            if (!timerAgain) timers.push_back(timer);
+        }
         // As the program's loop: a dialog takes its keyboard (Tab, Enter, Escape, F1) first.
         if (!dlg::PreTranslateDialogMessage(&msg)) {
             wnd::TranslateMessage(&msg);
             wnd::DispatchMessage(&msg);
         }
+        if (timerAgain) break;
     }
 }
 

@@ -243,7 +243,7 @@ public:
     // A point of the viewport's client area in the frame's client area, where the window
     // layer's input events take their coordinates.
     wnd::POINT StagePoint(int viewportX, int viewportY) const;
-    // Dispatches the window messages that wait (a few hundred at most), a dialog's keyboard
+    // Dispatches the window messages that wait (each timer once at most), a dialog's keyboard
     // first as the program's loop does (a WM_QUIT is remembered: QuitPosted).
     void Pump();
     // `frames` times: Pump, then one frame of the application (App::AdvanceFrame) while the

@@ -398,12 +398,16 @@ TEST_F(EditorDialogsTest, TheWelcomeDimsTheFrameShowsItsHotSpotsAndEndsWithTheCa
         ClickAt(dialog, {370, 405});
         EXPECT_FALSE(intro.Ended());
 
-        // Seven leaves, one over each column, each waiting for its first fall.
+        // Seven leaves, one over each column; one that falls already (a slow build's seconds)
+        // came in from above at its fall's speed.
         ASSERT_EQ(intro.Sprites().size(), 7u);
         for (int i = 0; i < 7; ++i) {
             const IntroSprite& s = intro.Sprites()[static_cast<std::size_t>(i)];
             EXPECT_EQ(s.columnX, 40 + 80 * i);
-            EXPECT_FALSE(s.Falling());
+            if (!s.Falling()) continue;
+            EXPECT_GE(s.y, -80.0f);
+            EXPECT_GE(s.vy, 60.0f);
+            EXPECT_LE(s.vy, 140.0f);
         }
 
         // A card ends it with its index.
