@@ -21,6 +21,7 @@
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
 #include "platform/window/VirtualKeys.h"
+#include "program/HelpTopics.h"
 #include "program/ProgramHooks.h"
 #include "render/Device.h"
 #include "render/RealtimeWin.h"
@@ -457,6 +458,8 @@ void AppWin::UpdateTitleAndMenus() {
     mTitle = FrameTitle() + " - " + parts.name + parts.extension;
     wnd::SetWindowText(GetHwnd(), mTitle);
 }
+
+void AppWin::ShowHelpTopic(int helpId) { ::ShowHelpTopic(helpId); }
 
 // One hourglass for the whole program: the frame's pairs nest inside the start-up's.
 void AppWin::BeginWaitCursor() {

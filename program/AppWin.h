@@ -109,6 +109,7 @@ public:
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     void AddRecentFile(const std::string& path) override;
+    void ShowHelpTopic(int helpId) override;
     // The shown panel's help topic; 0 for the empty panel.
     int PanelHelpId() override;
     // A selection of one class: the shown panel takes it when it is an object panel of that

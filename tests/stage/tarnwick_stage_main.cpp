@@ -6,7 +6,7 @@
 //
 //     tarnwick_stage [--software | --exact-software | --hardware] [--scene <name>]
 //                    [--select <class>] [--package <tksaver.dat>] [--seconds <n>]
-//                    [--art-browser <kind> <folder> [--art-current <file>]]
+//                    [--art-browser <kind> <folder> [--art-current <file>]] [--dialog <name>]
 //
 // It starts the program as saver mode does, stops before the saver run, shows the main frame
 // at 1024 x 768 with the package scene open (the default scene unless --scene names another;
@@ -17,9 +17,14 @@
 // --art-browser opens the art browser over the frame first, on a package folder
 // (the rock models' folder, say) for files of one kind (0 images, 3 models, 9 fence styles),
 // and prints the file chosen.
+//
+// --dialog opens one of the editor's dialogs over the frame (environment, program, realtime,
+// snap, terrain, showhide, intro, about, text) and runs it until it is closed or the seconds are
+// over.
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include <strings.h>
@@ -27,10 +32,19 @@
 #include "app/Object.h"
 #include "app/Scene.h"
 #include "app/math/Clock.h"
+#include "editor/dialogs/EnvironmentSettings.h"
+#include "editor/dialogs/ProgramSettings.h"
+#include "editor/dialogs/RealtimeSettings.h"
+#include "editor/dialogs/TerrainSettings.h"
 #include "platform/system/Sleep.h"
 #include "program/AppWin.h"
 #include "program/HeadlessProgram.h"
 #include "ui/art/ArtBrowser.h"
+#include "ui/dialogs/AboutBox.h"
+#include "ui/dialogs/IntroDlg.h"
+#include "ui/dialogs/ShowHideDlg.h"
+#include "ui/dialogs/SnapSettings.h"
+#include "ui/dialogs/TextDlg.h"
 
 namespace {
 
@@ -38,7 +52,8 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: tarnwick_stage [--software | --exact-software | --hardware] [--scene <name>]\n"
                  "                      [--select <class>] [--package <tksaver.dat>] [--seconds <n>]\n"
-                 "                      [--art-browser <kind> <folder> [--art-current <file>]]\n");
+                 "                      [--art-browser <kind> <folder> [--art-current <file>]] [--dialog <name>]\n"
+                 "       dialogs: environment program realtime snap terrain showhide intro about text\n");
     return 2;
 }
 
@@ -55,6 +70,36 @@ bool SelectFirstOf(const std::string& className) {
     return false;
 }
 
+std::unique_ptr<dlg::Dialog> MakeDialog(const std::string& name, wnd::HWND frame) {
+    if (name == "environment") return std::make_unique<EnvironmentSettings>(frame);
+    if (name == "program") return std::make_unique<ProgramSettings>(frame);
+    if (name == "realtime") return std::make_unique<RealtimeSettings>(frame);
+    if (name == "snap") return std::make_unique<SnapSettings>(frame);
+    if (name == "terrain") return std::make_unique<TerrainSettings>(frame);
+    if (name == "showhide") return std::make_unique<ShowHideDlg>(frame);
+    if (name == "intro") return std::make_unique<IntroDlg>(frame);
+    if (name == "about") return std::make_unique<AboutBox>(frame);
+    if (name == "text") return std::make_unique<TextDlg>(frame, "Tranquil Garden\nFerns by the pond");
+    return nullptr;
+}
+
+// Runs the dialog over the frame until it is closed, or ends it when the seconds are over.
+void RunDialog(HeadlessProgram& stage, dlg::Dialog& dialog, double seconds, std::uint32_t start) {
+    if (seconds >= 0.0) {
+        dlg::SetModalHookForTesting([&](dlg::Dialog& shown) {
+            if (&shown != &dialog) return;
+            while (!shown.Ended() && GetTimeMs() - start < static_cast<std::uint32_t>(seconds * 1000.0)) {
+                stage.Pump();
+                platform::SleepMs(10);
+            }
+            if (!shown.Ended()) shown.EndDialog(wnd::IDCANCEL);
+        });
+    }
+    const int result = dialog.DoModal();
+    dlg::SetModalHookForTesting({});
+    std::printf("tarnwick_stage: the dialog ended with %d\n", result);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,6 +111,7 @@ int main(int argc, char** argv) {
     int artKind = -1;
     std::string artFolder;
     std::string artCurrent;
+    std::string dialogName;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -88,6 +134,8 @@ int main(int argc, char** argv) {
             artFolder = argv[++i];
         } else if (arg == "--art-current" && hasValue) {
             artCurrent = argv[++i];
+        } else if (arg == "--dialog" && hasValue) {
+            dialogName = argv[++i];
         } else {
             return Usage();
         }
@@ -117,6 +165,15 @@ int main(int argc, char** argv) {
         }
     }
     const std::uint32_t start = GetTimeMs();
+    if (!dialogName.empty()) {
+        std::unique_ptr<dlg::Dialog> dialog = MakeDialog(dialogName, stage.StageFrame());
+        if (!dialog) {
+            stage.End();
+            return Usage();
+        }
+        stage.Tick();
+        RunDialog(stage, *dialog, seconds, start);
+    }
     while (stage.StageFrame() && !stage.QuitPosted()) {
         if (seconds >= 0.0 && GetTimeMs() - start >= static_cast<std::uint32_t>(seconds * 1000.0)) break;
         stage.Tick();
