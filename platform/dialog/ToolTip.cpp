@@ -3,6 +3,8 @@
 #include "platform/dialog/ToolTip.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "platform/dialog/Controls_local.h"
 #include "platform/window/Paint.h"
@@ -23,11 +25,80 @@ void PaintTip(HWND tip, gdi::DC& dc, const RECT& client) {
     gdi::DrawText(dc, GetWindowText(tip), text, gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_NOPREFIX);
 }
 
-struct TipState {};
+struct Tool {
+    HWND window = nullptr;
+    RECT rect{};
+    std::string text;
+};
+
+// The tools and where the pointer is among them.
+struct TipState {
+    std::vector<Tool> tools;
+    int current = -1;         // the tool the pointer is in, -1 none
+    bool suppressed = false;  // a button or the time-out hid the current tool's tip
+    bool pending = false;     // the show timer runs
+    std::uint64_t shownAtMs = 0;
+};
+
+constexpr UINT_PTR kShowTimer = 1;
+constexpr UINT_PTR kPollTimer = 2;
+constexpr UINT kPollMs = 100;
+// How far below the pointer the box goes: under the arrow cursor, not on it.
+constexpr int kBelowPointer = 20;
 
 detail::StateMap<TipState>& States() {
     static detail::StateMap<TipState> map;
     return map;
+}
+
+int ToolAt(const TipState& st, HWND window, POINT p) {
+    for (std::size_t i = 0; i < st.tools.size(); ++i) {
+        if (st.tools[i].window == window && PtInRect(st.tools[i].rect, p)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// Whether the pointer is in the tool now, its window still shown.
+bool PointerInTool(const Tool& tool) {
+    if (!IsWindow(tool.window) || !IsWindowVisible(tool.window)) return false;
+    POINT p{};
+    if (!GetCursorPos(&p)) return false;
+    ScreenToClient(tool.window, &p);
+    return PtInRect(tool.rect, p);
+}
+
+void StopTimers(HWND tip, TipState& st) {
+    if (st.pending) KillTimer(tip, kShowTimer);
+    st.pending = false;
+    KillTimer(tip, kPollTimer);
+}
+
+void OnTipTimer(HWND tip, UINT_PTR id) {
+    TipState* st = States().Find(tip);
+    if (!st) return;
+    const bool valid = st->current >= 0 && st->current < static_cast<int>(st->tools.size());
+    if (id == kShowTimer) {
+        KillTimer(tip, kShowTimer);
+        st->pending = false;
+        if (!valid || st->suppressed || !PointerInTool(st->tools[st->current])) return;
+        POINT at{};
+        GetCursorPos(&at);
+        ToolTip_Show(tip, st->tools[st->current].text, {at.x, at.y + kBelowPointer});
+        st->shownAtMs = GetMessageClockMs();
+        SetTimer(tip, kPollTimer, kPollMs);
+    } else if (id == kPollTimer) {
+        if (valid && !PointerInTool(st->tools[st->current])) {
+            // Gone from the tool without a word from its window (it left the window): the
+            // next tool it enters starts afresh.
+            st->current = -1;
+        } else if (valid && GetMessageClockMs() - st->shownAtMs < kToolTipAutoPopMs) {
+            return;
+        } else {
+            st->suppressed = true;
+        }
+        KillTimer(tip, kPollTimer);
+        ToolTip_Hide(tip);
+    }
 }
 
 }  // namespace
@@ -44,6 +115,9 @@ LRESULT ToolTipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_RBUTTONDOWN:
             // The pointer reached the tip: it is in the way of what lies below.
             ShowWindow(hwnd, SW_HIDE);
+            return 0;
+        case WM_TIMER:
+            OnTipTimer(hwnd, static_cast<UINT_PTR>(wParam));
             return 0;
         default:
             return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -88,5 +162,47 @@ void ToolTip_Hide(HWND tip) {
 }
 
 bool ToolTip_IsShown(HWND tip) { return IsWindow(tip) && IsWindowVisible(tip); }
+
+}  // namespace dlg
+
+namespace dlg {
+
+void ToolTip_AddTool(HWND tip, HWND window, const RECT& rect, const std::string& text) {
+    if (!IsWindow(tip)) return;
+    States().Get(tip).tools.push_back({window, rect, text});
+}
+
+int ToolTip_GetToolCount(HWND tip) {
+    const TipState* st = IsWindow(tip) ? States().Find(tip) : nullptr;
+    return st ? static_cast<int>(st->tools.size()) : 0;
+}
+
+std::string ToolTip_ToolTextAt(HWND tip, HWND window, POINT client) {
+    const TipState* st = IsWindow(tip) ? States().Find(tip) : nullptr;
+    if (!st) return {};
+    const int i = ToolAt(*st, window, client);
+    return i < 0 ? std::string() : st->tools[i].text;
+}
+
+void ToolTip_RelayEvent(HWND tip, HWND window, UINT msg, LPARAM lParam) {
+    TipState* st = IsWindow(tip) ? States().Find(tip) : nullptr;
+    if (!st) return;
+    if (msg == WM_MOUSEMOVE) {
+        const int tool = ToolAt(*st, window, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        if (tool == st->current) return;
+        StopTimers(tip, *st);
+        ToolTip_Hide(tip);
+        st->current = tool;
+        st->suppressed = false;
+        if (tool >= 0) {
+            SetTimer(tip, kShowTimer, kToolTipInitialMs);
+            st->pending = true;
+        }
+    } else if (msg >= WM_LBUTTONDOWN && msg <= WM_MBUTTONDBLCLK) {
+        StopTimers(tip, *st);
+        ToolTip_Hide(tip);
+        st->suppressed = true;
+    }
+}
 
 }  // namespace dlg
