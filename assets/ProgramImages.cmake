@@ -50,4 +50,23 @@ add_custom_command(OUTPUT ${_skin}
   DEPENDS ${_twimg_src}/skin/make_skin.py ${_twimg_lib}
   COMMENT "Generating the interface skin" VERBATIM)
 
-set(TW_PROGRAM_IMAGES ${_cursors} ${_icons} ${_pictures} ${_skin})
+# The main frame's tab images and the round frames of its bar buttons with their alpha.
+set(_bar_ids 2049 2050 2052 2053 2054 2055 2070 2129)
+set(_bars)
+foreach(id IN LISTS _bar_ids)
+  list(APPEND _bars ${_twimg_out}/bars/${id}.png)
+endforeach()
+add_custom_command(OUTPUT ${_bars}
+  COMMAND Python3::Interpreter ${_twimg_src}/bars/make_bars.py ${_twimg_out}/bars
+  DEPENDS ${_twimg_src}/bars/make_bars.py ${_twimg_lib}
+  COMMENT "Generating the frame's bars" VERBATIM)
+
+# The tool icons of the bar buttons, the panels' class icons (the same pictograms, one per
+# command-table icon index) and their one alpha.
+set(_tool_icons ${_twimg_out}/bitmaps/2128.png ${_twimg_out}/bitmaps/2140.png ${_twimg_out}/bitmaps/2130.png)
+add_custom_command(OUTPUT ${_tool_icons}
+  COMMAND Python3::Interpreter ${_twimg_src}/bitmaps/make_tool_icons.py ${_twimg_out}/bitmaps
+  DEPENDS ${_twimg_src}/bitmaps/make_tool_icons.py ${_twimg_lib}
+  COMMENT "Generating the tool and class icons" VERBATIM)
+
+set(TW_PROGRAM_IMAGES ${_cursors} ${_icons} ${_pictures} ${_skin} ${_bars} ${_tool_icons})

@@ -27,6 +27,8 @@
 #include "tests/support/TestPanel.h"
 #include "tests/support/TestSupport.h"
 #include "tools/Tool.h"
+#include "ui/bars/ButtonBar.h"
+#include "ui/bars/TabBar.h"
 
 namespace {
 
@@ -97,15 +99,7 @@ protected:
         wnd::events::MouseButtonEvent(frame, p.x, p.y, button, false);
         stage.Tick();
     }
-    wnd::RECT ClientRectInFrame(wnd::HWND child) const {
-        wnd::RECT r;
-        wnd::GetWindowRect(child, &r);
-        wnd::POINT topLeft{r.left, r.top};
-        wnd::POINT bottomRight{r.right, r.bottom};
-        wnd::ScreenToClient(frame, &topLeft);
-        wnd::ScreenToClient(frame, &bottomRight);
-        return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-    }
+    wnd::RECT ClientRectInFrame(wnd::HWND child) const { return stage.StageRect(child); }
     // Every panel the table makes is a test panel.
     void TestPanels() {
         savedPanels = std::make_unique<ClassPanelTable>(gClassPanels);
@@ -146,14 +140,14 @@ TEST_P(EditorStageTest, TheFrameShowsThePackageSceneWithTheEditingLayoutAt1024By
         }
     }
 
-    // The view fills the frame inside its margins (the bars and the panel join the layout).
+    // The view lies inside the editing layout's bars (FrameBarsTest has where each goes).
     wnd::RECT client;
     wnd::GetClientRect(frame, &client);
     const wnd::RECT view = ClientRectInFrame(gView->GetHwnd());
-    EXPECT_EQ(view.left, AppWin::kMargin);
-    EXPECT_EQ(view.top, AppWin::kMargin);
-    EXPECT_EQ(view.right, client.right - AppWin::kMargin);
-    EXPECT_EQ(view.bottom, client.bottom - AppWin::kMargin);
+    EXPECT_EQ(view.left, ClientRectInFrame(gAppWin->ToolBar()->GetHwnd()).right + AppWin::kMargin);
+    EXPECT_EQ(view.bottom, ClientRectInFrame(gAppWin->ViewTabs()->GetHwnd()).top);
+    EXPECT_GT(wnd::RectWidth(view), wnd::RectWidth(client) / 2);
+    EXPECT_GT(wnd::RectHeight(view), wnd::RectHeight(client) / 2);
 
     // The scene is drawn through the viewport: the garden, not a cleared screen.
     gAppWin->RequestRedraw();
