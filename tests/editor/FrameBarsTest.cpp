@@ -226,6 +226,13 @@ TEST_F(FrameBarsWithToolsTest, TheCurrentToolsButtonIsCheckedAndOrbitingNeedsThe
         EXPECT_EQ(checked, 1);
         EXPECT_EQ(gAppWin->GetStatusBar()->GetText(), ResourceStringThirdLine(c.hintCommand));
     }
+    // The command table the highlight looks up: the first row of a class, none for the tree
+    // designer's icon or a class the table does not have.
+    EXPECT_EQ(gAppWin->GetToolCommand(kClassAddPondTool), 1204);
+    EXPECT_EQ(gAppWin->GetToolCommand(kClassRealtimeTool), 0);
+    EXPECT_EQ(gAppWin->GetClassIcon(kClassPond), 29);
+    EXPECT_EQ(gAppWin->GetClassIcon(kClassTreeEditor), -1);
+    EXPECT_EQ(gAppWin->GetClassIcon(kClassScene), -1);
     // The camera tool has no button to check.
     ASSERT_NE(gScene->SetTool(kClassAddRealtimeCameraTool), nullptr);
     EXPECT_EQ(CategoryState(4, 3103), BarButton::kStateNormal);
