@@ -294,35 +294,46 @@ TEST_F(ButtonBarTest, ButtonStatesDriveTheLooksAndADisabledButtonNeverReacts) {
 }
 
 TEST_F(ButtonBarTest, TheHoverLookGoesWithThePointerAndTheTipComesAfterARest) {
-    auto bar = Make({{1300, 0}, {1303, 1}}, false);
-    const HWND tip = bar->ToolTip();
-    ASSERT_NE(tip, nullptr);
-    const POINT move = ButtonPoint(*bar, 0);
-    MouseAt(parent, move);
-    EXPECT_EQ(bar->HotIndex(), 0);
-    EXPECT_FALSE(dlg::ToolTip_IsShown(tip));
-    Wait(dlg::kToolTipInitialMs + 20);
-    ASSERT_TRUE(dlg::ToolTip_IsShown(tip));
-    EXPECT_EQ(GetWindowText(tip), "Move");
-    // A press hides the tip, and it stays hidden over that button.
-    Press(parent, move, true);
-    Press(parent, move, false);
-    EXPECT_FALSE(dlg::ToolTip_IsShown(tip));
-    Wait(dlg::kToolTipInitialMs + 20);
-    EXPECT_FALSE(dlg::ToolTip_IsShown(tip));
-    // The next button shows its own tip.
-    MouseAt(parent, ButtonPoint(*bar, 1));
-    Wait(dlg::kToolTipInitialMs + 20);
-    EXPECT_TRUE(dlg::ToolTip_IsShown(tip));
-    EXPECT_EQ(GetWindowText(tip), "Pan");
+    // What hides a tip over a button; either way it stays hidden over that button, and the next
+    // button shows its own.
+    enum Hider { kPress, kItsTime };
+    for (const Hider hider : {kPress, kItsTime}) {
+        SCOPED_TRACE(hider == kPress ? "press" : "time");
+        auto bar = Make({{1300, 0}, {1303, 1}}, false);
+        const HWND tip = bar->ToolTip();
+        ASSERT_NE(tip, nullptr);
+        const POINT move = ButtonPoint(*bar, 0);
+        MouseAt(parent, move);
+        EXPECT_EQ(bar->HotIndex(), 0);
+        EXPECT_FALSE(dlg::ToolTip_IsShown(tip));
+        Wait(dlg::kToolTipInitialMs + 20);
+        ASSERT_TRUE(dlg::ToolTip_IsShown(tip));
+        EXPECT_EQ(GetWindowText(tip), "Move");
+        if (hider == kPress) {
+            Press(parent, move, true);
+            Press(parent, move, false);
+        } else {
+            Wait(dlg::kToolTipAutoPopMs - dlg::kToolTipInitialMs, 50);
+            EXPECT_TRUE(dlg::ToolTip_IsShown(tip)) << "not before its time";
+            Wait(dlg::kToolTipInitialMs + 200, 50);
+        }
+        EXPECT_FALSE(dlg::ToolTip_IsShown(tip));
+        MouseAt(parent, {move.x + 1, move.y});
+        Wait(dlg::kToolTipInitialMs + 20);
+        EXPECT_FALSE(dlg::ToolTip_IsShown(tip));
+        MouseAt(parent, ButtonPoint(*bar, 1));
+        Wait(dlg::kToolTipInitialMs + 20);
+        EXPECT_TRUE(dlg::ToolTip_IsShown(tip));
+        EXPECT_EQ(GetWindowText(tip), "Pan");
 
-    // The pointer leaves the bar without a word to it (straight onto the parent, which takes
-    // its moves): the timer finds it gone, and the tip goes too.
-    ASSERT_EQ(bar->HotIndex(), 1);
-    events::MouseMove(parent, 390, 290);
-    Wait(ButtonBar::kHoverMs + 20);
-    EXPECT_EQ(bar->HotIndex(), -1);
-    EXPECT_FALSE(dlg::ToolTip_IsShown(tip));
+        // The pointer leaves the bar without a word to it (straight onto the parent, which
+        // takes its moves): the timer finds it gone, and the tip goes too.
+        ASSERT_EQ(bar->HotIndex(), 1);
+        events::MouseMove(parent, 390, 290);
+        Wait(ButtonBar::kHoverMs + 20);
+        EXPECT_EQ(bar->HotIndex(), -1);
+        EXPECT_FALSE(dlg::ToolTip_IsShown(tip));
+    }
 }
 
 TEST_F(ButtonBarTest, LooksFollowTheBarToWhereTheWoodIsWhenItMoves) {
