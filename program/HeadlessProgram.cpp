@@ -342,6 +342,16 @@ wnd::HWND HeadlessProgram::StageViewport() const {
     return viewport ? viewport->GetInputWindow() : nullptr;
 }
 
+wnd::RECT HeadlessProgram::StageRect(wnd::HWND child) const {
+    wnd::RECT r{};
+    if (!StageFrame() || !wnd::GetWindowRect(child, &r)) return r;
+    wnd::POINT topLeft{r.left, r.top};
+    wnd::POINT bottomRight{r.right, r.bottom};
+    wnd::ScreenToClient(StageFrame(), &topLeft);
+    wnd::ScreenToClient(StageFrame(), &bottomRight);
+    return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
 wnd::POINT HeadlessProgram::StagePoint(int viewportX, int viewportY) const {
     wnd::POINT p{viewportX, viewportY};
     if (!StageViewport() || !StageFrame()) return p;

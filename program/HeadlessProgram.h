@@ -250,6 +250,8 @@ public:
     // A point of the viewport's client area in the frame's client area, where the window
     // layer's input events take their coordinates.
     wnd::POINT StagePoint(int viewportX, int viewportY) const;
+    // Where a window of the frame (a bar, the panel, the view) lies in the frame's client area.
+    wnd::RECT StageRect(wnd::HWND child) const;
     // Dispatches the window messages that wait (each timer once at most), a dialog's keyboard
     // first as the program's loop does (a WM_QUIT is remembered: QuitPosted).
     void Pump();

@@ -32,6 +32,8 @@
 #include "tests/support/TestPanel.h"
 #include "tests/support/TestSupport.h"
 #include "tools/Tool.h"
+#include "ui/bars/ButtonBar.h"
+#include "ui/bars/TabBar.h"
 #include "ui/props/NumberWidgets.h"
 #include "ui/props/PropDlg.h"
 
@@ -104,15 +106,7 @@ protected:
         wnd::events::MouseButtonEvent(frame, p.x, p.y, button, false);
         stage.Tick();
     }
-    wnd::RECT ClientRectInFrame(wnd::HWND child) const {
-        wnd::RECT r;
-        wnd::GetWindowRect(child, &r);
-        wnd::POINT topLeft{r.left, r.top};
-        wnd::POINT bottomRight{r.right, r.bottom};
-        wnd::ScreenToClient(frame, &topLeft);
-        wnd::ScreenToClient(frame, &bottomRight);
-        return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-    }
+    wnd::RECT ClientRectInFrame(wnd::HWND child) const { return stage.StageRect(child); }
     // Selects the scene's first object of the class with the stand-in selection tool and answers
     // the plain property panel the frame then shows for it (null when it shows none).
     PropDlg* SelectFirstOf(int classKey, Object*& selected) {
@@ -167,15 +161,16 @@ TEST_P(EditorStageTest, TheFrameShowsThePackageSceneWithTheEditingLayoutAt1024By
         }
     }
 
-    // The view fills the frame inside its margins but for the column of the property panel,
-    // which shows the empty panel while nothing is selected (the bars join the layout).
+    // The view lies inside the editing layout's bars, left of the property panel's column,
+    // which shows the empty panel while nothing is selected (FrameBarsTest has where each goes).
     wnd::RECT client;
     wnd::GetClientRect(frame, &client);
     const wnd::RECT view = ClientRectInFrame(gView->GetHwnd());
-    EXPECT_EQ(view.left, AppWin::kMargin);
-    EXPECT_EQ(view.top, AppWin::kMargin);
+    EXPECT_EQ(view.left, ClientRectInFrame(gAppWin->ToolBar()->GetHwnd()).right + AppWin::kMargin);
     EXPECT_EQ(view.right, client.right - AppWin::kPanelWidth - AppWin::kMargin);
-    EXPECT_EQ(view.bottom, client.bottom - AppWin::kMargin);
+    EXPECT_EQ(view.bottom, ClientRectInFrame(gAppWin->ViewTabs()->GetHwnd()).top);
+    EXPECT_GT(wnd::RectWidth(view), wnd::RectWidth(client) / 2);
+    EXPECT_GT(wnd::RectHeight(view), wnd::RectHeight(client) / 2);
     ASSERT_NE(gAppWin->GetPropDlg(), nullptr);
     EXPECT_TRUE(gAppWin->GetPropDlg()->IsEmpty());
     EXPECT_TRUE(wnd::IsWindowVisible(gAppWin->GetPropDlg()->GetHwnd()));

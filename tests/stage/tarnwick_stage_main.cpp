@@ -7,12 +7,17 @@
 //     tarnwick_stage [--software | --exact-software | --hardware] [--scene <name>]
 //                    [--select <class>] [--package <tksaver.dat>] [--seconds <n>]
 //                    [--art-browser <kind> <folder> [--art-current <file>]] [--dialog <name>]
+//                    [--click <x>,<y>]... [--hover <x>,<y>]
 //
 // It starts the program as saver mode does, stops before the saver run, shows the main frame
 // at 1024 x 768 with the package scene open (the default scene unless --scene names another;
 // an empty name keeps the new document) on the hardware device (software when it cannot be
 // made) and runs its frames until the frame is closed or the seconds are over. --select selects
 // the scene's first object of the class named ("Pond", "Building") and shows its panel.
+//
+// Each --click is a left click at that point of the frame's client area, in order, once the
+// scene is open; --hover then leaves the pointer resting at its point (a button's hover look and
+// tool tip).
 //
 // --art-browser opens the art browser over the frame first, on a package folder
 // (the rock models' folder, say) for files of one kind (0 images, 3 models, 9 fence styles),
@@ -25,7 +30,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <strings.h>
 
@@ -37,6 +44,7 @@
 #include "editor/dialogs/RealtimeSettings.h"
 #include "editor/dialogs/TerrainSettings.h"
 #include "platform/system/Sleep.h"
+#include "platform/window/WindowEvents.h"
 #include "program/AppWin.h"
 #include "program/HeadlessProgram.h"
 #include "ui/art/ArtBrowser.h"
@@ -53,6 +61,7 @@ int Usage() {
                  "usage: tarnwick_stage [--software | --exact-software | --hardware] [--scene <name>]\n"
                  "                      [--select <class>] [--package <tksaver.dat>] [--seconds <n>]\n"
                  "                      [--art-browser <kind> <folder> [--art-current <file>]] [--dialog <name>]\n"
+                 "                      [--click <x>,<y>]... [--hover <x>,<y>]\n"
                  "       dialogs: environment program realtime snap terrain showhide intro about text\n");
     return 2;
 }
@@ -100,6 +109,13 @@ void RunDialog(HeadlessProgram& stage, dlg::Dialog& dialog, double seconds, std:
     std::printf("tarnwick_stage: the dialog ended with %d\n", result);
 }
 
+std::optional<wnd::POINT> ParsePoint(const char* text) {
+    int x = 0, y = 0;
+    char end = 0;
+    if (std::sscanf(text, "%d,%d%c", &x, &y, &end) != 2) return std::nullopt;
+    return wnd::POINT{x, y};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,6 +128,8 @@ int main(int argc, char** argv) {
     std::string artFolder;
     std::string artCurrent;
     std::string dialogName;
+    std::vector<wnd::POINT> clicks;
+    std::optional<wnd::POINT> hover;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -136,6 +154,14 @@ int main(int argc, char** argv) {
             artCurrent = argv[++i];
         } else if (arg == "--dialog" && hasValue) {
             dialogName = argv[++i];
+        } else if ((arg == "--click" || arg == "--hover") && hasValue) {
+            const std::optional<wnd::POINT> p = ParsePoint(argv[++i]);
+            if (!p) return Usage();
+            if (arg == "--click") {
+                clicks.push_back(*p);
+            } else {
+                hover = p;
+            }
         } else {
             return Usage();
         }
@@ -155,10 +181,25 @@ int main(int argc, char** argv) {
     if (!select.empty() && !SelectFirstOf(select)) {
         std::fprintf(stderr, "tarnwick_stage: the scene has no %s\n", select.c_str());
     }
+    const wnd::HWND frame = stage.StageFrame();
+    for (const wnd::POINT& p : clicks) {
+        wnd::events::MouseMove(frame, p.x, p.y);
+        wnd::events::MouseButtonEvent(frame, p.x, p.y, wnd::events::MouseButton::Left, true);
+        wnd::events::MouseButtonEvent(frame, p.x, p.y, wnd::events::MouseButton::Left, false);
+        stage.Tick();
+    }
+    if (hover) {
+        // Twice: a window holding the capture from the clicks (a tab the pointer was over) takes
+        // the first move and lets go.
+        for (int i = 0; i < 2; ++i) {
+            wnd::events::MouseMove(frame, hover->x, hover->y);
+            stage.Pump();
+        }
+    }
     if (artKind >= 0) {
         stage.Tick();
         std::string chosen;
-        if (BrowseArt(stage.StageFrame(), artKind, artCurrent, artFolder, chosen)) {
+        if (BrowseArt(frame, artKind, artCurrent, artFolder, chosen)) {
             std::printf("tarnwick_stage: chose %s\n", chosen.c_str());
         } else {
             std::printf("tarnwick_stage: chose nothing\n");
