@@ -38,6 +38,10 @@ extern bool gConfigMode;
 extern bool gPreviewMode;
 extern unsigned long gPreviewParent;  // X11 window id given with "p"; 0 for none
 
+// The program's version, as the log and the about box show it.
+inline constexpr int gVersionMajor = 1;
+inline constexpr int gVersionMinor = 3;
+
 // Whether the application has the user's attention, kept by the main frame's activation
 // handling; the realtime window reads it.
 extern bool gAppActive;

@@ -51,6 +51,9 @@ public:
     // Draws the owed frame at once (the first frame of a walkthrough, before its warm-up).
     virtual void PaintNow() {}
     virtual void ResetCameras() {}
+    // The view made camera setting `commandId` - 2200 current: the frame's view tab of that
+    // command is selected.
+    virtual void SelectViewTab(int commandId) {}
     virtual Control* ViewControl() { return nullptr; }
 
     // Clipboard in the scene's own format: a file's bytes put on it, its bytes written to a

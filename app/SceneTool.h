@@ -19,6 +19,9 @@ public:
     virtual void OnSelectionChanged() {}
     virtual void ApplyCursor() {}
     virtual int GetHelpId() const { return 0; }
+    // The tool's menu command, which is also the id of its three-line string (name, menu
+    // status text, status-bar hint); 0 for none.
+    virtual int GetCommandId() const { return 0; }
 };
 
 // Whether a class key names a tool class (every tool derives from SceneTool).

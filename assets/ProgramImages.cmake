@@ -50,11 +50,39 @@ add_custom_command(OUTPUT ${_skin}
   DEPENDS ${_twimg_src}/skin/make_skin.py ${_twimg_lib}
   COMMENT "Generating the interface skin" VERBATIM)
 
-# The main frame's class icons (one pictogram per command-table icon index) and their alpha.
-set(_tool_icons ${_twimg_out}/bitmaps/2140.png ${_twimg_out}/bitmaps/2130.png)
+# The main frame's tab images and the round frames of its bar buttons with their alpha.
+set(_bar_ids 2049 2050 2052 2053 2054 2055 2070 2129)
+set(_bars)
+foreach(id IN LISTS _bar_ids)
+  list(APPEND _bars ${_twimg_out}/bars/${id}.png)
+endforeach()
+add_custom_command(OUTPUT ${_bars}
+  COMMAND Python3::Interpreter ${_twimg_src}/bars/make_bars.py ${_twimg_out}/bars
+  DEPENDS ${_twimg_src}/bars/make_bars.py ${_twimg_lib}
+  COMMENT "Generating the frame's bars" VERBATIM)
+
+# The tool icons of the bar buttons, the panels' class icons (the same pictograms, one per
+# command-table icon index) and their one alpha.
+set(_tool_icons ${_twimg_out}/bitmaps/2128.png ${_twimg_out}/bitmaps/2140.png ${_twimg_out}/bitmaps/2130.png)
 add_custom_command(OUTPUT ${_tool_icons}
   COMMAND Python3::Interpreter ${_twimg_src}/bitmaps/make_tool_icons.py ${_twimg_out}/bitmaps
   DEPENDS ${_twimg_src}/bitmaps/make_tool_icons.py ${_twimg_lib}
-  COMMENT "Generating the class icons" VERBATIM)
+  COMMENT "Generating the tool and class icons" VERBATIM)
 
-set(TW_PROGRAM_IMAGES ${_cursors} ${_icons} ${_pictures} ${_skin} ${_tool_icons})
+# The welcome and about dialogs' pictures: drawn by a program of ours, for the text's FreeType
+# glyphs (see dialog_pictures_main.cpp for the ids).
+set(_dialog_picture_ids 2141 2148 2152 2146 2154 2156 2150 2158 2142 2143 2169)
+set(_dialog_pictures)
+foreach(id IN LISTS _dialog_picture_ids)
+  list(APPEND _dialog_pictures ${_twimg_out}/dialogs/${id}.png)
+endforeach()
+add_executable(tw_gen_dialog_pictures ${_twimg_src}/dialogs/dialog_pictures_main.cpp)
+target_link_libraries(tw_gen_dialog_pictures PRIVATE tw_options tw_platform)
+set_target_properties(tw_gen_dialog_pictures PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/assets/bin)
+add_custom_command(OUTPUT ${_dialog_pictures}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_twimg_out}/dialogs
+  COMMAND tw_gen_dialog_pictures ${_twimg_out}/dialogs
+  DEPENDS tw_gen_dialog_pictures
+  COMMENT "Drawing the welcome and about pictures" VERBATIM)
+
+set(TW_PROGRAM_IMAGES ${_cursors} ${_icons} ${_pictures} ${_skin} ${_bars} ${_tool_icons} ${_dialog_pictures})

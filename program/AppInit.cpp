@@ -21,6 +21,7 @@
 #include "app/FilePaths.h"
 #include "app/Scene.h"
 #include "program/AppWin.h"
+#include "program/HelpTopics.h"
 #include "app/PreviewWindow.h"
 #include "app/SaverLoadWin.h"
 #include "app/Resource.h"
@@ -41,8 +42,6 @@ namespace {
 constexpr const char* kAppName = "Tarnwick Screen Saver";
 constexpr const char* kCompanyKey = "Korvane";
 constexpr const char* kMutexName = "TarnwickSaverMutex";
-constexpr int kVersionMajor = 1;
-constexpr int kVersionMinor = 3;
 constexpr const char* kBuildText = "Wed Apr 13 07:24:27 2005";
 constexpr int kRecentFileCount = 4;
 
@@ -56,8 +55,6 @@ void BuildFontList(App& app) {
 }
 
 }  // namespace
-
-std::string gHelpFilePath;
 
 bool InitInstance(App& app) {
     app.MarkStarted();
@@ -76,9 +73,9 @@ bool InitInstance(App& app) {
     // 4. The application is reachable from now on.
     gApp = &app;
 
-    // 5. The help file: the base folder is chosen only in the next step, so this is the bare
-    //    name, resolved against the folder the data store makes current.
-    gHelpFilePath = "help.chm";
+    // 5. The help pages: the base folder is chosen only in the next step, so this is the
+    //    folder's name, resolved against the base folder when a page is shown.
+    gHelpFilePath = "help\\";
 
     // 6. The data store finds the base folder, makes it current and opens the package.
     app.InitDataStore();
@@ -167,7 +164,7 @@ void StartSaverMode(App& app) {
     }
 
     // 25.
-    Log("Welcome to %s, version %d.%d (build %s)", kAppName, kVersionMajor, kVersionMinor,
+    Log("Welcome to %s, version %d.%d (build %s)", kAppName, gVersionMajor, gVersionMinor,
         kBuildText);
 
     // 26. A new document.

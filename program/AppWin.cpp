@@ -1,5 +1,6 @@
-// The main frame. Sections: the command table; creation and layout;
-// activation; closing; what the frame tick and the scene ask of it.
+// The main frame. Sections: the command table and placement record; creation and layout;
+// commands and the bars' states; activation; closing; what the frame tick and the scene ask
+// of it.
 
 #include "program/AppWin.h"
 
@@ -21,6 +22,8 @@
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
 #include "platform/window/VirtualKeys.h"
+#include "program/FrameCommands.h"
+#include "program/HelpTopics.h"
 #include "program/ProgramHooks.h"
 #include "render/Device.h"
 #include "render/RealtimeWin.h"
@@ -28,6 +31,9 @@
 #include "render/View.h"
 #include "render/Viewport.h"
 #include "terrain/Terrain.h"
+#include "ui/bars/ButtonBar.h"
+#include "ui/bars/StatusBar.h"
+#include "ui/bars/TabBar.h"
 #include "ui/props/MixedPropDlg.h"
 #include "ui/props/PropDlg.h"
 #include "ui/skin/Skin.h"
@@ -42,8 +48,53 @@ constexpr int kTitleString = 1107;
 constexpr int kIconId = 206;
 constexpr int kSaveChangesPrompt = 3501;
 constexpr const char* kPlacementKey = "AppWindow";
+
+// The tab images: normal, selected, hot.
+constexpr int kCategoryTabImages[] = {2052, 2050, 2049};
+constexpr int kViewTabImages[] = {2053, 2055, 2054};
+// The button bars' image strips and the panels' class icons.
+constexpr int kBarFrameBitmap = 2070;
+constexpr int kBarFrameAlphaBitmap = 2129;
+constexpr int kToolIconsBitmap = 2128;
 constexpr int kClassIconsBitmap = 2140;
-constexpr int kClassIconAlphaBitmap = 2130;
+constexpr int kIconAlphaBitmap = 2130;
+
+constexpr int kUndoCommand = 57643;
+constexpr int kRedoCommand = 57644;
+constexpr int kOrbitCommand = 1305;
+
+// The category bars' buttons after Undo and Redo (command, icon), by category 1900..1904,
+// and the vertical tool bar's, with its gap.
+const std::vector<ButtonBarItem>& CategoryButtons(int index) {
+    static const std::vector<ButtonBarItem> bars[AppWin::kCategoryCount] = {
+        {{1207, 16}, {1210, 17}, {1209, 18}, {1222, 44}, {1211, 20}, {1217, 27}, {1218, 19}, {1206, 26}, {1223, 14}},
+        {{1219, 35}, {1220, 32}, {1221, 31}, {1225, 33}},
+        {{1200, 28}, {1202, 24}, {1205, 23}, {1201, 25}, {1208, 21}, {1216, 30}, {1212, 22}, {1224, 37}, {1226, 38}},
+        {{1204, 29}, {1203, 39}, {1213, 40}, {1214, 41}, {1215, 42}},
+        {{3103, 15}, {1228, 43}, {1227, 36}},
+    };
+    return bars[index];
+}
+
+const std::vector<ButtonBarItem> kToolBarButtons = {{1300, 3}, {1301, 4},  {1302, 13}, {-1, -1},
+                                                    {1303, 12}, {1304, 10}, {1307, 11}, {kOrbitCommand, 2}};
+
+// Whether the window itself is shown, whatever its parent is (the frame stays hidden in saver
+// mode while its layout is built).
+bool IsShown(wnd::HWND hwnd) {
+    return hwnd && (static_cast<std::uint32_t>(wnd::GetWindowLongPtr(hwnd, wnd::GWL_STYLE)) & wnd::WS_VISIBLE);
+}
+
+template <typename Bar>
+bool IsShown(const std::unique_ptr<Bar>& bar) {
+    return bar && IsShown(bar->GetHwnd());
+}
+
+wnd::RECT ClientRectOf(wnd::HWND hwnd) {
+    wnd::RECT r{};
+    wnd::GetClientRect(hwnd, &r);
+    return r;
+}
 
 // The frame's command table, in the designed order: command, tool class, object class, icon.
 constexpr MenuCommandEntry kCommandTable[] = {
@@ -126,8 +177,20 @@ AppWin::AppWin() : mCommands(std::begin(kCommandTable), std::end(kCommandTable))
 }
 
 AppWin::~AppWin() {
-    // The panel's widgets go while the frame's window and the interface still exist.
+    // The editing layout, in its designed order (the panel's widgets while the frame's window
+    // and the interface still exist). The frame's menus join here with its
+    // commands.
     mPropDlg.reset();
+    mStatusBar.reset();
+    mCategoryTabs.reset();
+    for (auto& bar : mCategoryBars) bar.reset();
+    mToolBar.reset();
+    mBarFrame.reset();
+    mBarFrameAlpha.reset();
+    mToolIcons.reset();
+    mClassIcons.reset();
+    mClassIconAlpha.reset();
+    mViewTabs.reset();
     // The seams that lead to the frame go with it.
     if (gAppWin == this) {
         RemoveProgramHooks(StartStep::kScene);
@@ -162,9 +225,11 @@ bool AppWin::LoadFrame() {
 }
 
 bool AppWin::OnCreate() {
-    // The tab bars, button bars, status bar, skin bitmaps, menus and the property panel of the
-    // editing layout join here with the interface toolkit; until then the frame shows the view
-    // alone.
+    // 1. The view tabs.
+    mViewTabs = std::make_unique<TabBar>(GetHwnd(), kFirstViewTab, kViewTabCount, kViewTabImages[0], kViewTabImages[1],
+                                         kViewTabImages[2], true);
+    wnd::ShowWindow(mViewTabs->GetHwnd(), wnd::SW_SHOW);
+    // 2. The view, which makes the viewport and the render device.
     if (!gApp || !gControlRegistry.FindByKey(kClassView)) {
         App::Fatal("Error creating view");
         return false;
@@ -176,11 +241,49 @@ bool AppWin::OnCreate() {
         App::Fatal("Error creating view");
         return false;
     }
+    // 3. The view tab of the view's camera setting.
+    mViewTabs->Select(kFirstViewTab + view->GetCameraSetting());
+    // 4. The image strips of the button bars and the panels' class icons.
+    mBarFrame = std::make_unique<SkinBitmap>(kBarFrameBitmap);
+    mBarFrameAlpha = std::make_unique<SkinBitmap>(kBarFrameAlphaBitmap);
+    mToolIcons = std::make_unique<SkinBitmap>(kToolIconsBitmap);
     mClassIcons = std::make_unique<SkinBitmap>(kClassIconsBitmap);
-    mClassIconAlpha = std::make_unique<SkinBitmap>(kClassIconAlphaBitmap);
-    // The frame always has a panel while the editing layout is shown: the empty one first.
+    mClassIconAlpha = std::make_unique<SkinBitmap>(kIconAlphaBitmap);
+    // 5. The status bar.
+    mStatusBar = std::make_unique<StatusBar>(GetHwnd());
+    wnd::ShowWindow(mStatusBar->GetHwnd(), wnd::SW_SHOW);
+    // 6. The category tabs.
+    mCategoryTabs = std::make_unique<TabBar>(GetHwnd(), kFirstCategory, kCategoryCount, kCategoryTabImages[0],
+                                             kCategoryTabImages[1], kCategoryTabImages[2], false);
+    wnd::ShowWindow(mCategoryTabs->GetHwnd(), wnd::SW_SHOW);
+    // 7. The five category bars, then the tool bar.
+    CreateButtonBars();
+    // 8. The main menu and the context menu (menus 206 and 2127) join here with the frame's
+    //    menu commands.
+    // 9. The plain empty panel.
     SetPropDlg(nullptr);
     return true;
+}
+
+void AppWin::CreateButtonBars() {
+    const ButtonBarImages images{mBarFrame.get(), mBarFrameAlpha.get(), mToolIcons.get(), mClassIconAlpha.get()};
+    // Made where the layout puts them (below the category tabs, the tool bar below the category
+    // bars), so that their wood is already the one under them there.
+    wnd::POINT origin{0, mCategoryTabs->GetHeight() + kMargin};
+    for (int i = 0; i < kCategoryCount; ++i) {
+        std::vector<ButtonBarItem> items = {{kUndoCommand, 0}, {kRedoCommand, 1}};
+        const std::vector<ButtonBarItem>& own = CategoryButtons(i);
+        items.insert(items.end(), own.begin(), own.end());
+        mCategoryBars[i] = std::make_unique<ButtonBar>(GetHwnd(), items, images, kButtonWidth, false, origin);
+        wnd::ShowWindow(mCategoryBars[i]->GetHwnd(), wnd::SW_SHOW);
+    }
+    origin.y += wnd::RectHeight(ClientRectOf(mCategoryBars[0]->GetHwnd()));
+    mToolBar = std::make_unique<ButtonBar>(GetHwnd(), kToolBarButtons, images, kButtonWidth, true, origin);
+    wnd::ShowWindow(mToolBar->GetHwnd(), wnd::SW_SHOW);
+}
+
+ButtonBar* AppWin::CategoryBar(int index) const {
+    return index >= 0 && index < kCategoryCount ? mCategoryBars[index].get() : nullptr;
 }
 
 wnd::HWND AppWin::ViewWindow() const { return gView ? gView->GetHwnd() : nullptr; }
@@ -190,21 +293,51 @@ Viewport* AppWin::GetViewport() const { return gView ? gView->GetViewport() : nu
 void AppWin::LayoutPanels() {
     const wnd::HWND view = ViewWindow();
     if (!view || !GetHwnd()) return;
-    wnd::RECT r;
-    wnd::GetClientRect(GetHwnd(), &r);
+    wnd::RECT r = ClientRectOf(GetHwnd());
     bool moved = false;
+    auto place = [&](wnd::HWND child, const wnd::RECT& rect) { moved |= MoveWindowToRect(GetHwnd(), child, rect); };
+    // 1. The status bar along the bottom.
+    if (IsShown(mStatusBar)) {
+        const int height = 2 * gCharHeight;
+        place(mStatusBar->GetHwnd(), {r.left, r.bottom - height, r.right, r.bottom});
+        r.bottom -= height;
+    }
     r.bottom -= kMargin;
-    // The property panel exists only while the editing layout is shown; once it is gone its
-    // column is the view's.
-    if (mEditorUiVisible && mPropDlg && mPropDlg->GetHwnd()) {
-        wnd::RECT panel{r.right - kPanelWidth, r.top, r.right, r.bottom + kMargin};
-        panel = {panel.left + kMargin, panel.top + kMargin, panel.right - kMargin, panel.bottom - kMargin};
-        moved |= MoveWindowToRect(GetHwnd(), mPropDlg->GetHwnd(), panel);
+    // 2. The category tabs across the top, their five bars in one place below them.
+    if (IsShown(mCategoryTabs)) {
+        place(mCategoryTabs->GetHwnd(), {r.left, r.top, r.right, r.top + mCategoryTabs->GetHeight()});
+        r.top += mCategoryTabs->GetHeight() + kMargin;
+        const int height = mCategoryBars[0] ? wnd::RectHeight(ClientRectOf(mCategoryBars[0]->GetHwnd())) : 0;
+        for (auto& bar : mCategoryBars) {
+            if (bar) place(bar->GetHwnd(), {r.left, r.top, r.right, r.top + height});
+        }
+        r.top += height;
+    }
+    // 3. The property panel in the right-hand column, down to the foot of the view; once the
+    //    editing layout is gone there is no panel and the column is the view's.
+    if (mPropDlg && mPropDlg->GetHwnd()) {
+        const int viewTabsHeight = mViewTabs ? mViewTabs->GetHeight() : 0;
+        const wnd::RECT column{r.right - kPanelWidth, r.top, r.right, r.bottom - viewTabsHeight + kMargin};
+        place(mPropDlg->GetHwnd(), {column.left + kMargin, column.top + kMargin, column.right - kMargin,
+                                    column.bottom - kMargin});
         r.right -= kPanelWidth;
         wnd::ShowWindow(mPropDlg->GetHwnd(), wnd::SW_SHOW);
     }
-    const wnd::RECT viewRect{r.left + kMargin, r.top + kMargin, r.right - kMargin, r.bottom};
-    moved |= MoveWindowToRect(GetHwnd(), view, viewRect);
+    // 4. The tool bar down the left.
+    if (IsShown(mToolBar)) {
+        const int width = wnd::RectWidth(ClientRectOf(mToolBar->GetHwnd()));
+        place(mToolBar->GetHwnd(), {r.left, r.top, r.left + width, r.bottom});
+        r.left += width;
+    }
+    // 5. The view tabs under the view.
+    if (IsShown(mViewTabs)) {
+        const wnd::RECT own = ClientRectOf(mViewTabs->GetHwnd());
+        const int left = r.left + kMargin;
+        place(mViewTabs->GetHwnd(), {left, r.bottom - own.bottom, left + own.right, r.bottom});
+        r.bottom -= own.bottom;
+    }
+    // 6. The view in what is left, inside the margins.
+    place(view, {r.left + kMargin, r.top + kMargin, r.right - kMargin, r.bottom});
     if (moved) wnd::InvalidateRect(GetHwnd(), nullptr, true);
 }
 
@@ -264,11 +397,19 @@ void AppWin::OnPaint() {
 }
 
 void AppWin::SetEditorUiVisible(bool visible) {
-    // The layout is built visible and, once hidden, stays hidden for the rest of the run: a
-    // later request to show changes nothing (there is no panel left to show).
-    if (!mEditorUiVisible || visible) return;
+    // The layout is built shown and, once hidden, stays hidden for the rest of the run: a
+    // request to show it then hides what is hidden already.
+    if (IsShown(mStatusBar) == visible) return;
     mEditorUiVisible = false;
+    for (wnd::HWND bar : {mStatusBar ? mStatusBar->GetHwnd() : nullptr, mCategoryTabs ? mCategoryTabs->GetHwnd() : nullptr,
+                          mToolBar ? mToolBar->GetHwnd() : nullptr, mViewTabs ? mViewTabs->GetHwnd() : nullptr}) {
+        if (bar) wnd::ShowWindow(bar, wnd::SW_HIDE);
+    }
+    for (auto& bar : mCategoryBars) {
+        if (bar) wnd::ShowWindow(bar->GetHwnd(), wnd::SW_HIDE);
+    }
     mPropDlg.reset();
+    // The frame's menu goes here too, once the frame has its menus.
     LayoutPanels();
 }
 
@@ -348,6 +489,9 @@ wnd::LRESULT AppWin::WindowProc(wnd::UINT msg, wnd::WPARAM wParam, wnd::LPARAM l
         case wnd::WM_PAINT:
             OnPaint();
             return 0;
+        case wnd::WM_COMMAND:
+            if (OnCommand(static_cast<int>(wnd::LOWORD(wParam)))) return 0;
+            break;
         case wnd::WM_HELP:
             OnHelp();
             return 1;
@@ -453,10 +597,64 @@ void AppWin::HelpKeyPressed() {
 
 void AppWin::UpdateTitleAndMenus() {
     if (!gScene || !GetHwnd()) return;
+    // 1. The current tool's hint. (The selection joins here with the menus' enabled states.)
+    if (mStatusBar) mStatusBar->ShowToolHint();
+    // 2. The title: the program's, then the document's file name.
     const PathParts parts = SplitPath(gScene->Path());
     mTitle = FrameTitle() + " - " + parts.name + parts.extension;
     wnd::SetWindowText(GetHwnd(), mTitle);
+    // 3. Every button back to normal.
+    for (auto& bar : mCategoryBars) {
+        if (bar) bar->ClearStates();
+    }
+    if (mToolBar) mToolBar->ClearStates();
+    // 4. The current tool's button checked; the point tools stand for their object tools.
+    int toolKey = gScene->CurrentToolKey();
+    if (toolKey == kClassSubMoveTool) toolKey = kClassMoveTool;
+    if (toolKey == kClassSubRotateTool) toolKey = kClassRotateTool;
+    if (toolKey == kClassSubScaleTool) toolKey = kClassScaleTool;
+    const int command = GetToolCommand(toolKey);
+    if (command >= 1200 && command <= 1228) {
+        for (auto& bar : mCategoryBars) {
+            if (bar) bar->SetButtonState(command, BarButton::kStateChecked);
+        }
+    } else if (command >= 1300 && command <= 1309 && mToolBar) {
+        mToolBar->SetButtonState(command, BarButton::kStateChecked);
+    }
+    // 5. to 8. The menus' Undo and Redo texts, check marks and enabled states join here with
+    //    the menus.
+    // 9. No orbiting from above.
+    if (gView && gView->IsTopDown() && mToolBar) mToolBar->SetButtonState(kOrbitCommand, BarButton::kStateDisabled);
+    // 10. The selected category's bar again.
+    if (!gScene->IsRealtime() && mCategoryTabs) {
+        wnd::SendMessage(GetHwnd(), wnd::WM_COMMAND, wnd::MAKEWPARAM(mCategoryTabs->GetSelectedId(), 0), 0);
+    }
 }
+
+bool AppWin::OnCommand(int commandId) {
+    // The view's own commands come first once it routes commands; then the frame's table.
+    return RunFrameCommand(*this, commandId);
+}
+
+void AppWin::ShowCategory(int commandId) {
+    // The refreshes send the selected category again: once the layout is hidden for good, that
+    // must not bring a bar back over the view.
+    if (!mEditorUiVisible) return;
+    const int index = commandId - kFirstCategory;
+    if (index < 0 || index >= kCategoryCount) return;
+    // The tab follows the command from wherever it comes (the tab itself, or another dialog
+    // choosing a category), so that the next refresh keeps this bar.
+    if (mCategoryTabs) mCategoryTabs->Select(commandId);
+    for (int i = 0; i < kCategoryCount; ++i) {
+        if (mCategoryBars[i]) wnd::ShowWindow(mCategoryBars[i]->GetHwnd(), i == index ? wnd::SW_SHOW : wnd::SW_HIDE);
+    }
+}
+
+void AppWin::SelectViewTab(int commandId) {
+    if (mViewTabs) mViewTabs->Select(commandId);
+}
+
+void AppWin::ShowHelpTopic(int helpId) { ::ShowHelpTopic(helpId); }
 
 // One hourglass for the whole program: the frame's pairs nest inside the start-up's.
 void AppWin::BeginWaitCursor() {

@@ -1,8 +1,10 @@
 #pragma once
 
 // The main frame: the program's one top-level window. It hosts the view (and with it the
-// viewport and the render device) and the layout slots of the design program's editing bars
-// and property panel, keeps the title in step with the document, stores its placement
+// viewport and the render device) and around it the design program's editing layout: the
+// category tabs with their five tool bars, the vertical tool bar, the view tabs, the property
+// panel at the right and the status bar. It keeps the title and the bars' buttons in step with
+// the document, runs the commands of its bars (program/FrameCommands.h), stores its placement
 // ("AppWindow") when it closes, and handles the frame-level events that matter to the screen
 // saver: activation changes during the full-screen walkthrough (re-posted as 1029 and 1030 and
 // handled once the system's activation is over), the system's screen-saver request, the
@@ -12,6 +14,7 @@
 // and the viewport ask about the frame. One instance (gAppWin); it deletes itself when its
 // window is destroyed. Single-threaded.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,8 +26,11 @@
 #include "app/SceneHost.h"
 #include "platform/window/Window.h"
 
+class ButtonBar;
 class PropDlg;
 class SkinBitmap;
+class StatusBar;
+class TabBar;
 class Viewport;
 
 // One command of the frame's command table: which tool and which object class it stands for.
@@ -45,6 +51,12 @@ public:
     static constexpr int kMinTrackSize = 600;
     static constexpr int kPanelWidth = 243;
     static constexpr int kMargin = 8;
+    // The bars: the category tabs and their bars, the view tabs, the button size.
+    static constexpr int kFirstCategory = 1900;
+    static constexpr int kCategoryCount = 5;
+    static constexpr int kFirstViewTab = 2200;
+    static constexpr int kViewTabCount = 3;
+    static constexpr int kButtonWidth = 39;
 
     // Fills the command table, sets gAppWin and makes itself the application's main frame. No
     // window yet.
@@ -57,7 +69,8 @@ public:
     bool LoadFrame();
 
     // Layout --------------------------------------------------------------------------------
-    // Positions the bars, the property panel and the view in the client area.
+    // Positions the shown bars, the property panel and the view in the client area; moves only
+    // what is not in its place, and repaints the frame when anything moved.
     void LayoutPanels();
     // Installs the property panel: the old one is deleted, null becomes a new empty panel, the
     // panel is made (PropPanel::Create) and the frame laid out. A null panel while the shown
@@ -70,6 +83,21 @@ public:
     const SkinBitmap* ClassIcons() const { return mClassIcons.get(); }
     const SkinBitmap* ClassIconAlpha() const { return mClassIconAlpha.get(); }
     bool IsEditorUiVisible() const { return mEditorUiVisible; }
+
+    // The bars; null before the window is made (and the panel once the layout is hidden).
+    StatusBar* GetStatusBar() const { return mStatusBar.get(); }
+    TabBar* CategoryTabs() const { return mCategoryTabs.get(); }
+    TabBar* ViewTabs() const { return mViewTabs.get(); }
+    // The bar of category command kFirstCategory + index.
+    ButtonBar* CategoryBar(int index) const;
+    ButtonBar* ToolBar() const { return mToolBar.get(); }
+
+    // Commands ------------------------------------------------------------------------------
+    // What a WM_COMMAND of that id does; false when nothing handles it.
+    bool OnCommand(int commandId);
+    // Category command `commandId` (1900..1904): its tab is selected and its tool bar shown in
+    // place of the other four, while the editing layout is shown; once it is hidden, nothing.
+    void ShowCategory(int commandId);
 
     // Command table -------------------------------------------------------------------------
     // Icon of the first entry with that object class key; -1 when none.
@@ -109,6 +137,7 @@ public:
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     void AddRecentFile(const std::string& path) override;
+    void ShowHelpTopic(int helpId) override;
     // The shown panel's help topic; 0 for the empty panel.
     int PanelHelpId() override;
     // A selection of one class: the shown panel takes it when it is an object panel of that
@@ -121,6 +150,7 @@ public:
     void PaintNow() override;
     void SaveFramePlacement() override;
     void ResetCameras() override;
+    void SelectViewTab(int commandId) override;
     Control* ViewControl() override;
     bool CopyFileToClipboard(const std::string& path) override;
     bool PasteClipboardToFile(const std::string& path) override;
@@ -132,6 +162,7 @@ protected:
 
 private:
     bool OnCreate();
+    void CreateButtonBars();
     void OnActivated();
     void OnDeactivated();
     void OnClose();
@@ -141,12 +172,25 @@ private:
     // The view's window, null before it exists.
     wnd::HWND ViewWindow() const;
 
+    // The editing layout's windows and images, deleted in the destructor in this order: the
+    // panel, the status bar, the category tabs, the category bars, the tool bar, the images and
+    // the view tabs.
     std::vector<MenuCommandEntry> mCommands;
     bool mMoving = false;
     bool mEditorUiVisible = true;
     std::unique_ptr<PropPanel> mPropDlg;
+    std::unique_ptr<StatusBar> mStatusBar;
+    std::unique_ptr<TabBar> mCategoryTabs;
+    std::unique_ptr<TabBar> mViewTabs;
+    // The button bars' image strips (frame 2070 with its alpha 2129, tool icons 2128) and the
+    // panels' class icons 2140; 2130 is the alpha of both icon strips.
+    std::unique_ptr<SkinBitmap> mBarFrame;
+    std::unique_ptr<SkinBitmap> mBarFrameAlpha;
+    std::unique_ptr<SkinBitmap> mToolIcons;
     std::unique_ptr<SkinBitmap> mClassIcons;
     std::unique_ptr<SkinBitmap> mClassIconAlpha;
+    std::array<std::unique_ptr<ButtonBar>, kCategoryCount> mCategoryBars;
+    std::unique_ptr<ButtonBar> mToolBar;
     std::string mTitle;
     FramePlacement mSavedPlacement;
 };

@@ -6,6 +6,8 @@
 
 #include "program/HeadlessProgram.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -15,14 +17,17 @@
 #include "app/Control.h"
 #include "app/DataStore.h"
 #include "app/DataStream.h"
+#include "app/FilePaths.h"
 #include "app/PackageFile.h"
 #include "app/Scene.h"
 #include "app/math/Projection.h"
 #include "app/math/Clock.h"
 #include "app/math/Random.h"
+#include "platform/dialog/Dialog.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/gpu/GpuTesting.h"
 #include "platform/profile/Profile.h"
+#include "platform/system/FileSystem.h"
 #include "platform/window/MessageLoop.h"
 #include "platform/window/WindowEvents.h"
 #include "program/AppInit.h"
@@ -110,6 +115,14 @@ bool HeadlessProgram::StartData(HeadlessOptions& options) {
             return Fail("cannot read " + options.packagePath + ": " + package->LastError());
         }
         mStore->AddSource(std::move(package));
+        // The stage's base folder is the package's, as the program's is: the help pages and
+        // the other files beside the package are found there.
+        if (options.editorStage) {
+            mSavedBaseDir = gBaseDir;
+            const std::filesystem::path package =
+                std::filesystem::path(platform::GetWorkingDirectory()) / options.packagePath;
+            gBaseDir = ToDesignedPath(package.lexically_normal().parent_path().string()) + "\\";
+        }
     } else {
         mStore->AddSource(std::move(options.source));
     }
@@ -331,6 +344,16 @@ wnd::HWND HeadlessProgram::StageViewport() const {
     return viewport ? viewport->GetInputWindow() : nullptr;
 }
 
+wnd::RECT HeadlessProgram::StageRect(wnd::HWND child) const {
+    wnd::RECT r{};
+    if (!StageFrame() || !wnd::GetWindowRect(child, &r)) return r;
+    wnd::POINT topLeft{r.left, r.top};
+    wnd::POINT bottomRight{r.right, r.bottom};
+    wnd::ScreenToClient(StageFrame(), &topLeft);
+    wnd::ScreenToClient(StageFrame(), &bottomRight);
+    return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
 wnd::POINT HeadlessProgram::StagePoint(int viewportX, int viewportY) const {
     wnd::POINT p{viewportX, viewportY};
     if (!StageViewport() || !StageFrame()) return p;
@@ -340,14 +363,29 @@ wnd::POINT HeadlessProgram::StagePoint(int viewportX, int viewportY) const {
 }
 
 void HeadlessProgram::Pump() {
+    // Each timer at most once: one whose work outlasts its period (a slow build's painting) is
+    // due again at once, and would keep the pump from ever returning. The cap is for anything
+    // else that posts itself again.
+    constexpr int kMaxMessages = 300;
+    std::vector<std::pair<wnd::HWND, wnd::WPARAM>> timers;
     wnd::MSG msg;
-    while (wnd::PeekMessage(&msg, nullptr, 0, 0, wnd::PM_REMOVE)) {
+    for (int n = 0; n < kMaxMessages && wnd::PeekMessage(&msg, nullptr, 0, 0, wnd::PM_REMOVE); ++n) {
         if (msg.message == wnd::WM_QUIT) {
             mQuit = true;
             continue;
         }
-        wnd::TranslateMessage(&msg);
-        wnd::DispatchMessage(&msg);
+        bool timerAgain = false;
+        if (msg.message == wnd::WM_TIMER) {
+            const std::pair<wnd::HWND, wnd::WPARAM> timer{msg.hwnd, msg.wParam};
+            timerAgain = std::find(timers.begin(), timers.end(), timer) != timers.end();
+            if (!timerAgain) timers.push_back(timer);
+        }
+        // As the program's loop: a dialog takes its keyboard (Tab, Enter, Escape, F1) first.
+        if (!dlg::PreTranslateDialogMessage(&msg)) {
+            wnd::TranslateMessage(&msg);
+            wnd::DispatchMessage(&msg);
+        }
+        if (timerAgain) break;
     }
 }
 
@@ -408,6 +446,8 @@ void HeadlessProgram::End(std::unique_ptr<Device> callerDevice) {
     mUnseenPrompts = false;
     if (mDataSet) gDataStore = mPreviousStore;
     mDataSet = false;
+    if (mSavedBaseDir) gBaseDir = *mSavedBaseDir;
+    mSavedBaseDir.reset();
     mPreviousStore = nullptr;
     mStore.reset();
     if (mClasses != HeadlessOptions::Classes::kKeep) gControlRegistry.Clear();

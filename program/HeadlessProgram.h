@@ -24,6 +24,8 @@
 // settings, the scene document), stops before the saver run, shows the main frame at
 // kStageWidth x kStageHeight with the editing layout start-up builds, opens the package scene
 // ("data\<name>.tks", the default scene unless another is named) and draws its first frame.
+// The package's folder is the base folder (gBaseDir), as the program's is: the help pages and
+// the other files beside the package are found there.
 // The device is kSoftware, kExactSoftware (presenting without OpenGL: exact pictures) or
 // kHardware (Start fails when the frame's device fell back to software: skip the test then).
 //
@@ -248,7 +250,10 @@ public:
     // A point of the viewport's client area in the frame's client area, where the window
     // layer's input events take their coordinates.
     wnd::POINT StagePoint(int viewportX, int viewportY) const;
-    // Dispatches the window messages that wait (a WM_QUIT is remembered: QuitPosted).
+    // Where a window of the frame (a bar, the panel, the view) lies in the frame's client area.
+    wnd::RECT StageRect(wnd::HWND child) const;
+    // Dispatches the window messages that wait (each timer once at most), a dialog's keyboard
+    // first as the program's loop does (a WM_QUIT is remembered: QuitPosted).
     void Pump();
     // `frames` times: Pump, then one frame of the application (App::AdvanceFrame) while the
     // frame still exists.
@@ -282,6 +287,7 @@ private:
     bool mExactStage = false;
     bool mQuit = false;
     std::optional<bool> mWasSoftware;
+    std::optional<std::string> mSavedBaseDir;
     DataStore* mPreviousStore = nullptr;
     std::unique_ptr<DataStore> mStore;
     std::unique_ptr<App> mApp;

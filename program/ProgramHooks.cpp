@@ -25,6 +25,7 @@
 #include "platform/res/Resources.h"
 #include "platform/window/Display.h"
 #include "program/AppWin.h"
+#include "program/HelpTopics.h"
 #include "program/LightmapProgressDlg.h"
 #include "program/ProgramAppHost.h"
 #include "program/SceneHosts.h"
@@ -207,12 +208,12 @@ const Seam kSeams[] = {
          if (gApp) gApp->SetFrameHost(nullptr);
      },
      [] { return gApp && gAppWin && gApp->HasMainFrameWindow(); }, false},
-    // The frame's context menu on a tool's right click, and the help topics of the dialogs'
-    // Help buttons and F1: they come with the frame's menus and the first dialog with help.
+    // The frame's context menu on a tool's right click (it comes with the frame's menus), and
+    // the help pages of the dialogs' Help buttons and F1.
     {StartStep::kFrame, "tool context menu", nullptr, [] { Tool::SetContextMenuHook(nullptr); },
      [] { return Tool::GetContextMenuHook() != nullptr; }, false},
-    {StartStep::kFrame, "dialog help handler", nullptr, [] { dlg::SetHelpHandler(nullptr); }, &dlg::HasHelpHandler,
-     false},
+    {StartStep::kFrame, "dialog help handler", [] { dlg::SetHelpHandler(&ShowHelpTopic); },
+     [] { dlg::SetHelpHandler(nullptr); }, &dlg::HasHelpHandler, false},
 
     {StartStep::kScene, "scene host",
      [] {

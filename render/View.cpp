@@ -66,6 +66,10 @@ void RefreshTitle() {
     if (SceneHost* host = gScene ? gScene->Host() : nullptr) host->UpdateTitleAndMenus();
 }
 
+void SelectTab(int setting) {
+    if (SceneHost* host = gScene ? gScene->Host() : nullptr) host->SelectViewTab(View::kCommandTopDown + setting);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -258,6 +262,7 @@ void View::SetClipPlanes(float nearPlane, float farPlane) {
 
 void View::SetCameraSetting(int index) {
     mCurrent = std::clamp(index, kTopDown, kPerspective);
+    SelectTab(mCurrent);
     UpdateTransforms();
     RefreshTitle();
 }
@@ -639,6 +644,7 @@ void View::LoadSettings(Persist& persist) {
     top.at = Vec3(top.eye.x, 0.0f, top.eye.z);
     top.up = Vec3(0.0f, 0.0f, 1.0f);
     mCurrent = std::clamp(record.current, kTopDown, kPerspective);
+    SelectTab(mCurrent);
     UpdateTransforms();
     RefreshTitle();
     UpdateTransforms();

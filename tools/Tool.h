@@ -73,9 +73,7 @@ public:
     virtual void EndCapture();
     // Shows the arrow.
     void ApplyCursor() override;
-    // The tool's menu command, which is also the id of its three-line string (name, menu
-    // status text, status-bar hint).
-    virtual int GetCommandId() const = 0;
+    int GetCommandId() const override = 0;
     virtual bool AllowsContextMenu() const { return false; }
     // Scrolls the view while an arrow key is held; true when the view scrolled (or a
     // navigation is in progress, which keeps its drag following the view).

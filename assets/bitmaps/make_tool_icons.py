@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""Writes the main frame's class icons as PNG files <out>/<id>.png:
+"""Writes the main frame's tool and class icons as PNG files <out>/<id>.png:
 
-  2140  the panel class icons: one 39x36 pictogram per icon index at x = index x 78 (the other
-        39 pixels of each 78-pixel cell are left empty), 45 cells, 3510x36, opaque;
-  2130  their alpha: grey, the coverage in every byte (the program reads the blue byte).
+  2128  the tool icons of the button bars: one 78-pixel cell per icon index, the 39x36
+        pictogram at x = index x 78 and its disabled (grey) twin in the cell's other 39 pixels,
+        45 cells, 3510x36, opaque;
+  2140  the panel class icons: the same strip (the panels' titles draw the left column);
+  2130  the alpha of both: grey, the coverage in every byte (the program reads the blue byte).
 
-The indices are those of the frame's command table (16 house, 29 pond, 2 orbit...); indices no
-command uses get a plain marker. The pictograms are drawn three times larger and averaged down,
-so their edges and their alpha are smooth. Everything is deterministic."""
+The indices are those of the frame's command table and button bars (0 undo, 1 redo, 16 house,
+29 pond, 2 orbit...); indices nothing uses get a plain marker. The pictograms sit inside the
+round plaque of the bar buttons (2070). They are drawn three times larger and averaged down, so
+their edges and their alpha are smooth. Everything is deterministic."""
 
 import math
 import os
@@ -20,6 +23,10 @@ W, H = 39, 36
 PITCH = 78
 COUNT = 45
 SS = 3  # supersampling
+# The pictograms are drawn in 39x36 units and shrunk by this much about the cell's centre, so
+# that they stay inside the button plaque's rim.
+SHRINK = 0.72
+CX, CY = W / 2.0, H / 2.0
 
 
 class Icon:
@@ -32,9 +39,9 @@ class Icon:
 
     def _fill(self, inside, colour):
         for y in range(self.h):
-            fy = (y + 0.5) / SS
+            fy = CY + ((y + 0.5) / SS - CY) / SHRINK
             for x in range(self.w):
-                if inside((x + 0.5) / SS, fy):
+                if inside(CX + ((x + 0.5) / SS - CX) / SHRINK, fy):
                     self.rgb[y * self.w + x] = colour
                     self.cov[y * self.w + x] = 1
 
@@ -363,17 +370,48 @@ def scale(ic, colour=(60, 90, 160)):
     ic.rect(5, 5, 16, 16, (200, 200, 210))
 
 
+def undo(ic, mirrored=False, colour=(60, 90, 160)):
+    sx = (lambda x: W - x) if mirrored else (lambda x: x)
+    a0, a1 = (140, 360) if mirrored else (180, 400)
+    ic.ring(sx(21), 21, 10, 4, colour, a0, a1)
+    ic.poly([(sx(4.5), 18), (sx(17.5), 18), (sx(11), 28)], colour)
+
+
+def redo(ic):
+    undo(ic, mirrored=True)
+
+
+def zoom_selection(ic):
+    for x0 in range(4, 34, 6):
+        ic.rect(x0, 4, x0 + 3.5, 6, BLACK)
+        ic.rect(x0, 31, x0 + 3.5, 33, BLACK)
+    for y0 in range(4, 31, 6):
+        ic.rect(4, y0, 6, y0 + 3.5, BLACK)
+        ic.rect(33, y0, 35, y0 + 3.5, BLACK)
+    ic.ring(17, 17, 6.5, 2.5, METAL)
+    ic.ellipse(17, 17, 5.3, 5.3, LIGHTWATER)
+    ic.line(22, 22, 29, 29, 3.2, METAL)
+
+
 def marker(ic):
     ic.ellipse(19.5, 18, 6, 6, (170, 160, 140))
 
 
 PICTOGRAMS = {
+    0: undo, 1: redo, 11: zoom_selection,
     2: orbit, 3: arrows4, 4: rotate, 10: zoom, 12: pan, 13: scale,
     14: picture, 15: camera, 16: house, 17: door, 18: window, 19: stairs, 20: fence, 21: bench,
     22: rock, 23: edging, 24: path, 25: tree, 26: retwall, 27: deck, 28: region, 29: pond,
     30: lamp, 31: heightmap, 32: heightgrid, 33: lot, 35: slope, 36: dimension, 37: rockborder,
     38: plant, 39: stream, 40: waterfall, 41: fountain, 42: jet, 43: text_fix, 44: wall_light,
 }
+
+
+def disabled(r, g, b):
+    """The grey, faded colour of a disabled icon's pixel."""
+    grey = 0.30 * r + 0.59 * g + 0.11 * b
+    v = round(grey * 0.45 + 150 * 0.55)
+    return v, v, v
 
 
 def strips():
@@ -386,7 +424,9 @@ def strips():
         for y, row in enumerate(ic.resolve()):
             for x, (r, g, b, a) in enumerate(row):
                 picture_strip.set(index * PITCH + x, y, (r, g, b, 255))
+                picture_strip.set(index * PITCH + W + x, y, disabled(r, g, b) + (255,))
                 alpha_strip.set(index * PITCH + x, y, (a, a, a, 255))
+                alpha_strip.set(index * PITCH + W + x, y, (a, a, a, 255))
     return picture_strip, alpha_strip
 
 
@@ -394,6 +434,7 @@ def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "bitmaps"
     os.makedirs(out, exist_ok=True)
     picture_strip, alpha_strip = strips()
+    picture_strip.save_png(os.path.join(out, "2128.png"), alpha=False)
     picture_strip.save_png(os.path.join(out, "2140.png"), alpha=False)
     alpha_strip.save_png(os.path.join(out, "2130.png"), alpha=False)
 

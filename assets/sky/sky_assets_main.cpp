@@ -25,6 +25,7 @@ constexpr std::uint32_t kSeed = 0x5C1E5u;
 constexpr int kFaceSize = 512;
 constexpr int kEnvFaceSize = 128;
 constexpr int kReflectionSize = 256;
+constexpr int kSwatchSize = 128;
 
 Image FromPixels(int size, std::vector<std::uint32_t> pixels) {
     Image image(size, size);
@@ -133,6 +134,53 @@ Image Moon(int size) {
     return image;
 }
 
+// The environment settings' picture of a preset: looking towards the sun (east or west as it
+// stands), tilted up a little, over low hills and two trees lit by the preset's own horizon.
+Image Swatch(const skypaint::SkyPainter& painter, const skypaint::SkyLook& look, int size) {
+    const float sunX = painter.Sun().x;
+    const float ahead = sunX < -0.05f ? -1.0f : 1.0f;
+    const float pitch = 0.2f;   // radians up from the horizon
+    const float spread = 0.7f;  // tangent of half the field of view
+    const skypaint::Dir forward{ahead * std::cos(pitch), std::sin(pitch), 0.0f};
+    const skypaint::Dir up{-ahead * std::sin(pitch), std::cos(pitch), 0.0f};
+    const skypaint::Dir right{0.0f, 0.0f, -ahead};
+    const float light = (0.3f * look.horizon.r + 0.55f * look.horizon.g + 0.15f * look.horizon.b) / 255.0f;
+    const skypaint::Rgb land = skypaint::Mix(skypaint::Rgb{58, 104, 50}, look.horizon, 0.22f);
+    const skypaint::Rgb lit{land.r * (0.25f + 0.75f * light), land.g * (0.25f + 0.75f * light), land.b * (0.25f + 0.75f * light)};
+    const skypaint::Rgb shade{lit.r * 0.62f, lit.g * 0.62f, lit.b * 0.68f};
+    Image image(size, size);
+    constexpr int kSamples = 3;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            skypaint::Rgb sum;
+            for (int sy = 0; sy < kSamples; ++sy) {
+                for (int sx = 0; sx < kSamples; ++sx) {
+                    const float u = (2.0f * (static_cast<float>(x) + (sx + 0.5f) / kSamples) / size - 1.0f) * spread;
+                    const float v = (1.0f - 2.0f * (static_cast<float>(y) + (sy + 0.5f) / kSamples) / size) * spread;
+                    const skypaint::Dir d{forward.x + u * right.x + v * up.x, forward.y + u * right.y + v * up.y,
+                                          forward.z + u * right.z + v * up.z};
+                    skypaint::Rgb c = painter.Colour(d);
+                    // Screen height of the land: gentle hills, and two round trees on them.
+                    const float px = (static_cast<float>(x) + (sx + 0.5f) / kSamples) / size;
+                    const float py = (static_cast<float>(y) + (sy + 0.5f) / kSamples) / size;
+                    const float hill = 0.78f + 0.035f * std::sin(px * 9.0f + 1.3f) + 0.02f * std::sin(px * 23.0f);
+                    const float treeA = std::hypot((px - 0.22f) * 1.0f, (py - 0.70f) * 0.9f);
+                    const float treeB = std::hypot((px - 0.80f) * 1.0f, (py - 0.72f) * 0.9f);
+                    if (py > hill) {
+                        c = skypaint::Mix(lit, shade, std::clamp((py - hill) * 4.0f, 0.0f, 1.0f));
+                    } else if (treeA < 0.085f || treeB < 0.065f || (std::fabs(px - 0.22f) < 0.012f && py > 0.7f) ||
+                               (std::fabs(px - 0.80f) < 0.01f && py > 0.72f)) {
+                        c = shade;
+                    }
+                    sum = skypaint::Add(sum, c, 1.0f / (kSamples * kSamples));
+                }
+            }
+            image.At(x, y) = skypaint::ToArgb(sum);
+        }
+    }
+    return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,6 +201,7 @@ int main(int argc, char** argv) {
         WriteDdsCube(data + "/envmap/" + look.name + "_env.dds", envFaces);
         WriteJpeg(data + "/envmap/" + look.name + "_env.jpg",
                   FromPixels(kReflectionSize, Scaled(painter.PaintReflection(kReflectionSize), top)), 92);
+        WriteJpeg(data + "/skybox/" + look.name + ".jpg", Swatch(painter, look, kSwatchSize), 92);
     }
 
     WriteTga(data + "/skybox/moon.tga", Moon(64));

@@ -3,9 +3,10 @@
 #include "platform/dialog/ToolTip.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "platform/dialog/Controls_local.h"
-#include "platform/window/Input.h"
 #include "platform/window/Paint.h"
 
 namespace dlg {
@@ -24,53 +25,91 @@ void PaintTip(HWND tip, gdi::DC& dc, const RECT& client) {
     gdi::DrawText(dc, GetWindowText(tip), text, gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_NOPREFIX);
 }
 
-constexpr UINT_PTR kPollTimer = 1;
-constexpr UINT kPollMs = 100;
-
-// The tool of a tip that follows one (ToolTip_SetTool).
-struct TipState {
-    HWND tool = nullptr;
+struct Tool {
+    HWND window = nullptr;
+    RECT rect{};
     std::string text;
-    POINT rest{-100000, -100000};  // where the pointer came to rest, screen
-    std::uint64_t restMs = 0;
-    bool polling = false;
+    bool wholeWindow = false;  // the rect is the window's client area, as it is now
 };
+
+// The tools and where the pointer is among them.
+struct TipState {
+    std::vector<Tool> tools;
+    int current = -1;         // the tool the pointer is in, -1 none
+    POINT last{};             // where the pointer was last seen in it, client
+    bool suppressed = false;  // a button or the time-out hid the current tool's tip
+    bool pending = false;     // the show timer runs
+    std::uint64_t shownAtMs = 0;
+};
+
+constexpr UINT_PTR kShowTimer = 1;
+constexpr UINT_PTR kPollTimer = 2;
+constexpr UINT kPollMs = 100;
+// How far below the pointer the box goes: under the arrow cursor, not on it.
+constexpr int kBelowPointer = 20;
 
 detail::StateMap<TipState>& States() {
     static detail::StateMap<TipState> map;
     return map;
 }
 
-bool PointerOnTool(const TipState& st, POINT screen) {
-    if (!IsWindow(st.tool) || !IsWindowVisible(st.tool)) return false;
-    RECT r{};
-    GetWindowRect(st.tool, &r);
-    return PtInRect(r, screen);
+RECT ToolRect(const Tool& tool) {
+    if (!tool.wholeWindow) return tool.rect;
+    RECT client{};
+    GetClientRect(tool.window, &client);
+    return client;
 }
 
-void StopPolling(HWND tip, TipState& st) {
-    if (st.polling) KillTimer(tip, kPollTimer);
-    st.polling = false;
+int ToolAt(const TipState& st, HWND window, POINT p) {
+    for (std::size_t i = 0; i < st.tools.size(); ++i) {
+        if (st.tools[i].window == window && PtInRect(ToolRect(st.tools[i]), p)) return static_cast<int>(i);
+    }
+    return -1;
 }
 
-// Every poll and every relayed move: hide off the tool, show after the pointer rested.
-void Follow(HWND tip, TipState& st) {
+// Whether the pointer is in the tool now, its window still shown.
+bool PointerInTool(const Tool& tool) {
+    if (!IsWindow(tool.window) || !IsWindowVisible(tool.window)) return false;
     POINT p{};
-    GetCursorPos(&p);
-    if (!PointerOnTool(st, p)) {
-        ToolTip_Hide(tip);
-        StopPolling(tip, st);
-        return;
-    }
-    const std::uint64_t now = GetMessageClockMs();
-    if (p.x != st.rest.x || p.y != st.rest.y) {
-        st.rest = p;
-        if (!ToolTip_IsShown(tip)) st.restMs = now;
-    }
-    if (!st.polling) st.polling = SetTimer(tip, kPollTimer, kPollMs) != 0;
-    if (!ToolTip_IsShown(tip) && !st.text.empty() && now - st.restMs >= static_cast<std::uint64_t>(kToolTipDelayMs)) {
-        // Below the pointer's arrow, so the tip does not sit under the pointer.
-        ToolTip_Show(tip, st.text, {p.x + 2, p.y + 20});
+    if (!GetCursorPos(&p)) return false;
+    ScreenToClient(tool.window, &p);
+    return PtInRect(ToolRect(tool), p);
+}
+
+void StartShowTimer(HWND tip, TipState& st) {
+    st.pending = SetTimer(tip, kShowTimer, kToolTipInitialMs) != 0;
+}
+
+void StopTimers(HWND tip, TipState& st) {
+    if (st.pending) KillTimer(tip, kShowTimer);
+    st.pending = false;
+    KillTimer(tip, kPollTimer);
+}
+
+void OnTipTimer(HWND tip, UINT_PTR id) {
+    TipState* st = States().Find(tip);
+    if (!st) return;
+    const bool valid = st->current >= 0 && st->current < static_cast<int>(st->tools.size());
+    if (id == kShowTimer) {
+        KillTimer(tip, kShowTimer);
+        st->pending = false;
+        if (!valid || st->suppressed || !PointerInTool(st->tools[st->current])) return;
+        POINT at{};
+        GetCursorPos(&at);
+        ToolTip_Show(tip, st->tools[st->current].text, {at.x, at.y + kBelowPointer});
+        st->shownAtMs = GetMessageClockMs();
+    } else if (id == kPollTimer) {
+        // The poll runs while the pointer is in a tool, shown or not: a window hears nothing
+        // of a pointer that leaves it, and the tool it left must count as left for the tip to
+        // come back when the pointer does.
+        if (!valid || !PointerInTool(st->tools[st->current])) {
+            st->current = -1;
+            StopTimers(tip, *st);
+            ToolTip_Hide(tip);
+        } else if (ToolTip_IsShown(tip) && GetMessageClockMs() - st->shownAtMs >= kToolTipAutoPopMs) {
+            st->suppressed = true;
+            ToolTip_Hide(tip);
+        }
     }
 }
 
@@ -90,8 +129,7 @@ LRESULT ToolTipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             ShowWindow(hwnd, SW_HIDE);
             return 0;
         case WM_TIMER:
-            if (wParam != kPollTimer) return DefWindowProc(hwnd, msg, wParam, lParam);
-            if (TipState* st = States().Find(hwnd)) Follow(hwnd, *st);
+            OnTipTimer(hwnd, static_cast<UINT_PTR>(wParam));
             return 0;
         default:
             return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -137,33 +175,67 @@ void ToolTip_Hide(HWND tip) {
 
 bool ToolTip_IsShown(HWND tip) { return IsWindow(tip) && IsWindowVisible(tip); }
 
-void ToolTip_SetTool(HWND tip, HWND tool, const std::string& text) {
+}  // namespace dlg
+
+namespace dlg {
+
+void ToolTip_AddTool(HWND tip, HWND window, const RECT& rect, const std::string& text) {
     if (!IsWindow(tip)) return;
-    TipState& st = States().Get(tip);
-    if (st.tool != tool || st.text != text) ToolTip_Hide(tip);
-    st.tool = tool;
-    st.text = text;
+    States().Get(tip).tools.push_back({window, rect, text, false});
 }
 
-void ToolTip_RelayEvent(HWND tip, UINT msg) {
+void ToolTip_SetTool(HWND tip, HWND window, const std::string& text) {
     if (!IsWindow(tip)) return;
     TipState& st = States().Get(tip);
-    switch (msg) {
-        case WM_MOUSEMOVE:
-            Follow(tip, st);
-            break;
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONUP:
-        case WM_RBUTTONDOWN:
-        case WM_RBUTTONUP:
-        case WM_MBUTTONDOWN:
-        case WM_MBUTTONUP:
-            // A press is the user acting on the tool: the tip goes and waits for a new rest.
-            ToolTip_Hide(tip);
-            st.restMs = GetMessageClockMs();
-            break;
-        default:
-            break;
+    for (std::size_t i = 0; i < st.tools.size(); ++i) {
+        Tool& tool = st.tools[i];
+        if (tool.window != window || !tool.wholeWindow) continue;
+        if (tool.text != text && st.current == static_cast<int>(i)) ToolTip_Hide(tip);
+        tool.text = text;
+        return;
+    }
+    st.tools.push_back({window, {}, text, true});
+}
+
+int ToolTip_GetToolCount(HWND tip) {
+    const TipState* st = IsWindow(tip) ? States().Find(tip) : nullptr;
+    return st ? static_cast<int>(st->tools.size()) : 0;
+}
+
+std::string ToolTip_ToolTextAt(HWND tip, HWND window, POINT client) {
+    const TipState* st = IsWindow(tip) ? States().Find(tip) : nullptr;
+    if (!st) return {};
+    const int i = ToolAt(*st, window, client);
+    return i < 0 ? std::string() : st->tools[i].text;
+}
+
+void ToolTip_RelayEvent(HWND tip, HWND window, UINT msg, LPARAM lParam) {
+    TipState* st = IsWindow(tip) ? States().Find(tip) : nullptr;
+    if (!st) return;
+    const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    if (msg == WM_MOUSEMOVE) {
+        const int tool = ToolAt(*st, window, p);
+        if (tool == st->current) {
+            // Still in the tool: a pointer that moves before its tip shows has not rested yet.
+            const bool moved = p.x != st->last.x || p.y != st->last.y;
+            st->last = p;
+            if (tool >= 0 && moved && st->pending) StartShowTimer(tip, *st);
+            return;
+        }
+        StopTimers(tip, *st);
+        ToolTip_Hide(tip);
+        st->current = tool;
+        st->last = p;
+        st->suppressed = false;
+        if (tool >= 0) {
+            StartShowTimer(tip, *st);
+            SetTimer(tip, kPollTimer, kPollMs);
+        }
+    } else if (msg >= WM_LBUTTONDOWN && msg <= WM_MBUTTONDBLCLK) {
+        if (st->pending) KillTimer(tip, kShowTimer);
+        st->pending = false;
+        ToolTip_Hide(tip);
+        if (st->current >= 0) st->suppressed = true;
     }
 }
 

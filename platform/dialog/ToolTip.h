@@ -4,6 +4,13 @@
 // shows near the pointer. It is a child window of the control's top-level window, stacked
 // above that window's other children and kept inside its client area, as the combo box's
 // drop-down list is. It takes no input: a pointer that reaches it hides it.
+//
+// A control either shows the tip itself (ToolTip_Show) or gives it tools: rectangles of its
+// client area, each with its text (TTM_ADDTOOL), and relays its mouse messages to the tip
+// (TTM_RELAYEVENT). The pointer resting in a tool for kToolTipInitialMs shows the tool's text
+// below the pointer (a move inside the tool starts the wait again); leaving the tool, a mouse
+// button or kToolTipAutoPopMs hide it again, and after a button or the time-out it stays hidden
+// until the pointer enters another tool or comes back to this one.
 
 #include <string>
 
@@ -27,12 +34,19 @@ void ToolTip_Hide(HWND tip);
 // Whether the tip is showing now.
 bool ToolTip_IsShown(HWND tip);
 
-// A tip that belongs to one tool: the whole of the window `tool`, with `text` (empty: no tip).
-// The tool hands the tip its mouse messages (ToolTip_RelayEvent); the tip shows below the
-// pointer once the pointer has rested on the tool for kToolTipDelayMs, and hides when the
-// pointer leaves the tool or a button is pressed.
-inline constexpr int kToolTipDelayMs = 500;
-void ToolTip_SetTool(HWND tip, HWND tool, const std::string& text);
-void ToolTip_RelayEvent(HWND tip, UINT msg);
+inline constexpr UINT kToolTipInitialMs = 500;
+inline constexpr UINT kToolTipAutoPopMs = 5000;
+// Adds a tool: `rect` in `window`'s client coordinates with its one-line text. A point in
+// two tools belongs to the first one added.
+void ToolTip_AddTool(HWND tip, HWND window, const RECT& rect, const std::string& text);
+// Gives `window` one tool over the whole of its client area, however the window is sized,
+// with `text` (empty: no tip); a second call changes its text.
+void ToolTip_SetTool(HWND tip, HWND window, const std::string& text);
+int ToolTip_GetToolCount(HWND tip);
+// The text of the tool that holds the point of `window`'s client area; empty when none does.
+std::string ToolTip_ToolTextAt(HWND tip, HWND window, POINT client);
+// A mouse message of `window` (WM_MOUSEMOVE, a button press or release; lParam the client
+// point) as the tip's tools need to know it. Other messages are ignored.
+void ToolTip_RelayEvent(HWND tip, HWND window, UINT msg, LPARAM lParam);
 
 }  // namespace dlg

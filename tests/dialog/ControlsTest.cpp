@@ -257,35 +257,63 @@ TEST_F(ControlsTest, BorderedControlsGetTheirBorderPainted) {
     EXPECT_EQ(client, (RECT{0, 0, 38, 18}));
 }
 
-// A tip that follows a tool shows once the pointer has rested on it, and goes when the pointer
-// leaves or a button is pressed.
-TEST_F(ControlsTest, AToolTipFollowingAToolShowsAfterARestAndGoesOnLeavingOrPressing) {
+// A tip over a whole window shows once the pointer has rested on it, goes when the pointer
+// leaves or a button is pressed, and after a press comes back only when the pointer does.
+TEST_F(ControlsTest, AToolTipOverAWholeWindowShowsAfterARestAndGoesOnLeavingOrPressing) {
     HWND tool = Make("Static", 43, 0, {20, 20, 120, 120});
     HWND tip = dlg::CreateToolTip(tool);
     ASSERT_NE(tip, nullptr);
     dlg::ToolTip_SetTool(tip, tool, "rock1");
+    EXPECT_EQ(dlg::ToolTip_ToolTextAt(tip, tool, {99, 99}), "rock1") << "the whole client area";
+    EXPECT_EQ(dlg::ToolTip_ToolTextAt(tip, tool, {100, 50}), "");
+    // The tip's own timers wake the wait: it waits on until the time is up.
     const auto rest = [&](int ms) {
-        WaitMessage(ms);
-        Pump();
+        const std::uint64_t until = GetMessageClockMs() + static_cast<std::uint64_t>(ms);
+        for (std::uint64_t now = GetMessageClockMs(); now < until; now = GetMessageClockMs()) {
+            WaitMessage(static_cast<int>(until - now));
+            Pump();
+        }
     };
-    MouseAt(parent, {60, 60});
-    dlg::ToolTip_RelayEvent(tip, WM_MOUSEMOVE);
+    // The static hands the tip nothing itself: the test relays as a tool's window does.
+    const auto enter = [&](POINT client) {
+        MouseAt(parent, {20 + client.x, 20 + client.y});
+        dlg::ToolTip_RelayEvent(tip, tool, WM_MOUSEMOVE, MAKELPARAM(client.x, client.y));
+    };
+    enter({40, 40});
     rest(100);
     EXPECT_FALSE(dlg::ToolTip_IsShown(tip)) << "not before the pointer rested";
-    for (int i = 0; i < 6; ++i) rest(100);
+    enter({45, 40});
+    rest(400);
+    EXPECT_FALSE(dlg::ToolTip_IsShown(tip)) << "a move starts the rest again";
+    rest(400);
     ASSERT_TRUE(dlg::ToolTip_IsShown(tip));
     EXPECT_EQ(GetWindowText(tip), "rock1");
 
-    dlg::ToolTip_RelayEvent(tip, WM_LBUTTONDOWN);
+    dlg::ToolTip_RelayEvent(tip, tool, WM_LBUTTONDOWN, MAKELPARAM(45, 40));
     EXPECT_FALSE(dlg::ToolTip_IsShown(tip));
-    for (int i = 0; i < 7; ++i) rest(100);
-    EXPECT_TRUE(dlg::ToolTip_IsShown(tip)) << "back after a new rest";
+    rest(700);
+    EXPECT_FALSE(dlg::ToolTip_IsShown(tip)) << "a press sends it away while the pointer stays";
+
+    // Leaving without a word to the tip (the static hears nothing outside itself), then back.
+    MouseAt(parent, {300, 200});
+    rest(200);
+    enter({40, 40});
+    rest(700);
+    EXPECT_TRUE(dlg::ToolTip_IsShown(tip)) << "back with the pointer";
 
     MouseAt(parent, {300, 200});
-    rest(100);
+    rest(200);
     EXPECT_FALSE(dlg::ToolTip_IsShown(tip)) << "the pointer left the tool";
-    for (int i = 0; i < 7; ++i) rest(100);
+    rest(700);
     EXPECT_FALSE(dlg::ToolTip_IsShown(tip));
+
+    // A new text hides the old one; the tool stays one.
+    enter({40, 40});
+    rest(700);
+    ASSERT_TRUE(dlg::ToolTip_IsShown(tip));
+    dlg::ToolTip_SetTool(tip, tool, "rock2");
+    EXPECT_FALSE(dlg::ToolTip_IsShown(tip));
+    EXPECT_EQ(dlg::ToolTip_GetToolCount(tip), 1);
 }
 
 TEST_F(ControlsTest, StaticsShowTheirTemplateImagesAndReportClicksWhenAsked) {

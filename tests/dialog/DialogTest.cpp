@@ -113,6 +113,85 @@ TEST(DialogTemplates, TheSettingsDialogsHaveTheirControls) {
     EXPECT_FALSE(DialogTemplate::FromResource(9999).has_value());
 }
 
+// The editing layer's settings and information dialogs: caption, size, help topic and the
+// controls their code addresses, with the texts the user reads.
+TEST(DialogTemplates, TheEditorsDialogsHaveTheirSizesHelpAndControls) {
+    struct Control {
+        int id;
+        const char* text;  // null: any
+    };
+    struct Dialog {
+        int id;
+        const char* caption;
+        int cx, cy, helpId;
+        std::vector<Control> controls;
+    };
+    const Dialog dialogs[] = {
+        {2068, "Environment settings", 287, 214, 83,
+         {{4230, "Time of day"}, {4100, "Realtime Walkthrough settings"}, {4228, "Sunrise"}, {4052, "Morning"},
+          {4053, "Noon"}, {4054, "Afternoon"}, {4055, "Sunset"}, {4056, "Evening"}, {4229, nullptr}, {4234, ""},
+          {4236, ""}, {4231, ""}, {4235, "High"}, {4237, "Medium"}, {4233, "100"}, {4232, ""}, {3, "Play"}, {4, "Stop"},
+          {1, "OK"}, {2, "Cancel"}, {9, "Help"}}},
+        {2082, "Program Settings", 251, 174, 84,
+         {{4247, "Unit of measurement"}, {4248, "3D Graphics"}, {4101, "Auto file save"}, {4238, "Metric"},
+          {4239, "English"}, {4243, "Hardware acceleration"},
+          {4246, "No compatible hardware accelerator found.\nUsing software renderer."}, {4260, "Hardware settings..."},
+          {4098, "Enabled"}, {4242, ""}, {4244, "Auto save every:"}, {4245, "minutes"}, {1, "OK"}, {2, "Cancel"}, {9, "Help"}}},
+        {2016, "Realtime Walkthrough Settings", 234, 162, 288,
+         {{4205, "Camera control"}, {4100, "Display options"}, {4051, "Manual (using mouse and keyboard)"},
+          {4050, "Automatic (using realtime camera)"}, {4065, "Camera name:"}, {4064, ""},
+          {4052, "Invert (moving mouse forward looks down)"}, {4262, ""}, {4263, nullptr}, {4258, ""}, {4259, nullptr},
+          {1, "OK"}, {2, "Cancel"}, {9, "Help"}}},
+        {2019, "Snap and grid settings", 240, 103, 81,
+         {{4097, "Angle"}, {4073, "Grid"}, {4072, "Angle snap enabled"}, {4070, ""}, {4102, "Show grid (top-down view only)"},
+          {4074, "Grid snap enabled"}, {4071, ""}, {1, "OK"}, {2, "Cancel"}, {9, "Help"}}},
+        {2015, "Terrain material", 234, 81, 82, {{4099, "Material"}, {4067, ""}, {1, "OK"}, {2, "Cancel"}, {9, "Help"}}},
+        {2022, "Show/hide objects", 385, 185, 553,
+         {{4200, "Building"}, {4201, "Terrain"}, {4202, "Landscape"}, {4203, "Tarnwick"}, {4204, "Utilities"},
+          {4100, "Show all"}, {4101, "Hide all"}, {4108, "Houses"}, {4134, "House lights"}, {4133, "Rock borders"},
+          {4130, "Realtime cameras"}, {4131, "Lot boundaries"}, {4128, "Text"}, {1, "OK"}, {2, "Cancel"}, {9, "Help"}}},
+        {2024, "Edit text", 241, 126, 157, {{4090, ""}, {1, "OK"}, {2, "Cancel"}, {9, "Help"}}},
+        {2145, "", -1, -1, 103, {}},
+        {2150, "About Korvane Tarnwick Studio", 327, 214, 0, {{1, "OK"}, {4270, "Version"}}},
+    };
+    for (const Dialog& d : dialogs) {
+        auto t = DialogTemplate::FromResource(d.id);
+        ASSERT_TRUE(t.has_value()) << d.id;
+        EXPECT_EQ(t->caption, d.caption) << d.id;
+        if (d.cx >= 0) {
+            EXPECT_EQ((std::vector<int>{t->cx, t->cy}), (std::vector<int>{d.cx, d.cy})) << d.id;
+        }
+        EXPECT_EQ(t->helpId, d.helpId) << d.id;
+        for (const Control& c : d.controls) {
+            const DialogItemTemplate* item = t->Item(c.id);
+            ASSERT_NE(item, nullptr) << d.id << ": " << c.id;
+            if (c.text) {
+                EXPECT_EQ(item->text, c.text) << d.id << ": " << c.id;
+            }
+        }
+    }
+    // The welcome picture has no caption and no controls; the places the code fills.
+    const auto welcome = DialogTemplate::FromResource(2145);
+    EXPECT_TRUE(welcome->items.empty());
+    EXPECT_EQ(welcome->style & WS_CAPTION, 0u);
+    auto place = [](int dialog, int control) {
+        const auto t = DialogTemplate::FromResource(dialog);
+        const DialogItemTemplate* item = t->Item(control);
+        return item ? std::vector<int>{item->x, item->y, item->cx, item->cy} : std::vector<int>{};
+    };
+    EXPECT_EQ(place(2150, 1), (std::vector<int>{139, 171, 50, 16}));
+    EXPECT_EQ(place(2150, 4270), (std::vector<int>{4, 202, 56, 8}));
+    EXPECT_EQ(place(2068, 4229), (std::vector<int>{82, 14, 91, 85}));
+    EXPECT_EQ(place(2015, 4067), (std::vector<int>{84, 15, 65, 55}));
+    // Enter in the text dialog's edit starts a new line instead of pressing OK.
+    const auto textDialog = DialogTemplate::FromResource(2024);
+    ASSERT_TRUE(textDialog.has_value());
+    const DialogItemTemplate* text = textDialog->Item(4090);
+    ASSERT_NE(text, nullptr);
+    const std::uint32_t lines = dlg::ES_MULTILINE | dlg::ES_WANTRETURN | dlg::ES_AUTOVSCROLL | wnd::WS_VSCROLL;
+    EXPECT_EQ(text->style & lines, lines);
+}
+
 TEST(DialogUnits, MapToPixelsWithTheOriginalsRounding) {
     const SIZE units{7, 14};
     EXPECT_EQ(dlg::MapDialogRect({0, 0, 4, 8}, units), (RECT{0, 0, 7, 14}));

@@ -103,15 +103,7 @@ protected:
         wnd::events::Key(virtualKey, down);
         stage.Tick();
     }
-    wnd::RECT ClientRectInFrame(wnd::HWND child) const {
-        wnd::RECT r;
-        wnd::GetWindowRect(child, &r);
-        wnd::POINT topLeft{r.left, r.top};
-        wnd::POINT bottomRight{r.right, r.bottom};
-        wnd::ScreenToClient(frame, &topLeft);
-        wnd::ScreenToClient(frame, &bottomRight);
-        return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-    }
+    wnd::RECT ClientRectInFrame(wnd::HWND child) const { return stage.StageRect(child); }
     // Selects the scene's first object of the class with the selection tool active and answers
     // the plain property panel the frame then shows for it (null when it shows none).
     PropDlg* SelectFirstOf(int classKey, Object*& selected) {

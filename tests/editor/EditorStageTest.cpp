@@ -13,6 +13,8 @@
 #include "tests/editor/EditorStageSupport.h"
 #include "tests/support/FrameCapture.h"
 #include "tools/SelectTool.h"
+#include "ui/bars/ButtonBar.h"
+#include "ui/bars/TabBar.h"
 #include "ui/props/NumberWidgets.h"
 #include "ui/props/PropDlg.h"
 
@@ -43,15 +45,16 @@ TEST_P(EditorStageTest, TheFrameShowsThePackageSceneWithTheEditingLayoutAt1024By
         }
     }
 
-    // The view fills the frame inside its margins but for the column of the property panel,
-    // which shows the empty panel while nothing is selected (the bars join the layout).
+    // The view lies inside the editing layout's bars, left of the property panel's column,
+    // which shows the empty panel while nothing is selected (FrameBarsTest has where each goes).
     wnd::RECT client;
     wnd::GetClientRect(frame, &client);
     const wnd::RECT view = ClientRectInFrame(gView->GetHwnd());
-    EXPECT_EQ(view.left, AppWin::kMargin);
-    EXPECT_EQ(view.top, AppWin::kMargin);
+    EXPECT_EQ(view.left, ClientRectInFrame(gAppWin->ToolBar()->GetHwnd()).right + AppWin::kMargin);
     EXPECT_EQ(view.right, client.right - AppWin::kPanelWidth - AppWin::kMargin);
-    EXPECT_EQ(view.bottom, client.bottom - AppWin::kMargin);
+    EXPECT_EQ(view.bottom, ClientRectInFrame(gAppWin->ViewTabs()->GetHwnd()).top);
+    EXPECT_GT(wnd::RectWidth(view), wnd::RectWidth(client) / 2);
+    EXPECT_GT(wnd::RectHeight(view), wnd::RectHeight(client) / 2);
     ASSERT_NE(gAppWin->GetPropDlg(), nullptr);
     EXPECT_TRUE(gAppWin->GetPropDlg()->IsEmpty());
     EXPECT_TRUE(wnd::IsWindowVisible(gAppWin->GetPropDlg()->GetHwnd()));

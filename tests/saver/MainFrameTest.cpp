@@ -18,6 +18,7 @@
 #include "render/Viewport.h"
 #include "tests/saver/SaverTestSupport.h"
 #include "tests/support/TestPanel.h"
+#include "ui/bars/ButtonBar.h"
 #include "ui/props/PropDlg.h"
 #include "ui/props/PropPanelHost.h"
 
@@ -409,14 +410,18 @@ TEST_F(MainFrameTest, TheFrameKeepsAnEmptyPanelAndShowsObjectAndMixedPanels) {
     EXPECT_FALSE(treePanel->IsDefaultsPanel());
     EXPECT_EQ(treePanel->ClassKey(), kClassTree);
     EXPECT_EQ(gAppWin->PanelHelpId(), 635);
-    // At the frame's right: a 227-pixel column inset 8 from the edges, shown.
-    wnd::RECT client, placed;
+    // At the frame's right: a 227-pixel column inset 8 from the edges and from the category
+    // bars above it, shown.
+    wnd::RECT client, placed, bar;
     wnd::GetClientRect(frame, &client);
     wnd::GetWindowRect(treePanel->GetHwnd(), &placed);
+    wnd::GetWindowRect(gAppWin->CategoryBar(0)->GetHwnd(), &bar);
     wnd::POINT corner{placed.left, placed.top};
+    wnd::POINT barFoot{bar.left, bar.bottom};
     wnd::ScreenToClient(frame, &corner);
+    wnd::ScreenToClient(frame, &barFoot);
     EXPECT_EQ(corner.x, client.right - AppWin::kPanelWidth + AppWin::kMargin);
-    EXPECT_EQ(corner.y, AppWin::kMargin);
+    EXPECT_EQ(corner.y, barFoot.y + AppWin::kMargin);
     EXPECT_EQ(wnd::RectWidth(placed), PropDlg::kWidth);
     EXPECT_NE(wnd::GetWindowLongPtr(treePanel->GetHwnd(), wnd::GWL_STYLE) & wnd::WS_VISIBLE, 0);
     // The title's class icon comes from the frame's tool strip.

@@ -2,7 +2,7 @@
 
 // The sound tests' ground: WAV images built in code, a data store holding them (with a default
 // sound), the log captured, and OpenAL Soft's "wave" backend writing everything the mixer
-// plays into a file of this test process (see SoundTestSupport.cpp), read back as samples.
+// plays into a file of this test process (tests/support/WaveRecording.h), read back as samples.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "app/math/Vec3.h"
 #include "program/HeadlessProgram.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WaveRecording.h"
 
 class SoundSystem;
 
@@ -43,22 +44,10 @@ std::string Wav16(const std::vector<std::int16_t>& samples, int channels = 1, in
 std::vector<std::int16_t> Tone(float seconds, float hz = 441.0f, int amplitude = 12000, int channels = 1,
                                float rightScale = 1.0f);
 
-// What the mixer wrote while the device was open: stereo frames at the mixer's rate.
-struct Recording {
-    std::vector<std::int16_t> left;
-    std::vector<std::int16_t> right;
-
-    std::size_t Frames() const { return left.size(); }
-    // First and one past the last frame with any non-zero sample; {0, 0} when all silent.
-    std::pair<std::size_t, std::size_t> Span() const;
-    bool Silent() const { return Span().second == 0; }
-    // Root mean square over frames [from, to) of one channel (0 left, 1 right) or both (2).
-    double Rms(std::size_t from, std::size_t to, int channel = 2) const;
-};
-
-// The file the wave backend writes; read it only while no device is open.
-const std::string& WaveOutputPath();
-Recording ReadWaveOutput();
+// The wave backend's recording (tests/support/WaveRecording.h).
+using testsupport::ReadWaveOutput;
+using testsupport::Recording;
+using testsupport::WaveOutputPath;
 
 // The log of one test, written to a file of its own.
 class CapturedLog {

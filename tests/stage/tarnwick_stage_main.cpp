@@ -8,7 +8,8 @@
 //                    [--package <tksaver.dat>] [--seconds <n>]
 //                    [--select <Class>] [--tool <Class>] [--drag <x0> <y0> <x1> <y1>]
 //                    [--drag-selected <dx> <dy>]
-//                    [--art-browser <kind> <folder> [--art-current <file>]]
+//                    [--art-browser <kind> <folder> [--art-current <file>]] [--dialog <name>]
+//                    [--click <x>,<y>]... [--hover <x>,<y>]
 //
 // It starts the program as saver mode does, stops before the saver run, shows the main frame
 // at 1024 x 768 with the package scene open (the default scene unless --scene names another;
@@ -21,13 +22,24 @@
 // point and moves to the other, and --drag-selected does the same from the middle of the
 // selected object by (dx, dy), the button held down in both while the frames run.
 //
+// Each --click is a left click at that point of the frame's client area, in order, once the
+// scene is open; --hover then leaves the pointer resting at its point (a button's hover look and
+// tool tip).
+//
 // --art-browser opens the art browser over the frame first, on a package folder
 // (the rock models' folder, say) for files of one kind (0 images, 3 models, 9 fence styles),
 // and prints the file chosen.
+//
+// --dialog opens one of the editor's dialogs over the frame (environment, program, realtime,
+// snap, terrain, showhide, intro, about, text) and runs it until it is closed or the seconds are
+// over.
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <strings.h>
 
@@ -35,12 +47,21 @@
 #include "app/Object.h"
 #include "app/Scene.h"
 #include "app/math/Clock.h"
+#include "editor/dialogs/EnvironmentSettings.h"
+#include "editor/dialogs/ProgramSettings.h"
+#include "editor/dialogs/RealtimeSettings.h"
+#include "editor/dialogs/TerrainSettings.h"
 #include "platform/system/Sleep.h"
 #include "platform/window/WindowEvents.h"
 #include "program/AppWin.h"
 #include "program/HeadlessProgram.h"
 #include "render/View.h"
 #include "ui/art/ArtBrowser.h"
+#include "ui/dialogs/AboutBox.h"
+#include "ui/dialogs/IntroDlg.h"
+#include "ui/dialogs/ShowHideDlg.h"
+#include "ui/dialogs/SnapSettings.h"
+#include "ui/dialogs/TextDlg.h"
 
 namespace {
 
@@ -50,7 +71,9 @@ int Usage() {
                  "                      [--package <tksaver.dat>] [--seconds <n>]\n"
                  "                      [--select <Class>] [--tool <Class>] [--drag <x0> <y0> <x1> <y1>]\n"
                  "                      [--drag-selected <dx> <dy>]\n"
-                 "                      [--art-browser <kind> <folder> [--art-current <file>]]\n");
+                 "                      [--art-browser <kind> <folder> [--art-current <file>]] [--dialog <name>]\n"
+                 "                      [--click <x>,<y>]... [--hover <x>,<y>]\n"
+                 "       dialogs: environment program realtime snap terrain showhide intro about text\n");
     return 2;
 }
 
@@ -115,6 +138,43 @@ void ShowTools(HeadlessProgram& stage, const ToolShot& shot) {
     }
 }
 
+std::unique_ptr<dlg::Dialog> MakeDialog(const std::string& name, wnd::HWND frame) {
+    if (name == "environment") return std::make_unique<EnvironmentSettings>(frame);
+    if (name == "program") return std::make_unique<ProgramSettings>(frame);
+    if (name == "realtime") return std::make_unique<RealtimeSettings>(frame);
+    if (name == "snap") return std::make_unique<SnapSettings>(frame);
+    if (name == "terrain") return std::make_unique<TerrainSettings>(frame);
+    if (name == "showhide") return std::make_unique<ShowHideDlg>(frame);
+    if (name == "intro") return std::make_unique<IntroDlg>(frame);
+    if (name == "about") return std::make_unique<AboutBox>(frame);
+    if (name == "text") return std::make_unique<TextDlg>(frame, "Tranquil Garden\nFerns by the pond");
+    return nullptr;
+}
+
+// Runs the dialog over the frame until it is closed, or ends it when the seconds are over.
+void RunDialog(HeadlessProgram& stage, dlg::Dialog& dialog, double seconds, std::uint32_t start) {
+    if (seconds >= 0.0) {
+        dlg::SetModalHookForTesting([&](dlg::Dialog& shown) {
+            if (&shown != &dialog) return;
+            while (!shown.Ended() && GetTimeMs() - start < static_cast<std::uint32_t>(seconds * 1000.0)) {
+                stage.Pump();
+                platform::SleepMs(10);
+            }
+            if (!shown.Ended()) shown.EndDialog(wnd::IDCANCEL);
+        });
+    }
+    const int result = dialog.DoModal();
+    dlg::SetModalHookForTesting({});
+    std::printf("tarnwick_stage: the dialog ended with %d\n", result);
+}
+
+std::optional<wnd::POINT> ParsePoint(const char* text) {
+    int x = 0, y = 0;
+    char end = 0;
+    if (std::sscanf(text, "%d,%d%c", &x, &y, &end) != 2) return std::nullopt;
+    return wnd::POINT{x, y};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,6 +186,9 @@ int main(int argc, char** argv) {
     int artKind = -1;
     std::string artFolder;
     std::string artCurrent;
+    std::string dialogName;
+    std::vector<wnd::POINT> clicks;
+    std::optional<wnd::POINT> hover;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -162,6 +225,16 @@ int main(int argc, char** argv) {
             artFolder = argv[++i];
         } else if (arg == "--art-current" && hasValue) {
             artCurrent = argv[++i];
+        } else if (arg == "--dialog" && hasValue) {
+            dialogName = argv[++i];
+        } else if ((arg == "--click" || arg == "--hover") && hasValue) {
+            const std::optional<wnd::POINT> p = ParsePoint(argv[++i]);
+            if (!p) return Usage();
+            if (arg == "--click") {
+                clicks.push_back(*p);
+            } else {
+                hover = p;
+            }
         } else {
             return Usage();
         }
@@ -179,16 +252,40 @@ int main(int argc, char** argv) {
         return 1;
     }
     ShowTools(stage, shot);
+    const wnd::HWND frame = stage.StageFrame();
+    for (const wnd::POINT& p : clicks) {
+        wnd::events::MouseMove(frame, p.x, p.y);
+        wnd::events::MouseButtonEvent(frame, p.x, p.y, wnd::events::MouseButton::Left, true);
+        wnd::events::MouseButtonEvent(frame, p.x, p.y, wnd::events::MouseButton::Left, false);
+        stage.Tick();
+    }
+    if (hover) {
+        // Twice: a window holding the capture from the clicks (a tab the pointer was over) takes
+        // the first move and lets go.
+        for (int i = 0; i < 2; ++i) {
+            wnd::events::MouseMove(frame, hover->x, hover->y);
+            stage.Pump();
+        }
+    }
     if (artKind >= 0) {
         stage.Tick();
         std::string chosen;
-        if (BrowseArt(stage.StageFrame(), artKind, artCurrent, artFolder, chosen)) {
+        if (BrowseArt(frame, artKind, artCurrent, artFolder, chosen)) {
             std::printf("tarnwick_stage: chose %s\n", chosen.c_str());
         } else {
             std::printf("tarnwick_stage: chose nothing\n");
         }
     }
     const std::uint32_t start = GetTimeMs();
+    if (!dialogName.empty()) {
+        std::unique_ptr<dlg::Dialog> dialog = MakeDialog(dialogName, stage.StageFrame());
+        if (!dialog) {
+            stage.End();
+            return Usage();
+        }
+        stage.Tick();
+        RunDialog(stage, *dialog, seconds, start);
+    }
     while (stage.StageFrame() && !stage.QuitPosted()) {
         if (seconds >= 0.0 && GetTimeMs() - start >= static_cast<std::uint32_t>(seconds * 1000.0)) break;
         stage.Tick();

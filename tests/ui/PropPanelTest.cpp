@@ -68,16 +68,16 @@ TEST(PropWidgetRules, ColoursReadUnsignedAndTextsSummarise) {
 }
 
 TEST(PropWidgetRules, TheTextDialogKeepsLineEndsAndItsLimit) {
-    EXPECT_EQ(TextDlg::ToEdit("a\nb"), "a\r\nb");
-    EXPECT_EQ(TextDlg::FromEdit("a\r\nb\r\n"), "a\nb\n");
-    EXPECT_EQ(TextDlg::ToEdit(std::string(5000, 'x')).size(), 4095u);
-    EXPECT_EQ(TextDlg::FromEdit(std::string(5000, 'x')).size(), 4095u);
+    EXPECT_EQ(TextDlg::ToEditText("a\nb"), "a\r\nb");
+    EXPECT_EQ(TextDlg::FromEditText("a\r\nb\r\n"), "a\nb\n");
+    EXPECT_EQ(TextDlg::ToEditText(std::string(5000, 'x')).size(), 4095u);
+    EXPECT_EQ(TextDlg::FromEditText(std::string(5000, 'x')).size(), 4095u);
     // The conversion stops when the edit is full: a line end that would not fit is left out.
     const std::string edge = std::string(4094, 'x') + "\n";
-    EXPECT_EQ(TextDlg::ToEdit(edge), std::string(4094, 'x'));
+    EXPECT_EQ(TextDlg::ToEditText(edge), std::string(4094, 'x'));
     // A character is never cut in half.
     const std::string wide = std::string(4094, 'x') + "\xC3\xA9";
-    EXPECT_EQ(TextDlg::ToEdit(wide), std::string(4094, 'x'));
+    EXPECT_EQ(TextDlg::ToEditText(wide), std::string(4094, 'x'));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -448,7 +448,7 @@ TEST_F(PanelTest, ATwoLineTextShowsItsFirstLineAndTheDialogEditsTheWhole) {
         Pump();
         EXPECT_EQ(d.TemplateId(), TextDlg::kTemplate);
         EXPECT_EQ(d.HelpId(), 157);
-        EXPECT_EQ(GetWindowText(d.GetDlgItem(TextDlg::kEditId)), "first line\r\nsecond line");
+        EXPECT_EQ(GetWindowText(d.GetDlgItem(TextDlg::kEdit)), "first line\r\nsecond line");
         Click(d.GetDlgItem(wnd::IDOK));
     });
     Click(Item(kNote, TextGroup::kButtonId));
@@ -456,7 +456,7 @@ TEST_F(PanelTest, ATwoLineTextShowsItsFirstLineAndTheDialogEditsTheWhole) {
     // An edit in the dialog comes back with "\n" line ends; the static opens it too.
     dlg::SetModalHookForTesting([&](dlg::Dialog& d) {
         Pump();
-        SetWindowText(d.GetDlgItem(TextDlg::kEditId), "one\r\ntwo\r\nthree");
+        SetWindowText(d.GetDlgItem(TextDlg::kEdit), "one\r\ntwo\r\nthree");
         Click(d.GetDlgItem(wnd::IDOK));
     });
     Click(Item(kNote, TextGroup::kStaticId));

@@ -139,16 +139,16 @@ void ThumbButton::Clicked() {
 LRESULT ThumbButton::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_MOUSEMOVE:
-            dlg::ToolTip_RelayEvent(mToolTip, msg);
+            dlg::ToolTip_RelayEvent(mToolTip, GetHwnd(), msg, lParam);
             return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
-            dlg::ToolTip_RelayEvent(mToolTip, WM_LBUTTONDOWN);
+            dlg::ToolTip_RelayEvent(mToolTip, GetHwnd(), msg, lParam);
             mPressed = true;
             SetCapture(GetHwnd());
             return 0;
         case WM_LBUTTONUP: {
-            dlg::ToolTip_RelayEvent(mToolTip, msg);
+            dlg::ToolTip_RelayEvent(mToolTip, GetHwnd(), msg, lParam);
             if (!mPressed) return 0;
             mPressed = false;
             ReleaseCapture();

@@ -29,6 +29,9 @@ void SkinnedDialog::SkinTemplateControls(std::initializer_list<int> valueLabels)
                 case dlg::BS_AUTORADIOBUTTON: control = std::make_unique<SkinRadio>(); break;
                 default: break;
             }
+        } else if (item.className == "Edit") {
+            // A multi-line edit (a text editor's page) keeps the standard look.
+            if (!(item.style & dlg::ES_MULTILINE)) control = std::make_unique<SkinEdit>();
         } else if (item.className == "Static") {
             for (int id : valueLabels) {
                 if (id == item.id) control = std::make_unique<SkinStatic>();

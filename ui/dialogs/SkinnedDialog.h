@@ -25,8 +25,8 @@ protected:
     // Sends gAppFont and gSmallIcon to the dialog.
     void ApplyInterfaceLook();
     // Group boxes become narrow frames, push buttons skinned buttons, check boxes and radio
-    // buttons skinned ones, and the labels listed skinned statics; other statics, edits and
-    // combo boxes stay standard controls.
+    // buttons skinned ones, single-line edits skinned edits and the labels listed skinned
+    // statics; other statics, multi-line edits and combo boxes stay standard controls.
     void SkinTemplateControls(std::initializer_list<int> valueLabels = {});
     // A clamped skinned slider in place of trackbar `id`.
     SkinSlider* ReplaceSlider(int id, int maximum);
