@@ -23,7 +23,7 @@ protected:
         setenv("ALSOFT_DRIVERS", "null", 0);
         wnd::SetMessageBoxHook([this](const std::string& text, const std::string&, unsigned) {
             prompts.push_back(text);
-            return IDOK;
+            return wnd::IDOK;
         });
     }
     void TearDown() override {

@@ -10,7 +10,7 @@ using namespace wnd;
 
 namespace {
 
-constexpr const char* kClass = "ButtonBar";
+constexpr const char* kButtonBarClass = "ButtonBar";
 
 }  // namespace
 
@@ -51,8 +51,8 @@ ButtonBar::ButtonBar(HWND parent, const std::vector<ButtonBarItem>& items, const
     const int d = gCharWidth * 2 / 4, e = 2 * d;
     const int n = static_cast<int>(items.size());
     const SIZE size = vertical ? SIZE{w + e, d + n * (b + d)} : SIZE{d + n * (d + w), b + e};
-    RegisterSkinClass(kClass, CS_HREDRAW | CS_VREDRAW);
-    if (!Create(0, kClass, "", WS_CHILD | WS_CLIPSIBLINGS, {origin.x, origin.y, origin.x + size.cx, origin.y + size.cy},
+    RegisterSkinClass(kButtonBarClass, CS_HREDRAW | CS_VREDRAW);
+    if (!Create(0, kButtonBarClass, "", WS_CHILD | WS_CLIPSIBLINGS, {origin.x, origin.y, origin.x + size.cx, origin.y + size.cy},
                 parent, 0)) {
         Fatal("Error creating status bar");
         return;

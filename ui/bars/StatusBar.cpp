@@ -14,14 +14,14 @@ using namespace wnd;
 
 namespace {
 
-constexpr const char* kClass = "StatusBar";
+constexpr const char* kStatusBarClass = "StatusBar";
 
 }  // namespace
 
 StatusBar::StatusBar(HWND frame) {
-    RegisterSkinClass(kClass, CS_HREDRAW | CS_VREDRAW);
+    RegisterSkinClass(kStatusBarClass, CS_HREDRAW | CS_VREDRAW);
     dlg::RegisterStandardControls();
-    if (!Create(0, kClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, {0, 0, 0, 0}, frame, 0)) {
+    if (!Create(0, kStatusBarClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, {0, 0, 0, 0}, frame, 0)) {
         Fatal("Error creating status bar");
         return;
     }

@@ -15,7 +15,7 @@ constexpr int kFirstTabX = 4;
 constexpr int kTabSpacing = 1;
 constexpr int kSelectedShift = 3;
 constexpr int kTextDrop = 2;
-constexpr const char* kClass = "TabBar";
+constexpr const char* kTabBarClass = "TabBar";
 
 }  // namespace
 
@@ -27,8 +27,8 @@ TabBar::TabBar(HWND parent, int firstId, int count, int normalImage, int selecte
         const int left = kFirstTabX + i * (w + kTabSpacing);
         mItems.push_back({firstId + i, ResourceStringFirstLine(firstId + i), {left, 0, left + w, h}});
     }
-    RegisterSkinClass(kClass, CS_HREDRAW | CS_VREDRAW);
-    if (!Create(0, kClass, "", WS_CHILD | WS_CLIPSIBLINGS, {0, 0, (w + kTabSpacing) * count, h}, parent, 0)) {
+    RegisterSkinClass(kTabBarClass, CS_HREDRAW | CS_VREDRAW);
+    if (!Create(0, kTabBarClass, "", WS_CHILD | WS_CLIPSIBLINGS, {0, 0, (w + kTabSpacing) * count, h}, parent, 0)) {
         Fatal("Error creating status bar");
     }
 }
