@@ -203,7 +203,8 @@ TEST_P(EditToolsStageTest, ThePointToolsMoveTurnAndScaleAnOutlinesPoints) {
     stage.Tick();
     EXPECT_TRUE(SameText(SceneText(*gScene), before));
 
-    // Every point turned by pi about the middle of their box: 300 pixels to the left.
+    // Every point turned by pi about the middle of their box: 300 pixels to the left, or to the
+    // right where the view has no room on the left (a half turn either way).
     std::vector<Vec3> points;
     BoundingBox box;
     for (int i = 0; i < region->GetPointCount(); ++i) {
@@ -213,9 +214,11 @@ TEST_P(EditToolsStageTest, ThePointToolsMoveTurnAndScaleAnOutlinesPoints) {
     }
     ASSERT_NE(gScene->SetTool(kClassSubRotateTool), nullptr);
     const CPoint corner = Screen(points[0]);
-    ASSERT_GE(corner.x, 310);
+    const int step = corner.x >= 310 ? -300 : 300;
+    ASSERT_LE(corner.x + step, wnd::RectWidth(viewportRect) - 10);
+    ASSERT_GE(corner.x + step, 10);
     undo = UndoCount();
-    Drag(corner, CPoint{corner.x - 300, corner.y}, 10);
+    Drag(corner, CPoint{corner.x + step, corner.y}, 10);
     // Over the ground: x and z turn, the outline keeps its points on the terrain.
     const Vec3 c = box.Center();
     for (size_t i = 0; i < points.size(); ++i) {

@@ -186,10 +186,11 @@ TEST_P(FrameBarsOnDevicesTest, TheBarsPanelAndViewTakeTheirPlacesAroundTheView) 
     EXPECT_TRUE(gAppWin->ToolBar()->Vertical());
     for (int i = 0; i < AppWin::kCategoryCount; ++i) EXPECT_NE(gAppWin->CategoryBar(i)->ToolTip(), nullptr) << i;
     EXPECT_NE(gAppWin->ToolBar()->ToolTip(), nullptr);
-    // The status bar tells the hint of the tool, and "Ready" without one (this build has no
-    // move tool for the new document to take).
-    EXPECT_EQ(gScene->CurrentTool(), nullptr);
-    EXPECT_EQ(gAppWin->GetStatusBar()->GetText(), "Ready");
+    // The status bar tells the hint of the tool the opened scene took (the move tool).
+    ASSERT_NE(gScene->CurrentTool(), nullptr);
+    EXPECT_EQ(gScene->CurrentTool()->GetCommandId(), 1300);
+    EXPECT_EQ(gAppWin->GetStatusBar()->GetText(),
+              "Left-click to select an object and drag to Move. Hold SHIFT to select multiple.");
 }
 
 TEST_P(FrameBarsOnDevicesTest, AClickOnACategoryTabShowsThatCategorysBarAlone) {
