@@ -17,8 +17,9 @@ using testsupport::ChildProcess;
 using testsupport::VirtualDisplay;
 
 constexpr const char* kDefault = "Tranquil Garden Sunrise";
-// Generous: each end must come within two seconds; this only bounds a broken run.
-constexpr int kEndWaitMs = 10000;
+// Generous: each end must come within the stop bound (two seconds, longer under the sanitizers);
+// this only bounds a broken run.
+constexpr int kEndWaitMs = 30000;
 
 class ProcessEndTest : public ::testing::Test {
 protected:
