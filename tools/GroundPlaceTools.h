@@ -50,7 +50,7 @@ public:
     static constexpr int sClassKey = Placement::kInfo.toolKey;
     GroundPlaceTool(int index, std::uint32_t magic) : GroundPreviewTool(index, magic, Placement::kInfo) {}
     bool IsKindOf(int classKey) const override {
-        return classKey == Placement::kFamilyKey || GroundPreviewTool::IsKindOf(classKey);
+        return (Placement::kFamilyKey > 0 && classKey == Placement::kFamilyKey) || GroundPreviewTool::IsKindOf(classKey);
     }
     void PlacePreview(const Vec3& point) override;
 };

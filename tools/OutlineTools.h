@@ -68,7 +68,7 @@ public:
     static constexpr int sClassKey = Outline::kInfo.toolKey;
     OutlineTool(int index, std::uint32_t magic) : AddShapeTool(index, magic, Outline::kInfo) {}
     bool IsKindOf(int classKey) const override {
-        return classKey == Outline::kFamilyKey || AddShapeTool::IsKindOf(classKey);
+        return (Outline::kFamilyKey > 0 && classKey == Outline::kFamilyKey) || AddShapeTool::IsKindOf(classKey);
     }
     void Finish(bool closed) override;
     void BuildOutline(const std::vector<Vec3>& points, std::vector<Vec3>& out) override;

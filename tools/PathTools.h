@@ -59,7 +59,9 @@ class PathTool final : public PathDrawTool {
 public:
     static constexpr int sClassKey = Kind::kInfo.toolKey;
     PathTool(int index, std::uint32_t magic) : PathDrawTool(index, magic, Kind::kInfo) {}
-    bool IsKindOf(int classKey) const override { return classKey == Kind::kFamilyKey || PathDrawTool::IsKindOf(classKey); }
+    bool IsKindOf(int classKey) const override {
+        return (Kind::kFamilyKey > 0 && classKey == Kind::kFamilyKey) || PathDrawTool::IsKindOf(classKey);
+    }
     Object* Finish() override;
     float GetDefaultWidth() const override;
     float GetDefaultCorner() const override;

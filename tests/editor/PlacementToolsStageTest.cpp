@@ -348,6 +348,31 @@ TEST_P(PlacementToolsStageTest, TheReleasesThatStartADollyAddNoPointAndFinishNot
     }
 }
 
+TEST_P(PlacementToolsStageTest, AReleaseAfterEnterFinishedDuringItsPressAddsNoPoint) {
+    Frame(Gesture::kOutline);
+    const std::set<Object*> before = Objects();
+    ASSERT_NE(gScene->SetTool(kClassAddFenceTool), nullptr);
+    auto* tool = Current<AddShapeTool>();
+    ASSERT_NE(tool, nullptr);
+    stage.Tick();
+    ClickAt(Ground(-80, -60));
+    ClickAt(Ground(80, -60));
+    // CTRL keeps the tool, so that the release reaches it.
+    const CPoint at = Ground(80, 60);
+    Button(MouseButton::Right, at.x, at.y, true);
+    Key(wnd::VK_CONTROL, true);
+    Key(wnd::VK_RETURN, true);
+    ASSERT_EQ(Added(before).size(), 1u);
+    Button(MouseButton::Right, at.x, at.y, false);
+    Key(wnd::VK_CONTROL, false);
+    EXPECT_EQ(gScene->CurrentTool(), tool);
+    EXPECT_TRUE(tool->Points().empty()) << "the release is no click of its own";
+    EXPECT_FALSE(tool->IsCapturing());
+    EXPECT_EQ(Added(before).size(), 1u);
+    gUndoHistory.Undo();
+    stage.Tick();
+}
+
 TEST_P(PlacementToolsStageTest, APathKeepsItsFloatingPointItsSharpEndsAndItsShortEndRule) {
     Frame(Gesture::kPath);
     SetDefault(kClassPath, 7, 50.0f);

@@ -2,12 +2,51 @@
 // map, the camera path's name and views, and how many distinct points an outline holds.
 
 #include <cmath>
+#include <memory>
 
 #include "app/math/Scalar.h"
+#include "tools/GroundPlaceTools.h"
 #include "tools/OutlineTools.h"
+#include "tools/PathTools.h"
+#include "tools/WallObjectTools.h"
 #include "tools/TerrainShapeTools.h"
 
 namespace {
+
+TEST(PlacementRulesTest, EachToolIsKindOfItsFamilyAndStatesItsCommandAndCursor) {
+    struct Case {
+        std::unique_ptr<CreateTool> tool;
+        int family;  // a family key it answers besides its own, or -1
+        int notFamily;
+        int command;
+        int cursor;
+    };
+    Case cases[] = {
+        {std::make_unique<AddFountainTool>(1, 1), kClassAddAccessoryTool, kClassAddPictureTool, 1214, 13},
+        {std::make_unique<AddTreeTool>(1, 1), kClassAddAccessoryTool, kClassAddPlantTool, 1201, 13},
+        {std::make_unique<AddPictureTool>(1, 1), -1, kClassAddAccessoryTool, 1223, 13},
+        {std::make_unique<AddPondTool>(1, 1), kClassAddRegionTool, kClassAddFenceTool, 1204, 29},
+        {std::make_unique<AddRegionTool>(1, 1), -1, kClassAddPondTool, 1200, 25},
+        {std::make_unique<AddRealtimeCameraTool>(1, 1), -1, kClassAddRegionTool, 3103, 31},
+        {std::make_unique<AddStreamTool>(1, 1), kClassAddPathTool, kClassAddRegionTool, 1203, 30},
+        {std::make_unique<AddPathTool>(1, 1), -1, kClassAddStreamTool, 1202, 26},
+        {std::make_unique<AddDeckStairsTool>(1, 1), -1, kClassAddDoorTool, 1218, 13},
+        {std::make_unique<AddHeightGridTool>(1, 1), -1, kClassAddHeightMapTool, 1220, 22},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool->GetClassName());
+        EXPECT_TRUE(c.tool->IsKindOf(c.tool->GetClassKey()));
+        EXPECT_STREQ(c.tool->GetClassName(), kClassNames[c.tool->GetClassKey()]);
+        if (c.family > 0) {
+            EXPECT_TRUE(c.tool->IsKindOf(c.family));
+        }
+        EXPECT_FALSE(c.tool->IsKindOf(c.notFamily));
+        EXPECT_FALSE(c.tool->IsKindOf(-1));
+        EXPECT_EQ(c.tool->GetCommandId(), c.command);
+        EXPECT_EQ(c.tool->Info().cursorEntry, c.cursor);
+        EXPECT_EQ(c.tool->GetHelpId(), 0);
+    }
+}
 
 TEST(PlacementRulesTest, TheGridAndMapCornersKeepTheirSidesAndDirections) {
     struct Case {
