@@ -12,6 +12,10 @@
 #include "app/PropEntry.h"
 #include "app/Object.h"
 #include "app/SceneWriter.h"
+#include "app/math/Scalar.h"
+#include "objects/Accessory.h"
+#include "objects/Text.h"
+#include "structures/Deck.h"
 #include "tests/editor/EditorStageSupport.h"
 #include "tools/GroundPlaceTools.h"
 #include "tools/OutlineTools.h"
@@ -174,42 +178,55 @@ protected:
         }
     }
 
+    // Each tool of the table from `from` up to `to` makes its object once through the view;
+    // the history then goes back to where it was.
+    void MakesEachObject(int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const ToolCase& c = kToolCases[i];
+            SCOPED_TRACE(c.undoText);
+            Frame(c.gesture);
+            const std::string text = SceneText(*gScene);
+            const std::set<Object*> before = Objects();
+            ASSERT_NE(gScene->SetTool(c.toolKey), nullptr);
+            stage.Tick();
+            const int undo = UndoCount();
+            Perform(c.gesture);
+            const std::vector<Object*> added = Added(before);
+            ASSERT_EQ(added.size(), 1u);
+            EXPECT_TRUE(added[0]->IsKindOf(c.objectKey));
+            EXPECT_EQ(UndoCount(), undo + 1);
+            EXPECT_STREQ(gUndoHistory.GetUndoText(), c.undoText);
+            EXPECT_EQ(gScene->CurrentToolKey(), kClassMoveTool);
+            std::vector<Object*> selection;
+            gScene->GetSelection(selection, false);
+            EXPECT_EQ(selection, added);
+            const std::string made = SceneText(*gScene);
+
+            gUndoHistory.Undo();
+            stage.Tick();
+            EXPECT_TRUE(SameText(SceneText(*gScene), text));
+            gUndoHistory.Redo();
+            stage.Tick();
+            EXPECT_EQ(Added(before).size(), 1u);
+            EXPECT_TRUE(SameText(SceneText(*gScene), made));
+            // The next tool starts from the scene as it was.
+            gUndoHistory.Undo();
+            stage.Tick();
+        }
+    }
+
     Vec3 mCentre = kLawn;
 };
 
-TEST_P(PlacementToolsStageTest, EveryToolMakesItsObjectAsOneUndoEntryAndHandsOverToTheMoveTool) {
-    for (const ToolCase& c : kToolCases) {
-        SCOPED_TRACE(c.undoText);
-        Frame(c.gesture);
-        const std::string text = SceneText(*gScene);
-        const std::set<Object*> before = Objects();
-        ASSERT_NE(gScene->SetTool(c.toolKey), nullptr);
-        stage.Tick();
-        const int undo = UndoCount();
-        Perform(c.gesture);
-        const std::vector<Object*> added = Added(before);
-        ASSERT_EQ(added.size(), 1u);
-        EXPECT_TRUE(added[0]->IsKindOf(c.objectKey));
-        EXPECT_EQ(UndoCount(), undo + 1);
-        EXPECT_STREQ(gUndoHistory.GetUndoText(), c.undoText);
-        EXPECT_EQ(gScene->CurrentToolKey(), kClassMoveTool);
-        std::vector<Object*> selection;
-        gScene->GetSelection(selection, false);
-        EXPECT_EQ(selection, added);
-        const std::string made = SceneText(*gScene);
-
-        gUndoHistory.Undo();
-        stage.Tick();
-        EXPECT_TRUE(SameText(SceneText(*gScene), text));
-        gUndoHistory.Redo();
-        stage.Tick();
-        EXPECT_EQ(Added(before).size(), 1u);
-        EXPECT_TRUE(SameText(SceneText(*gScene), made));
-        // The next tool starts from the scene as it was.
-        gUndoHistory.Undo();
-        stage.Tick();
-    }
-}
+// The tools in groups, each on a stage of its own (every gesture runs a few frames).
+TEST_P(PlacementToolsStageTest, TheAccessoryFountainJetAndLightToolsMakeTheirObjects) { MakesEachObject(0, 4); }
+TEST_P(PlacementToolsStageTest, ThePlantRockTreeAndWaterfallToolsMakeTheirObjects) { MakesEachObject(4, 8); }
+TEST_P(PlacementToolsStageTest, ThePictureTextAndTreeEditorToolsMakeTheirObjects) { MakesEachObject(8, 11); }
+TEST_P(PlacementToolsStageTest, TheHouseDeckDimensionAndEdgingToolsMakeTheirObjects) { MakesEachObject(11, 15); }
+TEST_P(PlacementToolsStageTest, TheFenceLotCameraAndRegionToolsMakeTheirObjects) { MakesEachObject(15, 19); }
+TEST_P(PlacementToolsStageTest, ThePondWallAndRockBorderToolsMakeTheirObjects) { MakesEachObject(19, 22); }
+TEST_P(PlacementToolsStageTest, ThePathStreamDoorAndWindowToolsMakeTheirObjects) { MakesEachObject(22, 26); }
+TEST_P(PlacementToolsStageTest, TheHouseLightStairsAndTerrainToolsMakeTheirObjects) { MakesEachObject(26, 31); }
 
 TEST_P(PlacementToolsStageTest, CtrlKeepsEachFamilysToolForTheNextObject) {
     for (const ToolCase& c : {kToolCases[5], kToolCases[18], kToolCases[22], kToolCases[24], kToolCases[29]}) {
@@ -401,12 +418,22 @@ TEST_P(PlacementToolsStageTest, APathKeepsItsFloatingPointItsSharpEndsAndItsShor
     LookLevel();
     MoveTo(CPoint{viewportRect.right / 2, 4});
     EXPECT_EQ(tool->Points().back(), floating);
-    // Zoomed far out the last two fixed points lie within 8 pixels, and a move still places
-    // the floating point.
-    LookAt(mCentre, 30000.0f);
-    const CPoint far = Screen(mCentre + Vec3(150, 0, 150));
-    MoveTo(far);
-    EXPECT_GT(tool->Points().back().Distance(floating), 20.0f);
+    // Two clicks 12 pixels apart both count; zoomed out they lie within 8 pixels of each other,
+    // and a move still places the floating point.
+    Frame(Gesture::kPath);
+    Key(wnd::VK_BACK, true);
+    Key(wnd::VK_BACK, true);
+    ClickAt(Ground(-100, 0));
+    const CPoint near = Ground(-100, 0);
+    MoveTo(CPoint{near.x + 12, near.y});
+    ClickAt(CPoint{near.x + 12, near.y});
+    ASSERT_EQ(tool->Points().size(), 3u);
+    LookAt(mCentre, 1400.0f);
+    ASSERT_LT(PointDistanceSquared(Screen(tool->Points()[0]), Screen(tool->Points()[1])), 64);
+    const Vec3 before2 = tool->Points().back();
+    MoveTo(Ground(150, 150));
+    EXPECT_GT(tool->Points().back().Distance(before2), 100.0f);
+    EXPECT_EQ(tool->Points().size(), 3u);
     // Finishing within 16 pixels of the last click ends the path there.
     Frame(Gesture::kPath);
     const CPoint last = Screen(tool->Points()[1]);
@@ -474,14 +501,18 @@ TEST_P(PlacementToolsStageTest, AGroundPreviewFollowsTheGroundTakesPanelChangesA
     stage.Tick();
     MoveTo(Ground(0, 0));
     ASSERT_NE(tool->Preview(), nullptr);
-    const Vec3 at = tool->Preview()->GetPosition();
+    auto* rock = dynamic_cast<Accessory*>(tool->Preview());
+    ASSERT_NE(rock, nullptr);
+    EXPECT_LT(rock->GetPosition().Distance(mCentre), 40.0f);
+    const float elevation = rock->Elevation();
     // A new elevation shows at the next movement, not at once.
-    SetDefault(kClassRock, 6, 30.0f);
+    SetDefault(kClassRock, 6, elevation + 30.0f);
     stage.Tick();
-    EXPECT_EQ(tool->Preview()->GetPosition(), at);
+    EXPECT_EQ(rock->Elevation(), elevation);
     MoveTo(Ground(0, 0));
-    EXPECT_NEAR(tool->Preview()->GetPosition().y - at.y, 30.0f, 0.5f);
-    SetDefault(kClassRock, 6, 0.0f);
+    ASSERT_EQ(tool->Preview(), rock);
+    EXPECT_NEAR(rock->Elevation(), elevation + 30.0f, 1e-3f);
+    SetDefault(kClassRock, 6, elevation);
     // Over the sky the preview goes, and a click adds nothing and keeps the tool.
     LookLevel();
     const std::set<Object*> before = Objects();
@@ -498,6 +529,38 @@ TEST_P(PlacementToolsStageTest, AGroundPreviewFollowsTheGroundTakesPanelChangesA
     EXPECT_EQ(gScene->CurrentToolKey(), kClassMoveTool);
     EXPECT_EQ(UndoCount(), undo);
     EXPECT_TRUE(Added(before).empty());
+}
+
+TEST_P(PlacementToolsStageTest, IndicesOutOfRangeInTheDefaultsAreHeldToTheirLists) {
+    struct Case {
+        int id;
+        float value;
+    };
+    // Text: font 5, alignment 6, style 7; the deck's cap style 7.
+    for (const Case& c : {Case{5, 99}, Case{6, -4}, Case{7, 12}}) SetDefault(kClassText, c.id, c.value);
+    SetDefault(kClassDeck, 7, 40);
+    const std::set<Object*> before = Objects();
+    Frame(Gesture::kClick);
+    ASSERT_NE(gScene->SetTool(kClassAddTextTool), nullptr);
+    stage.Tick();
+    Perform(Gesture::kClick);
+    ASSERT_NE(gScene->SetTool(kClassAddDeckTool), nullptr);
+    stage.Tick();
+    Perform(Gesture::kOutline);
+    const std::vector<Object*> added = Added(before);
+    ASSERT_EQ(added.size(), 2u);
+    for (Object* o : added) {
+        if (auto* text = dynamic_cast<Text*>(o)) {
+            EXPECT_GE(text->Font(), 0);
+            EXPECT_LT(text->Font(), std::max<int>(1, static_cast<int>(Text::FontFamilies().size())));
+            EXPECT_EQ(text->AlignIndex(), 0);
+            EXPECT_EQ(text->StyleIndex(), 3);
+        } else if (auto* deck = dynamic_cast<Deck*>(o)) {
+            EXPECT_EQ(deck->CapStyle(), 3);
+        } else {
+            ADD_FAILURE() << o->GetClassName();
+        }
+    }
 }
 
 TEST_P(PlacementToolsStageTest, AWallObjectOverTheSkyIsNotShownAndAClickAddsNothing) {
@@ -530,7 +593,7 @@ TEST_P(PlacementToolsStageTest, EscapeInsideEachFamilysHandlerLeavesForTheMoveTo
         Key(wnd::VK_ESCAPE, true);
         EXPECT_EQ(gScene->CurrentToolKey(), kClassMoveTool);
         stage.Tick(2);
-        if (c.gesture == Gesture::kClick) {
+        if (c.gesture == Gesture::kClick || c.gesture == Gesture::kOnHouse) {
             // The click placed one before Escape.
             EXPECT_EQ(UndoCount(), undo + 1);
             gUndoHistory.Undo();
