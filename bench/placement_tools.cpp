@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,10 @@ bool StageUp() {
             std::fprintf(stderr, "placement_tools: %s\n", gStage->Error().c_str());
             gStage.reset();
             gStageFailed = true;
+        } else {
+            // The stage ends before the program's globals go (the undo history among them),
+            // which a static's own destruction would not guarantee.
+            std::atexit([] { gStage.reset(); });
         }
     }
     return gStage && gScene && gView;
@@ -55,16 +60,18 @@ T* Use(int key) {
 std::vector<CPoint> Sweep() {
     std::vector<CPoint> points;
     for (int y = 260; y < 560; y += 12) {
-        for (int x = 40; x < 980; x += 16) points.push_back(CPoint{x, y});
+        for (int x = 40; x < 700; x += 12) points.push_back(CPoint{x, y});
     }
     return points;
 }
 
-// 20 points round a ring in the middle of the view, each put down by a click.
-void DrawRing(CreateTool& tool) {
-    for (int i = 0; i < 20; ++i) {
-        const float a = 6.2831853f * static_cast<float>(i) / 20.0f;
-        const CPoint p{512 + static_cast<int>(300.0f * std::cos(a)), 400 + static_cast<int>(120.0f * std::sin(a))};
+// Clicks round a ring in the middle of the view (720 x 626 pixels) until the tool holds
+// `want` points (a click that misses the ground adds none).
+template <class T>
+void DrawRing(T& tool, size_t want) {
+    for (int i = 0; i < 40 && tool.Points().size() < want; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / 40.0f;
+        const CPoint p{360 + static_cast<int>(250.0f * std::cos(a)), 380 + static_cast<int>(110.0f * std::sin(a))};
         tool.OnMouseMove(p);
         tool.OnLButtonDown(p);
         tool.OnLButtonUp(p);
@@ -90,7 +97,7 @@ void OutlinePreview(benchmark::State& state, int key) {
         state.SkipWithError("no editor stage");
         return;
     }
-    if (tool->Points().size() != 20) DrawRing(*tool);
+    DrawRing(*tool, 20);
     if (tool->Points().size() != 20) {
         state.SkipWithError("the ring did not land on the ground");
         return;
@@ -115,7 +122,7 @@ void BM_PathFillPointData(benchmark::State& state) {
         return;
     }
     // 19 clicks and the floating point.
-    if (tool->Points().size() < 20) DrawRing(*tool);
+    DrawRing(*tool, 20);
     if (tool->Points().size() < 20) {
         state.SkipWithError("the ring did not land on the ground");
         return;
