@@ -7,12 +7,12 @@
 #include "app/Scene.h"
 #include "app/Shape.h"
 
-namespace {
-
 Object* ResolveObject(const ObjectHandle& handle) {
     Control* c = handle.Resolve();
     return c && c->IsObject() ? static_cast<Object*>(c) : nullptr;
 }
+
+namespace {
 
 std::vector<PointHandle> PointHandlesOf(const std::vector<PointRef>& points) {
     std::vector<PointHandle> out;

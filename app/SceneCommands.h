@@ -31,6 +31,7 @@ enum CommandString : int {
 };
 
 // Handles of objects, and the objects they still name.
+Object* ResolveObject(const ObjectHandle& handle);
 std::vector<ObjectHandle> HandlesOf(const std::vector<Object*>& objects);
 std::vector<Object*> ResolveObjects(const std::vector<ObjectHandle>& handles);
 

@@ -54,12 +54,17 @@
 #include "terrain/water/Pond.h"
 #include "terrain/water/Stream.h"
 #include "terrain/water/WaterRipple.h"
+#include "tools/GroundPlaceTools.h"
+#include "tools/OutlineTools.h"
+#include "tools/PathTools.h"
 #include "tools/RealtimeTool.h"
 #include "tools/SelectTool.h"
 #include "tools/SubSelectTool.h"
 #include "tools/SubTransformTool.h"
+#include "tools/TerrainShapeTools.h"
 #include "tools/TransformTools.h"
 #include "tools/ViewTools.h"
+#include "tools/WallObjectTools.h"
 #include "ui/props/PropDlg.h"
 
 namespace {
@@ -104,6 +109,37 @@ const ControlClassOf<View> kViewClass("View");
 const ControlClassOf<LightEffect> kLightEffectClass("LightEffect");
 const ControlClassOf<ParticleEmitter> kParticleEmitterClass("ParticleEmitter");
 const ControlClassOf<Skybox> kSkyboxClass("Skybox");
+const ControlClassOf<AddAccessoryTool> kAddAccessoryToolClass("AddAccessoryTool");
+const ControlClassOf<AddBuildingLightTool> kAddBuildingLightToolClass("AddBuildingLightTool");
+const ControlClassOf<AddBuildingTool> kAddBuildingToolClass("AddBuildingTool");
+const ControlClassOf<AddDeckStairsTool> kAddDeckStairsToolClass("AddDeckStairsTool");
+const ControlClassOf<AddDeckTool> kAddDeckToolClass("AddDeckTool");
+const ControlClassOf<AddDimensionTool> kAddDimensionToolClass("AddDimensionTool");
+const ControlClassOf<AddDoorTool> kAddDoorToolClass("AddDoorTool");
+const ControlClassOf<AddEdgingTool> kAddEdgingToolClass("AddEdgingTool");
+const ControlClassOf<AddFenceTool> kAddFenceToolClass("AddFenceTool");
+const ControlClassOf<AddFountainTool> kAddFountainToolClass("AddFountainTool");
+const ControlClassOf<AddHeightGridTool> kAddHeightGridToolClass("AddHeightGridTool");
+const ControlClassOf<AddHeightMapTool> kAddHeightMapToolClass("AddHeightMapTool");
+const ControlClassOf<AddJumpingJetTool> kAddJumpingJetToolClass("AddJumpingJetTool");
+const ControlClassOf<AddLightTool> kAddLightToolClass("AddLightTool");
+const ControlClassOf<AddLotBoundaryTool> kAddLotBoundaryToolClass("AddLotBoundaryTool");
+const ControlClassOf<AddPathTool> kAddPathToolClass("AddPathTool");
+const ControlClassOf<AddPictureTool> kAddPictureToolClass("AddPictureTool");
+const ControlClassOf<AddPlantTool> kAddPlantToolClass("AddPlantTool");
+const ControlClassOf<AddPondTool> kAddPondToolClass("AddPondTool");
+const ControlClassOf<AddRealtimeCameraTool> kAddRealtimeCameraToolClass("AddRealtimeCameraTool");
+const ControlClassOf<AddRegionTool> kAddRegionToolClass("AddRegionTool");
+const ControlClassOf<AddRetWallTool> kAddRetWallToolClass("AddRetWallTool");
+const ControlClassOf<AddRockBorderTool> kAddRockBorderToolClass("AddRockBorderTool");
+const ControlClassOf<AddRockTool> kAddRockToolClass("AddRockTool");
+const ControlClassOf<AddSlopeTool> kAddSlopeToolClass("AddSlopeTool");
+const ControlClassOf<AddStreamTool> kAddStreamToolClass("AddStreamTool");
+const ControlClassOf<AddTextTool> kAddTextToolClass("AddTextTool");
+const ControlClassOf<AddTreeEditorTool> kAddTreeEditorToolClass("AddTreeEditorTool");
+const ControlClassOf<AddTreeTool> kAddTreeToolClass("AddTreeTool");
+const ControlClassOf<AddWaterfallTool> kAddWaterfallToolClass("AddWaterfallTool");
+const ControlClassOf<AddWindowTool> kAddWindowToolClass("AddWindowTool");
 const ControlClassOf<RealtimeTool> kRealtimeToolClass("RealtimeTool");
 const ControlClassOf<MoveTool> kMoveToolClass("MoveTool");
 const ControlClassOf<OrbitTool> kOrbitToolClass("OrbitTool");
@@ -163,6 +199,37 @@ const ControlClass* DescriptorFor(int classKey) {
         case kClassLightEffect: return &kLightEffectClass;
         case kClassParticleEmitter: return &kParticleEmitterClass;
         case kClassSkybox: return &kSkyboxClass;
+        case kClassAddAccessoryTool: return &kAddAccessoryToolClass;
+        case kClassAddBuildingLightTool: return &kAddBuildingLightToolClass;
+        case kClassAddBuildingTool: return &kAddBuildingToolClass;
+        case kClassAddDeckStairsTool: return &kAddDeckStairsToolClass;
+        case kClassAddDeckTool: return &kAddDeckToolClass;
+        case kClassAddDimensionTool: return &kAddDimensionToolClass;
+        case kClassAddDoorTool: return &kAddDoorToolClass;
+        case kClassAddEdgingTool: return &kAddEdgingToolClass;
+        case kClassAddFenceTool: return &kAddFenceToolClass;
+        case kClassAddFountainTool: return &kAddFountainToolClass;
+        case kClassAddHeightGridTool: return &kAddHeightGridToolClass;
+        case kClassAddHeightMapTool: return &kAddHeightMapToolClass;
+        case kClassAddJumpingJetTool: return &kAddJumpingJetToolClass;
+        case kClassAddLightTool: return &kAddLightToolClass;
+        case kClassAddLotBoundaryTool: return &kAddLotBoundaryToolClass;
+        case kClassAddPathTool: return &kAddPathToolClass;
+        case kClassAddPictureTool: return &kAddPictureToolClass;
+        case kClassAddPlantTool: return &kAddPlantToolClass;
+        case kClassAddPondTool: return &kAddPondToolClass;
+        case kClassAddRealtimeCameraTool: return &kAddRealtimeCameraToolClass;
+        case kClassAddRegionTool: return &kAddRegionToolClass;
+        case kClassAddRetWallTool: return &kAddRetWallToolClass;
+        case kClassAddRockBorderTool: return &kAddRockBorderToolClass;
+        case kClassAddRockTool: return &kAddRockToolClass;
+        case kClassAddSlopeTool: return &kAddSlopeToolClass;
+        case kClassAddStreamTool: return &kAddStreamToolClass;
+        case kClassAddTextTool: return &kAddTextToolClass;
+        case kClassAddTreeEditorTool: return &kAddTreeEditorToolClass;
+        case kClassAddTreeTool: return &kAddTreeToolClass;
+        case kClassAddWaterfallTool: return &kAddWaterfallToolClass;
+        case kClassAddWindowTool: return &kAddWindowToolClass;
         case kClassRealtimeTool: return &kRealtimeToolClass;
         case kClassMoveTool: return &kMoveToolClass;
         case kClassOrbitTool: return &kOrbitToolClass;

@@ -17,11 +17,6 @@
 
 namespace {
 
-Object* ResolveObject(const ObjectHandle& handle) {
-    Control* c = handle.Resolve();
-    return c && c->IsObject() ? static_cast<Object*>(c) : nullptr;
-}
-
 // The matrix that applies `turn` about the vertical through `pivot`.
 Matrix AboutPivot(const Vec3& pivot, const Matrix& turn) {
     Matrix m = Matrix::Translation(-pivot);

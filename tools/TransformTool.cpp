@@ -8,6 +8,7 @@
 #include "app/Object.h"
 #include "app/Persist.h"
 #include "app/Scene.h"
+#include "app/SceneCommands.h"
 #include "app/TextSink.h"
 #include "platform/window/Input.h"
 #include "platform/window/VirtualKeys.h"
@@ -21,11 +22,6 @@ std::string WrittenFields(Object& object) {
     Persist persist(&sink);
     object.Save(persist);
     return sink.text;
-}
-
-Object* ResolveObject(const ObjectHandle& handle) {
-    Control* c = handle.Resolve();
-    return c && c->IsObject() ? static_cast<Object*>(c) : nullptr;
 }
 
 void RequestSceneRedraw() {

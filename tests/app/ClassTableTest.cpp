@@ -56,6 +56,10 @@ TEST(ClassTable, RegistrationFillsEveryKeyInOrderOnce) {
     for (int key : {kClassLightEffect, kClassParticleEmitter, kClassSoundEffect, kClassWaterRippleEmitter}) {
         EXPECT_NE(gControlRegistry.FindByKey(key), nullptr) << kClassNames[key];
     }
+    // Every tool has its class.
+    for (int key = kClassAddAccessoryTool; key <= kClassZoomTool; ++key) {
+        EXPECT_NE(gControlRegistry.FindByKey(key), nullptr) << kClassNames[key];
+    }
     // Abstract classes are never registered.
     for (const char* abstract : {"Control", "Effect", "Object", "WallObject", "AddShapeTool",
                                  "AddWallObjectTool", "CreateTool", "SubTransformTool", "Tool",

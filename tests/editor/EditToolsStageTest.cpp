@@ -13,8 +13,6 @@
 #include "platform/gdi/Gdi.h"
 #include "render/Viewport.h"
 #include "tests/editor/EditorStageSupport.h"
-#include "objects/Rock.h"
-#include "tools/CreateTool.h"
 #include "tools/SelectTool.h"
 #include "tools/SubTransformTool.h"
 #include "tools/TransformTools.h"
@@ -22,31 +20,10 @@
 namespace editortest {
 namespace {
 
-// A placement tool on the placement base, standing in for the rock tool this build does not have
-// yet: a left click on the ground places a rock there.
-class StandInRockTool final : public CreateTool {
-public:
-    static constexpr int sClassKey = kClassAddRockTool;
-    // The move tool's string: the rock tool's is not in this build's strings yet.
-    static constexpr PlacementInfo kInfo{kClassAddRockTool, "AddRockTool", kClassRock, 1300, kCursorPlace, 0};
-    StandInRockTool(int index, std::uint32_t magic) : CreateTool(index, magic, kInfo) {}
-    bool OnLButtonDown(const CPoint& p) override {
-        if (CreateTool::OnLButtonDown(p)) return true;
-        Vec3 at;
-        if (!gView->PickPoint(p, 0x10000, at)) return true;
-        auto* rock = static_cast<Rock*>(gApp->CreateObject(kClassRock));
-        rock->InitFromTool(Rock::kDefaultModel, at, 0.0f, Rock::kDefaultTexture);
-        FinishCreate(rock, GetCommandId());
-        return true;
-    }
-};
-const ControlClassOf<StandInRockTool> kStandInRockTool("AddRockTool");
-
 std::unique_ptr<PropPanel> MakeTestForm(PropList&, int) { return std::make_unique<testsupport::TestPanel>(); }
 
 class EditToolsStageTest : public EditorStageTest {
 protected:
-    void Configure(HeadlessOptions& options) override { options.classTable = {{kClassAddRockTool, &kStandInRockTool}}; }
     // The first object of the class in the scene's list.
     Object* First(int classKey) {
         for (Object* o : gScene->GetObjectList().Objects()) {
@@ -353,7 +330,7 @@ TEST_P(EditToolsStageTest, CtrlOverAnOutlineShowsTheInsertMarkerAndAClickInserts
     EXPECT_FALSE(tool->IsMarkerShown());
 }
 
-TEST_P(EditToolsStageTest, APlacementToolOnTheBaseShowsItsFormAddsOneUndoableObjectAndHandsOverToTheMoveTool) {
+TEST_P(EditToolsStageTest, APlacementToolShowsItsFormAddsOneUndoableObjectAndHandsOverToTheMoveTool) {
     TestPanels();
     gClassPanels.Clear();
     for (int key = 0; key < kClassCount; ++key) {
