@@ -581,9 +581,9 @@ void AppWin::ApplyMenuStates(dlg::HMENU menu) {
         }
         const int id = dlg::GetMenuItemID(menu, i);
         if (id <= 0) continue;
-        const unsigned at = static_cast<unsigned>(i) | dlg::MF_BYPOSITION;
-        dlg::EnableMenuItem(menu, at, IsEditorCommandEnabled(id) ? dlg::MF_ENABLED : dlg::MF_GRAYED);
-        dlg::CheckMenuItem(menu, at, IsEditorCommandChecked(id) ? dlg::MF_CHECKED : dlg::MF_UNCHECKED);
+        const unsigned at = static_cast<unsigned>(i);
+        dlg::EnableMenuItem(menu, at, dlg::MF_BYPOSITION | (IsEditorCommandEnabled(id) ? dlg::MF_ENABLED : dlg::MF_GRAYED));
+        dlg::CheckMenuItem(menu, at, dlg::MF_BYPOSITION | (IsEditorCommandChecked(id) ? dlg::MF_CHECKED : dlg::MF_UNCHECKED));
     }
 }
 

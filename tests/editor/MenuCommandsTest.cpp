@@ -47,15 +47,20 @@ protected:
             return answer;
         });
     }
+    // The prompts are drawn and answered through the window layer's message box.
+    void Configure(HeadlessOptions& options) override { options.unseenPrompts = false; }
     void TearDown() override {
         dlg::SetMenuHookForTesting({});
         wnd::SetMessageBoxHook(nullptr);
         EditorStageTest::TearDown();
     }
 
-    // Presses and releases the left button on the bar's item `index`; `inMenu` runs once the
+    // What a test does in an open menu each time it waits for input (`run` counts from 0).
+    using InMenu = std::function<void(HWND popup, dlg::HMENU menu, int run)>;
+
+    // Presses and releases the left button on the bar's item `index`; `inMenu` runs while the
     // popup is open and waits for input.
-    void OpenByMouse(int index, const std::function<void(HWND, dlg::HMENU)>& inMenu) {
+    void OpenByMouse(int index, const InMenu& inMenu) {
         RECT r{};
         ASSERT_TRUE(dlg::GetMenuItemRect(frame, gAppWin->MainMenu(), index, &r));
         POINT p = Centre(r);
@@ -68,7 +73,7 @@ protected:
         });
     }
     // Alt and the bar item's mnemonic.
-    void OpenByKeys(int mnemonic, const std::function<void(HWND, dlg::HMENU)>& inMenu) {
+    void OpenByKeys(int mnemonic, const InMenu& inMenu) {
         RunWithMenu(inMenu, [&] {
             wnd::events::Key(wnd::VK_MENU, true);
             wnd::events::Key(mnemonic, true);
@@ -76,28 +81,37 @@ protected:
             wnd::events::Key(wnd::VK_MENU, false);
         });
     }
-    void RunWithMenu(const std::function<void(HWND, dlg::HMENU)>& inMenu, const std::function<void()>& open) {
+    void RunWithMenu(const InMenu& inMenu, const std::function<void()>& open) {
         int runs = 0;
-        dlg::SetMenuHookForTesting([&](HWND popup, dlg::HMENU menu) {
-            if (runs++ == 0) inMenu(popup, menu);
-        });
+        dlg::SetMenuHookForTesting([&](HWND popup, dlg::HMENU menu) { inMenu(popup, menu, runs++); });
         open();
         stage.Tick();
         dlg::SetMenuHookForTesting({});
         EXPECT_EQ(dlg::GetOpenMenuWindow(), nullptr) << "the menu closed";
         EXPECT_GE(runs, 1) << "the menu opened";
     }
-    // Moves to the item and clicks it.
-    static void ClickItem(HWND popup, dlg::HMENU menu, int command) {
-        const int at = PositionOf(menu, command);
-        ASSERT_GE(at, 0) << command;
+    // The item's centre in the popup's client area.
+    static POINT ItemPoint(HWND popup, dlg::HMENU menu, int command) {
         RECT r{};
-        ASSERT_TRUE(dlg::GetMenuItemRect(popup, menu, at, &r));
+        EXPECT_TRUE(dlg::GetMenuItemRect(popup, menu, PositionOf(menu, command), &r)) << command;
         POINT p = Centre(r);
         wnd::ScreenToClient(popup, &p);
+        return p;
+    }
+    static void HoverItem(HWND popup, dlg::HMENU menu, int command) {
+        const POINT p = ItemPoint(popup, menu, command);
+        wnd::events::MouseMove(popup, p.x, p.y);
+    }
+    // Moves to the item and clicks it.
+    static void ClickItem(HWND popup, dlg::HMENU menu, int command) {
+        const POINT p = ItemPoint(popup, menu, command);
         wnd::events::MouseMove(popup, p.x, p.y);
         wnd::events::MouseButtonEvent(popup, p.x, p.y, MouseButton::Left, true);
         wnd::events::MouseButtonEvent(popup, p.x, p.y, MouseButton::Left, false);
+    }
+    static void Escape() {
+        wnd::events::Key(wnd::VK_ESCAPE, true);
+        wnd::events::Key(wnd::VK_ESCAPE, false);
     }
     static void Press(std::initializer_list<int> keys) {
         for (int k : keys) wnd::events::Key(k, true);
@@ -143,35 +157,38 @@ TEST_P(MenuCommandsTest, CommandsRunByMouseAndByMnemonicAndTheStatusBarNamesTheH
         int mnemonic;  // of the bar item
         int command;
         int itemKey;  // the item's own mnemonic
-        std::function<bool()> done;
+        bool toggles;  // `state` turns over; otherwise it becomes true
+        std::function<bool()> state;
+    };
+    const Case cases[] = {
+        {kSettingsMenu, 'S', 1402, 'G', true, [&] { return settings().gridSnap; }},
+        {kSettingsMenu, 'S', 1403, 'A', true, [&] { return settings().angleSnap; }},
+        {kSettingsMenu, 'S', 1401, 'D', true, [&] { return settings().autoDim; }},
+        {1, 'E', 3001, 'L', false, [&] { return SelectedCount() > 1; }},
+        {1, 'E', 3002, 'N', false, [&] { return SelectedCount() == 0; }},
+        {4, 'V', 2200, 'T', false, [&] { return gView->IsTopDown(); }},
+        {4, 'V', 2201, 'P', false, [&] { return !gView->IsTopDown(); }},
+        {4, 'V', 1301, 'R', false, [&] { return gScene->CurrentToolKey() == kClassRotateTool; }},
+        {4, 'V', 1300, 'M', false, [&] { return gScene->CurrentToolKey() == kClassMoveTool; }},
     };
     const bool grid = settings().gridSnap;
     const bool angle = settings().angleSnap;
-    const bool dims = settings().autoDim;
-    const Case cases[] = {
-        {kSettingsMenu, 'S', 1402, 'G', [&] { return settings().gridSnap != grid; }},
-        {kSettingsMenu, 'S', 1403, 'A', [&] { return settings().angleSnap != angle; }},
-        {kSettingsMenu, 'S', 1401, 'D', [&] { return settings().autoDim != dims; }},
-        {1, 'E', 3001, 'L', [&] { return SelectedCount() > 1; }},
-        {1, 'E', 3002, 'N', [&] { return SelectedCount() == 0; }},
-        {4, 'V', 2200, 'T', [&] { return gView->IsTopDown(); }},
-        {4, 'V', 2201, 'P', [&] { return !gView->IsTopDown(); }},
-        {4, 'V', 1301, 'R', [&] { return gScene->CurrentToolKey() == kClassRotateTool; }},
-        {4, 'V', 1300, 'M', [&] { return gScene->CurrentToolKey() == kClassMoveTool; }},
-    };
     for (bool byKeys : {false, true}) {
         // Each case's effect, by mouse, then again (undone) by keys.
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(c.command) + (byKeys ? " by keys" : " by mouse"));
+            const bool before = c.state();
             std::string status;
-            auto inMenu = [&](HWND popup, dlg::HMENU menu) {
+            auto inMenu = [&](HWND popup, dlg::HMENU menu, int run) {
                 if (byKeys) {
-                    Press({c.itemKey});
-                    return;
+                    if (run == 0) Press({c.itemKey});
+                } else if (run == 0) {
+                    HoverItem(popup, menu, c.command);
+                } else if (run == 1) {
+                    // What the status bar says while the item is highlighted.
+                    status = gAppWin->GetStatusBar()->GetText();
+                    ClickItem(popup, menu, c.command);
                 }
-                ClickItem(popup, menu, c.command);
-                // What the status bar said while the item was highlighted.
-                status = gAppWin->GetStatusBar()->GetText();
             };
             if (byKeys) {
                 FocusView();
@@ -180,8 +197,10 @@ TEST_P(MenuCommandsTest, CommandsRunByMouseAndByMnemonicAndTheStatusBarNamesTheH
                 OpenByMouse(c.barItem, inMenu);
             }
             stage.Tick();
-            EXPECT_TRUE(c.done());
-            if (!byKeys) EXPECT_EQ(status, ResourceStringSecondLine(c.command));
+            EXPECT_EQ(c.state(), c.toggles ? !before : true);
+            if (!byKeys) {
+                EXPECT_EQ(status, ResourceStringSecondLine(c.command));
+            }
         }
         // Toggled twice: back where they were.
         if (byKeys) {
@@ -191,16 +210,13 @@ TEST_P(MenuCommandsTest, CommandsRunByMouseAndByMnemonicAndTheStatusBarNamesTheH
     }
     // Hovering an Add item says what it adds; the closed menu gives the bar back the tool's hint.
     std::string hovered;
-    OpenByMouse(2, [&](HWND popup, dlg::HMENU menu) {
-        RECT r{};
-        ASSERT_TRUE(dlg::GetMenuItemRect(popup, menu, PositionOf(menu, 1200), &r));
-        POINT p = Centre(r);
-        wnd::ScreenToClient(popup, &p);
-        wnd::events::MouseMove(popup, p.x, p.y);
-        stage.Pump();
-        hovered = gAppWin->GetStatusBar()->GetText();
-        wnd::events::Key(wnd::VK_ESCAPE, true);
-        wnd::events::Key(wnd::VK_ESCAPE, false);
+    OpenByMouse(2, [&](HWND popup, dlg::HMENU menu, int run) {
+        if (run == 0) {
+            HoverItem(popup, menu, 1200);
+        } else if (run == 1) {
+            hovered = gAppWin->GetStatusBar()->GetText();
+            Escape();
+        }
     });
     EXPECT_EQ(hovered, "Add a Region");
     EXPECT_EQ(gAppWin->GetStatusBar()->GetText(), ResourceStringThirdLine(1300)) << "the move tool's hint again";
@@ -234,11 +250,10 @@ TEST_P(MenuCommandsTest, ItemsFollowTheDocumentAndCommandsWithoutAHandlerAreGrey
     }
     // A grey item does nothing when clicked.
     const int before = gScene->GetObjectList().Count();
-    OpenByMouse(1, [&](HWND popup, dlg::HMENU menu) {
+    OpenByMouse(1, [&](HWND popup, dlg::HMENU menu, int run) {
+        if (run > 0) return;  // nothing more: the menu closes
         EXPECT_NE(dlg::GetMenuState(menu, 1229, dlg::MF_BYCOMMAND) & dlg::MF_GRAYED, 0u);
         ClickItem(popup, menu, 1229);
-        wnd::events::Key(wnd::VK_ESCAPE, true);
-        wnd::events::Key(wnd::VK_ESCAPE, false);
     });
     stage.Tick();
     EXPECT_EQ(gScene->GetObjectList().Count(), before);
@@ -262,6 +277,13 @@ TEST_P(MenuCommandsTest, KeysActOnlyWhileTheViewHasTheFocusAndTInEditPointsModeM
     Press({'T'});
     stage.Tick();
     EXPECT_EQ(gScene->CurrentToolKey(), kClassMoveTool);
+    // Points are edited on a selected outline.
+    Object* region = nullptr;
+    for (Object* o : gScene->GetObjectList().Objects()) {
+        if (!region && o->IsKindOf(kClassRegion)) region = o;
+    }
+    ASSERT_NE(region, nullptr);
+    gScene->SetSelection({region});
     gScene->SetEditPoints(true);
     FocusView();
     Press({'T'});
@@ -312,11 +334,11 @@ TEST_P(MenuCommandsTest, HelpOpensItsPagesAndTheSupportTextAndWebAddressAreSetti
 
     // Contents from the menu; F1 on a menu item opens them too.
     wnd::SendMessage(frame, wnd::WM_COMMAND, wnd::MAKEWPARAM(3161, 0), 0);
-    OpenByMouse(6, [&](HWND, dlg::HMENU) {
+    OpenByMouse(6, [&](HWND, dlg::HMENU, int run) {
+        if (run > 0) return;
         wnd::events::Key(wnd::VK_F1, true);
         wnd::events::Key(wnd::VK_F1, false);
-        wnd::events::Key(wnd::VK_ESCAPE, true);
-        wnd::events::Key(wnd::VK_ESCAPE, false);
+        Escape();
     });
     lines = opener.Lines(3);
     ASSERT_EQ(lines.size(), 3u);
