@@ -11,7 +11,9 @@
 #include "app/AppSettings.h"
 #include "app/FilePaths.h"
 #include "editor/commands/EditorCommands.h"
+#include "platform/dialog/FileDialog.h"
 #include "platform/dialog/Menu.h"
+#include "ui/dialogs/IntroDlg.h"
 #include "platform/profile/Profile.h"
 #include "platform/window/MessageBox.h"
 #include "tests/editor/EditorStageSupport.h"
@@ -397,6 +399,69 @@ TEST_P(MenuCommandsTest, SettingUpTheScreenSaverStoresTheMovieAndSaysThereIsNoIn
     EXPECT_EQ(p.GetString("Screensaver", "File 4", "none"), "kept.avi") << "past the first missing value";
     ASSERT_EQ(prompts.size(), 2u);
     EXPECT_EQ(prompts[1], res::ResString(3510));
+}
+
+TEST_P(MenuCommandsTest, SaveOnAnUntitledDocumentAsksForANameAndTheWelcomesChoicesBecomeCommands) {
+    // Which modal dialogs open: file dialogs are cancelled, the welcome ends with `choice`.
+    std::vector<std::string> opened;
+    int choice = -1;
+    dlg::SetModalHookForTesting([&](dlg::Dialog& shown) {
+        if (dynamic_cast<dlg::FileDialog*>(&shown)) {
+            opened.push_back("file");
+            shown.EndDialog(wnd::IDCANCEL);
+        } else if (dynamic_cast<IntroDlg*>(&shown)) {
+            opened.push_back("welcome");
+            shown.EndDialog(choice);
+        }
+    });
+    auto command = [&](int id) {
+        wnd::SendMessage(frame, wnd::WM_COMMAND, wnd::MAKEWPARAM(id, 0), 0);
+        stage.Tick();
+    };
+    ASSERT_FALSE(gScene->IsUntitled());
+    command(57603);
+    EXPECT_TRUE(opened.empty()) << "a titled document is saved under its name";
+    gScene->New();
+    ASSERT_TRUE(gScene->IsUntitled());
+    command(57603);
+    EXPECT_EQ(opened, std::vector<std::string>{"file"});
+
+    // 0 opens, 3 starts a new document, anything else does nothing.
+    opened.clear();
+    choice = 0;
+    command(3157);
+    EXPECT_EQ(opened, (std::vector<std::string>{"welcome", "file"}));
+    opened.clear();
+    choice = 4;
+    command(3157);
+    EXPECT_EQ(opened, std::vector<std::string>{"welcome"});
+    gScene->SetModified(true);
+    answer = wnd::IDCANCEL;
+    choice = 3;
+    command(3157);
+    EXPECT_EQ(prompts, std::vector<std::string>{res::ResString(3501)}) << "New asks about the changes";
+    dlg::SetModalHookForTesting({});
+}
+
+TEST_P(MenuCommandsTest, TheFileMenuListsTheRecentFilesAndOneThatNoLongerOpensLeavesTheList) {
+    const std::string scene = "data\\Tranquil Garden Sunrise.tks";
+    gApp->AddToRecentFileList(scene);
+    gApp->AddToRecentFileList("data\\gone.tks");
+    std::vector<std::string> shown;
+    OpenByMouse(0, [&](HWND popup, dlg::HMENU menu, int run) {
+        if (run > 0) return;
+        for (int id : {57616, 57617, 57618}) shown.push_back(dlg::GetMenuString(menu, id, dlg::MF_BYCOMMAND));
+        ClickItem(popup, menu, 57616);
+    });
+    stage.Tick();
+    EXPECT_EQ(shown, (std::vector<std::string>{"&1 data\\gone.tks", "&2 " + scene, ""}));
+    EXPECT_EQ(gApp->RecentFiles(), std::vector<std::string>{scene});
+    EXPECT_EQ(profile::UserProfile().GetString("Recent File List", "File1", ""), scene);
+    EXPECT_EQ(profile::UserProfile().GetString("Recent File List", "File2", "none"), "none");
+
+    gScene->New();
+    wnd::SendMessage(frame, wnd::WM_COMMAND, wnd::MAKEWPARAM(57616, 0), 0);
+    EXPECT_EQ(gScene->Path(), scene);
 }
 
 INSTANTIATE_TEST_SUITE_P(Software, MenuCommandsTest, ::testing::Values(HeadlessDevice::kSoftware));
