@@ -35,7 +35,8 @@ bool App::PumpOneMessage(bool& quit) {
 void App::RouteMessage(wnd::MSG& msg) {
     // Modeless dialogs take their keyboard (Tab, Enter, Escape) before the window does, then the
     // menus and the top-level window's own keys (its accelerators).
-    if (!dlg::PreTranslateDialogMessage(&msg) && !dlg::PreTranslateMenuMessage(&msg)) {
+    if (dlg::PreTranslateDialogMessage(&msg)) return;  // a dialog's F1 is its own help
+    if (!dlg::PreTranslateMenuMessage(&msg)) {
         wnd::TranslateMessage(&msg);
         wnd::DispatchMessage(&msg);
     }

@@ -14,6 +14,7 @@
 #include "platform/dialog/FileDialog.h"
 #include "platform/dialog/Menu.h"
 #include "ui/dialogs/IntroDlg.h"
+#include "ui/dialogs/PromptDlg.h"
 #include "platform/profile/Profile.h"
 #include "platform/window/MessageBox.h"
 #include "tests/editor/EditorStageSupport.h"
@@ -412,6 +413,9 @@ TEST_P(MenuCommandsTest, SaveOnAnUntitledDocumentAsksForANameAndTheWelcomesChoic
         } else if (dynamic_cast<IntroDlg*>(&shown)) {
             opened.push_back("welcome");
             shown.EndDialog(choice);
+        } else if (auto* prompt = dynamic_cast<PromptDlg*>(&shown)) {
+            prompts.push_back(prompt->Text());
+            shown.EndDialog(answer);
         }
     });
     auto command = [&](int id) {
