@@ -27,7 +27,10 @@ class AppSettings;
 class SaverLoadWin;
 
 namespace platform { class InstanceLock; }
-namespace wnd { struct Cursor; }
+namespace wnd {
+struct Cursor;
+struct MSG;
+}
 
 // Process-wide switches set by the command line.
 extern bool gSoftwareDevice;
@@ -238,6 +241,13 @@ public:
     const std::vector<std::string>& RecentFiles() const { return mRecentFiles; }
     // Puts a file at the head of the list (once, whatever the case of its name).
     void AddToRecentFileList(const std::string& path);
+    // A file that no longer opens leaves the list.
+    void RemoveFromRecentFileList(const std::string& path);
+
+    // One message of the user-interface thread's loop, as the main loop handles it: the dialogs'
+    // and the menus' pre-translation (the frame's accelerators), then the window's procedure; F1
+    // also reaches the main frame's help. The headless program's loop runs the same.
+    void RouteMessage(wnd::MSG& msg);
 
     // The hourglass while start-up works, in nested pairs. Ending the last pair puts back the
     // cursor shown before, unless a window chose another meanwhile (the walkthrough hides it).

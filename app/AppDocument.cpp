@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/App.h"
 #include "app/FileHelpers.h"
@@ -13,6 +14,19 @@ namespace {
 
 constexpr int kSaveChangesPrompt = 3501;
 constexpr const char* kRecentSection = "Recent File List";
+
+// The list as the profile keeps it, so that the next start finds it ("File1" the newest).
+void StoreRecentFiles(const std::vector<std::string>& files, int maxEntries) {
+    profile::Profile& p = profile::UserProfile();
+    for (int i = 1; i <= maxEntries; ++i) {
+        const std::string key = "File" + std::to_string(i);
+        if (i <= static_cast<int>(files.size())) {
+            p.WriteString(kRecentSection, key, files[static_cast<size_t>(i - 1)]);
+        } else {
+            p.DeleteValue(kRecentSection, key);
+        }
+    }
+}
 
 }  // namespace
 
@@ -37,4 +51,10 @@ void App::AddToRecentFileList(const std::string& path) {
     std::erase_if(mRecentFiles, [&](const std::string& name) { return EqualsNoCase(name, path); });
     mRecentFiles.insert(mRecentFiles.begin(), path);
     if (static_cast<int>(mRecentFiles.size()) > mMaxRecentFiles) mRecentFiles.resize(static_cast<size_t>(mMaxRecentFiles));
+    StoreRecentFiles(mRecentFiles, mMaxRecentFiles);
+}
+
+void App::RemoveFromRecentFileList(const std::string& path) {
+    if (std::erase_if(mRecentFiles, [&](const std::string& name) { return EqualsNoCase(name, path); }) == 0) return;
+    StoreRecentFiles(mRecentFiles, mMaxRecentFiles);
 }

@@ -7,6 +7,7 @@
 #include "platform/window/Paint.h"
 #include "platform/window/VirtualKeys.h"
 #include "platform/dialog/Dialog.h"
+#include "platform/dialog/Menu.h"
 #include "platform/window/MessageLoop.h"
 
 namespace {
@@ -27,8 +28,15 @@ bool App::PumpOneMessage(bool& quit) {
         mExitCode = static_cast<int>(msg.wParam);
         return true;
     }
-    // Modeless dialogs take their keyboard (Tab, Enter, Escape) before the window does.
-    if (!dlg::PreTranslateDialogMessage(&msg)) {
+    RouteMessage(msg);
+    return true;
+}
+
+void App::RouteMessage(wnd::MSG& msg) {
+    // Modeless dialogs take their keyboard (Tab, Enter, Escape) before the window does, then the
+    // menus and the top-level window's own keys (its accelerators).
+    if (dlg::PreTranslateDialogMessage(&msg)) return;  // a dialog's F1 is its own help
+    if (!dlg::PreTranslateMenuMessage(&msg)) {
         wnd::TranslateMessage(&msg);
         wnd::DispatchMessage(&msg);
     }
@@ -37,7 +45,6 @@ bool App::PumpOneMessage(bool& quit) {
     if (msg.message == wnd::WM_KEYDOWN && msg.wParam == static_cast<wnd::WPARAM>(wnd::VK_F1) && mFrameHost) {
         mFrameHost->HelpKeyPressed();
     }
-    return true;
 }
 
 void App::LoadCursors() {

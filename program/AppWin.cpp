@@ -9,6 +9,8 @@
 #include "app/AppSettings.h"
 #include "app/AppWindowClass.h"
 #include "app/ClipboardFile.h"
+#include "app/Command.h"
+#include "app/FilePaths.h"
 #include "app/ExceptionAttacher.h"
 #include "app/FileHelpers.h"
 #include "app/Object.h"
@@ -22,7 +24,6 @@
 #include "platform/window/Input.h"
 #include "platform/window/Paint.h"
 #include "platform/window/VirtualKeys.h"
-#include "program/FrameCommands.h"
 #include "program/HelpTopics.h"
 #include "program/ProgramHooks.h"
 #include "render/Device.h"
@@ -46,6 +47,11 @@ namespace {
 constexpr const char* kFrameClass = "AppWin";
 constexpr int kTitleString = 1107;
 constexpr int kIconId = 206;
+constexpr int kMainMenuId = 206;
+constexpr int kContextMenuId = 2127;
+constexpr int kFirstRecentCommand = 57616;
+constexpr int kRecentMenuEntries = 4;
+constexpr unsigned kMenuSelectClosed = 0xFFFF;
 constexpr int kSaveChangesPrompt = 3501;
 constexpr const char* kPlacementKey = "AppWindow";
 
@@ -96,47 +102,6 @@ wnd::RECT ClientRectOf(wnd::HWND hwnd) {
     return r;
 }
 
-// The frame's command table, in the designed order: command, tool class, object class, icon.
-constexpr MenuCommandEntry kCommandTable[] = {
-    {1200, kClassAddRegionTool, kClassRegion, 28},
-    {1201, kClassAddTreeTool, kClassTree, 25},
-    {1202, kClassAddPathTool, kClassPath, 24},
-    {1203, kClassAddStreamTool, kClassStream, 39},
-    {1204, kClassAddPondTool, kClassPond, 29},
-    {1205, kClassAddEdgingTool, kClassEdging, 23},
-    {1206, kClassAddRetWallTool, kClassRetWall, 26},
-    {1207, kClassAddBuildingTool, kClassBuilding, 16},
-    {1208, kClassAddAccessoryTool, kClassAccessory, 21},
-    {1226, kClassAddPlantTool, kClassPlant, 38},
-    {1209, kClassAddWindowTool, kClassWindow, 18},
-    {1210, kClassAddDoorTool, kClassDoor, 17},
-    {1222, kClassAddBuildingLightTool, kClassBuildingLight, 44},
-    {1211, kClassAddFenceTool, kClassFence, 20},
-    {1225, kClassAddLotBoundaryTool, kClassLotBoundary, 33},
-    {1212, kClassAddRockTool, kClassRock, 22},
-    {1213, kClassAddWaterfallTool, kClassWaterfall, 40},
-    {1214, kClassAddFountainTool, kClassFountain, 41},
-    {1215, kClassAddJumpingJetTool, kClassJumpingJet, 42},
-    {1216, kClassAddLightTool, kClassLight, 30},
-    {1217, kClassAddDeckTool, kClassDeck, 27},
-    {1218, kClassAddDeckStairsTool, kClassDeckStairs, 19},
-    {1219, kClassAddSlopeTool, kClassSlope, 35},
-    {1220, kClassAddHeightGridTool, kClassHeightGrid, 32},
-    {1221, kClassAddHeightMapTool, kClassHeightMap, 31},
-    {1223, kClassAddPictureTool, kClassPicture, 14},
-    {3109, kClassAddTreeEditorTool, kClassTreeEditor, -1},
-    {1224, kClassAddRockBorderTool, kClassRockBorder, 37},
-    {3103, kClassAddRealtimeCameraTool, kClassRealtimeCamera, 15},
-    {1227, kClassAddDimensionTool, kClassDimension, 36},
-    {1228, kClassAddTextTool, kClassText, 43},
-    {1300, kClassMoveTool, 0, 3},
-    {1302, kClassScaleTool, 0, 13},
-    {1301, kClassRotateTool, 0, 4},
-    {1303, kClassPanTool, 0, 12},
-    {1304, kClassZoomTool, 0, 10},
-    {1305, kClassOrbitTool, 0, 2},
-};
-
 const std::string& FrameTitle() {
     static const std::string title = [] {
         const char* text = res::LoadResString(kTitleString);
@@ -171,15 +136,14 @@ bool MoveWindowToRect(wnd::HWND parent, wnd::HWND child, const wnd::RECT& rect) 
 // ---------------------------------------------------------------------------------------------
 // Creation and layout
 
-AppWin::AppWin() : mCommands(std::begin(kCommandTable), std::end(kCommandTable)) {
+AppWin::AppWin() : mCommands(MenuCommandTable().begin(), MenuCommandTable().end()) {
     gAppWin = this;
     if (gApp) gApp->SetMainFrame(this);
 }
 
 AppWin::~AppWin() {
     // The editing layout, in its designed order (the panel's widgets while the frame's window
-    // and the interface still exist). The frame's menus join here with its
-    // commands.
+    // and the interface still exist), then the menus.
     mPropDlg.reset();
     mStatusBar.reset();
     mCategoryTabs.reset();
@@ -191,6 +155,13 @@ AppWin::~AppWin() {
     mClassIcons.reset();
     mClassIconAlpha.reset();
     mViewTabs.reset();
+    if (GetHwnd()) {
+        dlg::SetMenu(GetHwnd(), nullptr);
+        dlg::SetPreTranslateHook(GetHwnd(), nullptr);
+    }
+    dlg::DestroyMenu(mContextMenu);
+    dlg::DestroyMenu(mMainMenu);
+    dlg::DestroyAcceleratorTable(mAccelerators);
     // The seams that lead to the frame go with it.
     if (gAppWin == this) {
         RemoveProgramHooks(StartStep::kScene);
@@ -258,8 +229,12 @@ bool AppWin::OnCreate() {
     wnd::ShowWindow(mCategoryTabs->GetHwnd(), wnd::SW_SHOW);
     // 7. The five category bars, then the tool bar.
     CreateButtonBars();
-    // 8. The main menu and the context menu (menus 206 and 2127) join here with the frame's
-    //    menu commands.
+    // 8. The main menu, its keys, and the context menu.
+    mMainMenu = dlg::LoadMenu(kMainMenuId);
+    if (mMainMenu) dlg::SetMenu(GetHwnd(), mMainMenu);
+    mContextMenu = dlg::LoadMenu(kContextMenuId);
+    mAccelerators = dlg::LoadAccelerators(kMainMenuId);
+    dlg::SetPreTranslateHook(GetHwnd(), [this](wnd::MSG& msg) { return PreTranslate(msg); });
     // 9. The plain empty panel.
     SetPropDlg(nullptr);
     return true;
@@ -409,7 +384,10 @@ void AppWin::SetEditorUiVisible(bool visible) {
         if (bar) wnd::ShowWindow(bar->GetHwnd(), wnd::SW_HIDE);
     }
     mPropDlg.reset();
-    // The frame's menu goes here too, once the frame has its menus.
+    // The client area grows by the menu bar: the frame is laid out again by its WM_SIZE.
+    if (GetHwnd()) dlg::SetMenu(GetHwnd(), nullptr);
+    dlg::DestroyMenu(mMainMenu);
+    mMainMenu = nullptr;
     LayoutPanels();
 }
 
@@ -493,8 +471,17 @@ wnd::LRESULT AppWin::WindowProc(wnd::UINT msg, wnd::WPARAM wParam, wnd::LPARAM l
             if (OnCommand(static_cast<int>(wnd::LOWORD(wParam)))) return 0;
             break;
         case wnd::WM_HELP:
-            OnHelp();
+            OnHelp(reinterpret_cast<const dlg::HELPINFO*>(lParam));
             return 1;
+        case wnd::WM_MENUSELECT: {
+            const wnd::LRESULT result = Default(msg, wParam, lParam);
+            OnMenuSelect(static_cast<int>(wnd::LOWORD(wParam)), static_cast<unsigned>(wnd::HIWORD(wParam)),
+                         reinterpret_cast<dlg::HMENU>(lParam));
+            return result;
+        }
+        case wnd::WM_INITMENUPOPUP:
+            OnInitMenuPopup(reinterpret_cast<dlg::HMENU>(wParam));
+            return 0;
         default:
             break;
     }
@@ -551,7 +538,12 @@ void AppWin::OnClose() {
     Destroy();
 }
 
-void AppWin::OnHelp() {
+void AppWin::OnHelp(const dlg::HELPINFO* info) {
+    // F1 on a menu item opens the contents.
+    if (info && info->iContextType == dlg::HELPINFO_MENUITEM) {
+        ShowHelpPage(kHelpContentsPage);
+        return;
+    }
     // The forced crash of the crash test: F1 while Ctrl, Shift and A are held.
     if (gCrashTestEnabled && wnd::GetKeyState(wnd::VK_CONTROL) < 0 && wnd::GetKeyState(wnd::VK_SHIFT) < 0 &&
         wnd::GetKeyState('A') < 0) {
@@ -559,6 +551,88 @@ void AppWin::OnHelp() {
         return;
     }
     if (gScene && !gScene->IsRealtime()) gScene->ShowContextHelp();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menus
+
+void AppWin::OnMenuSelect(int item, unsigned flags, dlg::HMENU menu) {
+    if (!mStatusBar || !gScene) return;
+    if (flags == kMenuSelectClosed && !menu) {
+        mStatusBar->ShowToolHint();
+    } else if (flags & dlg::MF_POPUP) {
+        mStatusBar->SetText("");
+    } else {
+        mStatusBar->SetText(ResourceStringSecondLine(item).c_str());
+    }
+}
+
+void AppWin::OnInitMenuPopup(dlg::HMENU popup) {
+    ShowRecentFiles(popup);
+    ApplyMenuStates(popup);
+}
+
+void AppWin::ApplyMenuStates(dlg::HMENU menu) {
+    // Every command takes the table's state; one the table does not hold is disabled.
+    for (int i = 0; i < dlg::GetMenuItemCount(menu); ++i) {
+        if (dlg::HMENU sub = dlg::GetSubMenu(menu, i)) {
+            ApplyMenuStates(sub);
+            continue;
+        }
+        const int id = dlg::GetMenuItemID(menu, i);
+        if (id <= 0) continue;
+        const unsigned at = static_cast<unsigned>(i);
+        dlg::EnableMenuItem(menu, at, dlg::MF_BYPOSITION | (IsEditorCommandEnabled(id) ? dlg::MF_ENABLED : dlg::MF_GRAYED));
+        dlg::CheckMenuItem(menu, at, dlg::MF_BYPOSITION | (IsEditorCommandChecked(id) ? dlg::MF_CHECKED : dlg::MF_UNCHECKED));
+    }
+}
+
+void AppWin::ShowRecentFiles(dlg::HMENU popup) {
+    // The recent files stand where the first of them stands: "Recent File" while there is none.
+    int first = -1;
+    for (int i = 0; i < dlg::GetMenuItemCount(popup); ++i) {
+        const int id = dlg::GetMenuItemID(popup, i);
+        if (id >= kFirstRecentCommand && id < kFirstRecentCommand + kRecentMenuEntries) {
+            if (first < 0) first = i;
+            dlg::DeleteMenu(popup, static_cast<unsigned>(i--), dlg::MF_BYPOSITION);
+        }
+    }
+    if (first < 0) return;
+    const std::vector<std::string> files = gApp ? gApp->RecentFiles() : std::vector<std::string>{};
+    if (files.empty()) {
+        dlg::InsertMenu(popup, static_cast<unsigned>(first), dlg::MF_BYPOSITION | dlg::MF_GRAYED, kFirstRecentCommand,
+                        "Recent File");
+        return;
+    }
+    for (std::size_t n = 0; n < files.size() && n < static_cast<std::size_t>(kRecentMenuEntries); ++n) {
+        std::string shown;
+        for (char c : files[n]) shown += c == '&' ? std::string("&&") : std::string(1, c);
+        dlg::InsertMenu(popup, static_cast<unsigned>(first) + static_cast<unsigned>(n), dlg::MF_BYPOSITION,
+                        static_cast<std::uintptr_t>(kFirstRecentCommand + static_cast<int>(n)),
+                        "&" + std::to_string(n + 1) + " " + shown);
+    }
+}
+
+bool AppWin::PreTranslate(wnd::MSG& msg) {
+    if (msg.message < wnd::WM_KEYFIRST || msg.message > wnd::WM_KEYLAST) return false;
+    const Viewport* viewport = GetViewport();
+    const wnd::HWND focus = wnd::GetFocus();
+    if (!viewport || !focus) return false;
+    const bool inViewport = focus == viewport->GetHwnd() || focus == viewport->GetInputWindow() ||
+                            wnd::IsChild(viewport->GetHwnd(), focus);
+    if (!inViewport) return false;
+    const int command = dlg::FindAccelerator(mAccelerators, msg);
+    if (!command) return false;
+    // A key whose command is disabled now does nothing, as its greyed menu item does.
+    if (IsEditorCommandEnabled(command)) wnd::SendMessage(GetHwnd(), wnd::WM_COMMAND, wnd::MAKEWPARAM(command, 1), 0);
+    return true;
+}
+
+void AppWin::ShowContextMenu(const wnd::POINT& screenPoint) {
+    if (SceneInRealtime() || !GetHwnd()) return;
+    dlg::HMENU popup = dlg::GetSubMenu(mContextMenu, 0);
+    if (!popup) return;
+    dlg::TrackPopupMenu(popup, dlg::TPM_LEFTALIGN | dlg::TPM_RIGHTBUTTON, screenPoint.x, screenPoint.y, GetHwnd());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -621,8 +695,20 @@ void AppWin::UpdateTitleAndMenus() {
     } else if (command >= 1300 && command <= 1309 && mToolBar) {
         mToolBar->SetButtonState(command, BarButton::kStateChecked);
     }
-    // 5. to 8. The menus' Undo and Redo texts, check marks and enabled states join here with
-    //    the menus.
+    // 5. and 6. Undo and Redo name what they take back and do again.
+    if (mMainMenu) {
+        const char* undo = gUndoHistory.GetUndoText();
+        const char* redo = gUndoHistory.GetRedoText();
+        dlg::SetMenuItemText(mMainMenu, kUndoCommand, dlg::MF_BYCOMMAND,
+                             std::string("&Undo ") + (undo ? undo : "") + "\tCtrl+Z");
+        dlg::SetMenuItemText(mMainMenu, kRedoCommand, dlg::MF_BYCOMMAND,
+                             std::string("&Redo ") + (redo ? redo : "") + "\tCtrl+Shift+Z");
+    }
+    // 7. and 8. The check marks and enabled states, of the main menu and the context menu alike.
+    for (dlg::HMENU menu : {mMainMenu, mContextMenu}) {
+        if (menu) ApplyMenuStates(menu);
+    }
+    if (mMainMenu) dlg::DrawMenuBar(GetHwnd());
     // 9. No orbiting from above.
     if (gView && gView->IsTopDown() && mToolBar) mToolBar->SetButtonState(kOrbitCommand, BarButton::kStateDisabled);
     // 10. The selected category's bar again.
@@ -631,10 +717,7 @@ void AppWin::UpdateTitleAndMenus() {
     }
 }
 
-bool AppWin::OnCommand(int commandId) {
-    // The view's own commands come first once it routes commands; then the frame's table.
-    return RunFrameCommand(*this, commandId);
-}
+bool AppWin::OnCommand(int commandId) { return RunEditorCommand(*this, commandId); }
 
 void AppWin::ShowCategory(int commandId) {
     // The refreshes send the selected category again: once the layout is hidden for good, that

@@ -4,7 +4,8 @@
 // viewport and the render device) and around it the design program's editing layout: the
 // category tabs with their five tool bars, the vertical tool bar, the view tabs, the property
 // panel at the right and the status bar. It keeps the title and the bars' buttons in step with
-// the document, runs the commands of its bars (program/FrameCommands.h), stores its placement
+// the document, routes the commands of its menus, accelerators and bars to the editor's command
+// table (editor/commands/EditorCommands.h) and keeps the menus' states, stores its placement
 // ("AppWindow") when it closes, and handles the frame-level events that matter to the screen
 // saver: activation changes during the full-screen walkthrough (re-posted as 1029 and 1030 and
 // handled once the system's activation is over), the system's screen-saver request, the
@@ -24,6 +25,8 @@
 #include "app/PropPanel.h"
 #include "app/FramePlacement.h"
 #include "app/SceneHost.h"
+#include "editor/commands/EditorCommands.h"
+#include "platform/dialog/Menu.h"
 #include "platform/window/Window.h"
 
 class ButtonBar;
@@ -33,15 +36,7 @@ class StatusBar;
 class TabBar;
 class Viewport;
 
-// One command of the frame's command table: which tool and which object class it stands for.
-struct MenuCommandEntry {
-    int commandId = 0;
-    int toolClassKey = 0;
-    int objectClassKey = 0;  // 0 for the view tools
-    int iconIndex = -1;      // -1: none
-};
-
-class AppWin final : public wnd::Window, public FrameHost, public SceneHost {
+class AppWin final : public wnd::Window, public FrameHost, public SceneHost, public MenuCommandFrame {
 public:
     static constexpr wnd::UINT kMsgActivated = wnd::WM_USER + 5;    // 1029
     static constexpr wnd::UINT kMsgDeactivated = wnd::WM_USER + 6;  // 1030
@@ -93,11 +88,21 @@ public:
     ButtonBar* ToolBar() const { return mToolBar.get(); }
 
     // Commands ------------------------------------------------------------------------------
-    // What a WM_COMMAND of that id does; false when nothing handles it.
+    // What a WM_COMMAND of that id does; false when nothing handles it (or it is disabled).
     bool OnCommand(int commandId);
     // Category command `commandId` (1900..1904): its tab is selected and its tool bar shown in
     // place of the other four, while the editing layout is shown; once it is hidden, nothing.
-    void ShowCategory(int commandId);
+    void ShowCategory(int commandId) override;
+    // The context menu's first popup at the screen point, its commands going to the frame;
+    // nothing while the walkthrough runs. The tools call it on a right click.
+    void ShowContextMenu(const wnd::POINT& screenPoint);
+    // The frame's menu (null once the editing layout is hidden) and the context menu.
+    dlg::HMENU MainMenu() const { return mMainMenu; }
+    dlg::HMENU ContextMenu() const { return mContextMenu; }
+
+    // MenuCommandFrame ----------------------------------------------------------------------
+    wnd::HWND FrameWindow() override { return GetHwnd(); }
+    void MinimizeFrame() override { MinimizeMainFrame(); }
 
     // Command table -------------------------------------------------------------------------
     // Icon of the first entry with that object class key; -1 when none.
@@ -146,7 +151,7 @@ public:
     void ShowMixedPanel(const std::vector<Object*>& objects) override;
     void ShowEmptyPanel() override;
     void ShowToolPanel(std::unique_ptr<PropPanel> panel) override { SetPropDlg(std::move(panel)); }
-    void RequestRedraw() override;
+    void RequestRedraw() override;  // SceneHost and MenuCommandFrame
     void PaintNow() override;
     void SaveFramePlacement() override;
     void ResetCameras() override;
@@ -166,7 +171,15 @@ private:
     void OnActivated();
     void OnDeactivated();
     void OnClose();
-    void OnHelp();
+    void OnHelp(const dlg::HELPINFO* info);
+    // The status text of the highlighted menu item.
+    void OnMenuSelect(int item, unsigned flags, dlg::HMENU menu);
+    // The items' states of a popup about to open, and the recent files of the File menu.
+    void OnInitMenuPopup(dlg::HMENU popup);
+    void ApplyMenuStates(dlg::HMENU menu);
+    void ShowRecentFiles(dlg::HMENU popup);
+    // The keys of the frame's windows: accelerators only while the viewport has the focus.
+    bool PreTranslate(wnd::MSG& msg);
     // The wood behind the panel column and the margins (the view covers the rest).
     void OnPaint();
     // The view's window, null before it exists.
@@ -193,6 +206,9 @@ private:
     std::unique_ptr<ButtonBar> mToolBar;
     std::string mTitle;
     FramePlacement mSavedPlacement;
+    dlg::HMENU mMainMenu = nullptr;
+    dlg::HMENU mContextMenu = nullptr;
+    dlg::HACCEL mAccelerators = nullptr;
 };
 
 extern AppWin* gAppWin;

@@ -380,8 +380,11 @@ void HeadlessProgram::Pump() {
             timerAgain = std::find(timers.begin(), timers.end(), timer) != timers.end();
             if (!timerAgain) timers.push_back(timer);
         }
-        // As the program's loop: a dialog takes its keyboard (Tab, Enter, Escape, F1) first.
-        if (!dlg::PreTranslateDialogMessage(&msg)) {
+        // As the program's loop: a dialog takes its keyboard (Tab, Enter, Escape, F1) first, then
+        // the menus and the frame's accelerators.
+        if (mApp) {
+            mApp->RouteMessage(msg);
+        } else if (!dlg::PreTranslateDialogMessage(&msg)) {
             wnd::TranslateMessage(&msg);
             wnd::DispatchMessage(&msg);
         }

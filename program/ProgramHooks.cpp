@@ -208,9 +208,15 @@ const Seam kSeams[] = {
          if (gApp) gApp->SetFrameHost(nullptr);
      },
      [] { return gApp && gAppWin && gApp->HasMainFrameWindow(); }, false},
-    // The frame's context menu on a tool's right click (it comes with the frame's menus), and
-    // the help pages of the dialogs' Help buttons and F1.
-    {StartStep::kFrame, "tool context menu", nullptr, [] { Tool::SetContextMenuHook(nullptr); },
+    // The frame's context menu on a tool's right click, and the help pages of the dialogs' Help
+    // buttons and F1.
+    {StartStep::kFrame, "tool context menu",
+     [] {
+         Tool::SetContextMenuHook([](const wnd::POINT& screen) {
+             if (gAppWin) gAppWin->ShowContextMenu(screen);
+         });
+     },
+     [] { Tool::SetContextMenuHook(nullptr); },
      [] { return Tool::GetContextMenuHook() != nullptr; }, false},
     {StartStep::kFrame, "dialog help handler", [] { dlg::SetHelpHandler(&ShowHelpTopic); },
      [] { dlg::SetHelpHandler(nullptr); }, &dlg::HasHelpHandler, false},

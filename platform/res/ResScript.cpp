@@ -9,6 +9,15 @@
 namespace res {
 namespace {
 
+constexpr std::uint32_t kMenuGrayedFlag = 0x1;
+constexpr std::uint32_t kMenuCheckedFlag = 0x8;
+constexpr std::uint32_t kMenuPopupFlag = 0x10;
+constexpr std::uint32_t kMenuSeparatorFlag = 0x800;
+constexpr std::uint32_t kAccelVirtKeyFlag = 0x01;
+constexpr std::uint32_t kAccelShiftFlag = 0x04;
+constexpr std::uint32_t kAccelControlFlag = 0x08;
+constexpr std::uint32_t kAccelAltFlag = 0x10;
+
 struct Token {
     std::string text;
     bool quoted = false;
@@ -245,6 +254,108 @@ bool ParseDialogLine(const std::vector<Token>& tokens, ScriptDialog& dialog, int
     return true;
 }
 
+// One line inside a menu block; `depth` is how many popups are open. False with a reason.
+bool ParseMenuLine(const std::vector<Token>& tokens, ScriptMenu& menu, int& depth, int lineNo, std::string& why) {
+    const std::string& word = tokens[0].text;
+    ScriptMenuItem item;
+    item.depth = depth;
+    item.line = lineNo;
+    if (word == "popup") {
+        if (tokens.size() != 3 || !tokens[1].quoted || tokens[2].quoted || tokens[2].text != "{") {
+            why = "popup needs: popup \"<text>\" {";
+            return false;
+        }
+        item.text = tokens[1].text;
+        item.flags = kMenuPopupFlag;
+        menu.items.push_back(std::move(item));
+        ++depth;
+        return true;
+    }
+    if (word == "separator") {
+        if (tokens.size() != 1) {
+            why = "separator takes nothing more";
+            return false;
+        }
+        item.flags = kMenuSeparatorFlag;
+        menu.items.push_back(std::move(item));
+        return true;
+    }
+    if (word != "item") {
+        why = "unknown menu statement '" + word + "'";
+        return false;
+    }
+    if (tokens.size() < 3 || !ParseNumber(tokens[1], 1, 65535, item.id) || !tokens[2].quoted || tokens[2].text.empty()) {
+        why = "item needs: item <id> \"<text>\" [grayed] [checked]";
+        return false;
+    }
+    item.text = tokens[2].text;
+    for (std::size_t i = 3; i < tokens.size(); ++i) {
+        if (!tokens[i].quoted && tokens[i].text == "grayed") {
+            item.flags |= kMenuGrayedFlag;
+        } else if (!tokens[i].quoted && tokens[i].text == "checked") {
+            item.flags |= kMenuCheckedFlag;
+        } else {
+            why = "unknown item option '" + tokens[i].text + "'";
+            return false;
+        }
+    }
+    menu.items.push_back(std::move(item));
+    return true;
+}
+
+// The virtual keys an accelerator may name besides letters and digits.
+bool NamedKey(const std::string& name, int& key) {
+    static const std::map<std::string, int> kKeys = {
+        {"VK_BACK", 0x08},   {"VK_TAB", 0x09},    {"VK_RETURN", 0x0D}, {"VK_ESCAPE", 0x1B}, {"VK_SPACE", 0x20},
+        {"VK_PRIOR", 0x21},  {"VK_NEXT", 0x22},   {"VK_END", 0x23},    {"VK_HOME", 0x24},   {"VK_LEFT", 0x25},
+        {"VK_UP", 0x26},     {"VK_RIGHT", 0x27},  {"VK_DOWN", 0x28},   {"VK_INSERT", 0x2D}, {"VK_DELETE", 0x2E},
+        {"VK_F1", 0x70},     {"VK_F2", 0x71},     {"VK_F3", 0x72},     {"VK_F4", 0x73},     {"VK_F5", 0x74},
+        {"VK_F6", 0x75},     {"VK_F7", 0x76},     {"VK_F8", 0x77},     {"VK_F9", 0x78},     {"VK_F10", 0x79},
+        {"VK_F11", 0x7A},    {"VK_F12", 0x7B},
+    };
+    auto it = kKeys.find(name);
+    if (it == kKeys.end()) return false;
+    key = it->second;
+    return true;
+}
+
+bool ParseAcceleratorLine(const std::vector<Token>& tokens, ScriptAccelerators& table, std::string& why) {
+    ScriptAccelerator entry;
+    entry.flags = kAccelVirtKeyFlag;
+    bool keyOk = false;
+    if (tokens.size() >= 3 && tokens[0].text == "key" && !tokens[0].quoted) {
+        const Token& k = tokens[1];
+        if (k.quoted && k.text.size() == 1) {
+            const char c = k.text[0];
+            if (c >= 'a' && c <= 'z') entry.key = c - 'a' + 'A';
+            if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) entry.key = c;
+            keyOk = entry.key != 0;
+        } else if (!k.quoted) {
+            keyOk = NamedKey(k.text, entry.key);
+        }
+    }
+    if (!keyOk || !ParseNumber(tokens[2], 1, 65535, entry.id)) {
+        why = "key needs: key <\"letter\" | VK_name> <id> [ctrl] [shift] [alt]";
+        return false;
+    }
+    for (std::size_t i = 3; i < tokens.size(); ++i) {
+        const std::string& m = tokens[i].text;
+        if (tokens[i].quoted) m.size();
+        if (!tokens[i].quoted && m == "ctrl") {
+            entry.flags |= kAccelControlFlag;
+        } else if (!tokens[i].quoted && m == "shift") {
+            entry.flags |= kAccelShiftFlag;
+        } else if (!tokens[i].quoted && m == "alt") {
+            entry.flags |= kAccelAltFlag;
+        } else {
+            why = "unknown key modifier '" + m + "'";
+            return false;
+        }
+    }
+    table.entries.push_back(entry);
+    return true;
+}
+
 }  // namespace
 
 bool StyleValue(const std::string& name, std::uint32_t& value) {
@@ -296,6 +407,9 @@ bool ParseScript(const std::string& text, Script& out, std::string& error) {
     int lineNo = 0;
     bool lastWasString = false;
     ScriptDialog* openDialog = nullptr;  // the dialog whose block is open
+    ScriptMenu* openMenu = nullptr;      // the menu whose block is open
+    int menuDepth = 0;                   // popups open inside it
+    ScriptAccelerators* openAccelerators = nullptr;
     std::size_t pos = 0;
     while (pos <= text.size()) {
         std::size_t end = text.find('\n', pos);
@@ -311,6 +425,29 @@ bool ParseScript(const std::string& text, Script& out, std::string& error) {
         std::string why;
         if (!Tokenize(line, tokens, why)) return fail(why);
         if (tokens.empty()) continue;
+        const bool closes = tokens.size() == 1 && !tokens[0].quoted && tokens[0].text == "}";
+        if (openMenu) {
+            if (closes) {
+                if (menuDepth == 0) {
+                    if (openMenu->items.empty()) return fail("menu " + std::to_string(openMenu->id) + " is empty");
+                    openMenu = nullptr;
+                } else {
+                    --menuDepth;
+                }
+                continue;
+            }
+            if (tokens[0].quoted) return fail("a menu statement cannot start with quoted text");
+            if (!ParseMenuLine(tokens, *openMenu, menuDepth, lineNo, why)) return fail(why);
+            continue;
+        }
+        if (openAccelerators) {
+            if (closes) {
+                openAccelerators = nullptr;
+                continue;
+            }
+            if (!ParseAcceleratorLine(tokens, *openAccelerators, why)) return fail(why);
+            continue;
+        }
         if (openDialog) {
             if (tokens.size() == 1 && !tokens[0].quoted && tokens[0].text == "}") {
                 openDialog = nullptr;
@@ -344,6 +481,24 @@ bool ParseScript(const std::string& text, Script& out, std::string& error) {
             if (!seen.insert({4, d.id}).second) return fail("dialog " + std::to_string(d.id) + " defined twice");
             out.dialogs.push_back(std::move(d));
             openDialog = &out.dialogs.back();
+            continue;
+        }
+
+        if (keyword == "menu" || keyword == "accelerators") {
+            int id = 0;
+            if (tokens.size() != 3 || !ParseNumber(tokens[1], 1, 65535, id) || tokens[2].quoted || tokens[2].text != "{") {
+                return fail(keyword + " needs: " + keyword + " <id> {");
+            }
+            const int type = keyword == "menu" ? 5 : 6;
+            if (!seen.insert({type, id}).second) return fail(keyword + " " + std::to_string(id) + " defined twice");
+            if (type == 5) {
+                out.menus.push_back(ScriptMenu{id, {}, lineNo});
+                openMenu = &out.menus.back();
+                menuDepth = 0;
+            } else {
+                out.accelerators.push_back(ScriptAccelerators{id, {}, lineNo});
+                openAccelerators = &out.accelerators.back();
+            }
             continue;
         }
 
@@ -391,6 +546,16 @@ bool ParseScript(const std::string& text, Script& out, std::string& error) {
             img.files.push_back(f);
         }
         out.images.push_back(std::move(img));
+    }
+    if (openMenu) {
+        error = "line " + std::to_string(openMenu->line) + ": menu " + std::to_string(openMenu->id) +
+                " is not closed with '}'";
+        return false;
+    }
+    if (openAccelerators) {
+        error = "line " + std::to_string(openAccelerators->line) + ": accelerators " +
+                std::to_string(openAccelerators->id) + " is not closed with '}'";
+        return false;
     }
     if (openDialog) {
         error = "line " + std::to_string(openDialog->line) + ": dialog " + std::to_string(openDialog->id) +

@@ -28,9 +28,16 @@
 // Ids are 1..65535 and namespaced by type (string 2070 and bitmap 2070 are different
 // things). Quoted text takes the escapes \\ \" \n \r \t and \xHH; a file name may be quoted
 // when it holds blanks. File names are relative to the compiler's search roots.
-// The format grows by statement keyword: menus and accelerators will be new keywords whose
-// statements open a block with '{' at the end of the line and close it with a line holding
-// '}', as dialogs do.
+//   menu <id> {                                    a menu bar or a menu of popups:
+//       popup "<text>" {                           a popup of the items up to its '}'
+//       item <id> "<text>" [grayed] [checked]      a command ("\t" parts the key shown)
+//       separator
+//   }
+//   accelerators <id> {                            key -> command:
+//       key <key> <id> [ctrl] [shift] [alt]        <key> a quoted letter or digit ("N"), or a
+//   }                                              virtual-key name (VK_DELETE, VK_RETURN, VK_F1)
+//
+// New statements keep the block form: '{' at the end of the line, a line holding '}' to close.
 
 #include <cstdint>
 #include <string>
@@ -77,10 +84,38 @@ struct ScriptDialog {
     int line = 0;
 };
 
+struct ScriptMenuItem {
+    int depth = 0;  // 0: an item of the menu itself, 1: of its popups, ...
+    int id = 0;     // 0 for popups and separators
+    std::string text;
+    std::uint32_t flags = 0;  // the menu layer's MF_ values
+    int line = 0;
+};
+
+struct ScriptMenu {
+    int id = 0;
+    std::vector<ScriptMenuItem> items;  // in order, each popup followed by its items
+    int line = 0;
+};
+
+struct ScriptAccelerator {
+    int key = 0;  // virtual key
+    int id = 0;
+    std::uint32_t flags = 0;  // FVIRTKEY | FSHIFT | FCONTROL | FALT
+};
+
+struct ScriptAccelerators {
+    int id = 0;
+    std::vector<ScriptAccelerator> entries;
+    int line = 0;
+};
+
 struct Script {
     std::vector<ScriptString> strings;
     std::vector<ScriptImage> images;
     std::vector<ScriptDialog> dialogs;
+    std::vector<ScriptMenu> menus;
+    std::vector<ScriptAccelerators> accelerators;
 };
 
 // The value of a style name the script may use (WS_, WS_EX_, DS_, BS_, SS_, ES_, CBS_, TBS_,

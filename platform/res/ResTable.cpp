@@ -82,6 +82,19 @@ const DialogResource* FindDialog(const Table& table, int id) {
     return (it != end && it->id == id) ? it : nullptr;
 }
 
+const MenuResource* FindMenu(const Table& table, int id) {
+    const MenuResource* end = table.menus + table.menuCount;
+    const MenuResource* it = std::lower_bound(table.menus, end, id, [](const MenuResource& m, int v) { return m.id < v; });
+    return table.menus && it != end && it->id == id ? it : nullptr;
+}
+
+const AcceleratorResource* FindAccelerators(const Table& table, int id) {
+    const AcceleratorResource* end = table.accelerators + table.acceleratorCount;
+    const AcceleratorResource* it =
+        std::lower_bound(table.accelerators, end, id, [](const AcceleratorResource& a, int v) { return a.id < v; });
+    return table.accelerators && it != end && it->id == id ? it : nullptr;
+}
+
 }  // namespace res::detail
 
 // The installed table: a plain pointer, set before any other thread starts, and constant-
@@ -128,6 +141,12 @@ bool CursorHotSpot(int id, int& x, int& y) { return gInstalled && detail::FindHo
 
 const DialogResource* LoadDialogResource(int id) {
     return gInstalled ? detail::FindDialog(*gInstalled, id) : nullptr;
+}
+
+const MenuResource* LoadMenuResource(int id) { return gInstalled ? detail::FindMenu(*gInstalled, id) : nullptr; }
+
+const AcceleratorResource* LoadAcceleratorResource(int id) {
+    return gInstalled ? detail::FindAccelerators(*gInstalled, id) : nullptr;
 }
 
 }  // namespace res

@@ -37,6 +37,10 @@ struct Table {
     std::size_t imageCount;
     const DialogResource* dialogs;
     std::size_t dialogCount;
+    const MenuResource* menus = nullptr;  // sorted by id
+    std::size_t menuCount = 0;
+    const AcceleratorResource* accelerators = nullptr;  // sorted by id
+    std::size_t acceleratorCount = 0;
 };
 
 const char* FindString(const Table& table, int id);
@@ -45,6 +49,8 @@ std::string FormatString(const Table& table, int id, const std::string& argument
 ResData FindImage(const Table& table, ImageKind kind, int id, int preferredSize);
 bool FindHotSpot(const Table& table, int id, int& x, int& y);
 const DialogResource* FindDialog(const Table& table, int id);
+const MenuResource* FindMenu(const Table& table, int id);
+const AcceleratorResource* FindAccelerators(const Table& table, int id);
 
 // "%s" and "%1" become `argument`, "%%" becomes "%"; nothing else is interpreted.
 std::string SubstituteArgument(const std::string& text, const std::string& argument);

@@ -77,4 +77,39 @@ struct DialogResource {
 // Null when the program has no dialog with that id.
 const DialogResource* LoadDialogResource(int id);
 
+// A menu: its items in order, each popup followed by its own items one level deeper.
+inline constexpr std::uint32_t kMenuGrayed = 0x1;      // MF_GRAYED
+inline constexpr std::uint32_t kMenuChecked = 0x8;     // MF_CHECKED
+inline constexpr std::uint32_t kMenuPopup = 0x10;      // MF_POPUP
+inline constexpr std::uint32_t kMenuSeparator = 0x800; // MF_SEPARATOR
+struct MenuItemResource {
+    int depth;
+    int id;  // 0 for popups and separators
+    const char* text;
+    std::uint32_t flags;
+};
+struct MenuResource {
+    int id;
+    const MenuItemResource* items;
+    std::size_t itemCount;
+};
+const MenuResource* LoadMenuResource(int id);
+
+// An accelerator table: virtual key and modifiers -> command.
+inline constexpr std::uint32_t kAccelVirtKey = 0x01;  // FVIRTKEY
+inline constexpr std::uint32_t kAccelShift = 0x04;    // FSHIFT
+inline constexpr std::uint32_t kAccelControl = 0x08;  // FCONTROL
+inline constexpr std::uint32_t kAccelAlt = 0x10;      // FALT
+struct AcceleratorEntry {
+    std::uint32_t flags;
+    int key;
+    int command;
+};
+struct AcceleratorResource {
+    int id;
+    const AcceleratorEntry* entries;
+    std::size_t count;
+};
+const AcceleratorResource* LoadAcceleratorResource(int id);
+
 }  // namespace res

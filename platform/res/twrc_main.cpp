@@ -1,6 +1,6 @@
 // twrc: the build-time resource compiler. Turns a resource script (ResScript.h) into a C++
-// source holding the program's string table, the bytes of its images and its dialog
-// templates, and defines the function `<table>` that answers them as one res::ResourceTable
+// source holding the program's string table, the bytes of its images, its dialog templates,
+// menus and accelerator tables, and defines the function `<table>` that answers them as one res::ResourceTable
 // (the program installs it, see Resources.h). Icon images go into the ELF section that
 // IconSection.h describes, so that other programs can read them from the file.
 //
@@ -243,8 +243,39 @@ int main(int argc, char** argv) {
     }
     o << "    {0, nullptr, 0, 0, 0, 0, 0, 0, 0, nullptr, 0, nullptr, 0},  // keeps the array non-empty\n};\n\n";
 
+    std::sort(script.menus.begin(), script.menus.end(),
+              [](const res::ScriptMenu& a, const res::ScriptMenu& b) { return a.id < b.id; });
+    for (const res::ScriptMenu& m : script.menus) {
+        o << "const res::MenuItemResource kMenu" << m.id << "Items[] = {\n";
+        for (const res::ScriptMenuItem& item : m.items) {
+            o << "    {" << item.depth << ", " << item.id << ", " << Literal(item.text) << ", " << item.flags << "u},\n";
+        }
+        o << "};\n\n";
+    }
+    o << "const res::MenuResource kMenus[] = {\n";
+    for (const res::ScriptMenu& m : script.menus) {
+        o << "    {" << m.id << ", kMenu" << m.id << "Items, " << m.items.size() << "},\n";
+    }
+    o << "    {0, nullptr, 0},  // keeps the array non-empty\n};\n\n";
+
+    std::sort(script.accelerators.begin(), script.accelerators.end(),
+              [](const res::ScriptAccelerators& a, const res::ScriptAccelerators& b) { return a.id < b.id; });
+    for (const res::ScriptAccelerators& a : script.accelerators) {
+        o << "const res::AcceleratorEntry kAccel" << a.id << "Entries[] = {\n";
+        for (const res::ScriptAccelerator& e : a.entries) {
+            o << "    {" << e.flags << "u, " << e.key << ", " << e.id << "},\n";
+        }
+        o << "    {0u, 0, 0},  // keeps the array non-empty\n};\n\n";
+    }
+    o << "const res::AcceleratorResource kAccelerators[] = {\n";
+    for (const res::ScriptAccelerators& a : script.accelerators) {
+        o << "    {" << a.id << ", kAccel" << a.id << "Entries, " << a.entries.size() << "},\n";
+    }
+    o << "    {0, nullptr, 0},  // keeps the array non-empty\n};\n\n";
+
     o << "const res::detail::Table kTable = {kStrings, " << script.strings.size() << ", kImages, " << images.size()
-      << ", kDialogs, " << script.dialogs.size() << "};\n\n}  // namespace\n\n"
+      << ", kDialogs, " << script.dialogs.size() << ", kMenus, " << script.menus.size() << ", kAccelerators, "
+      << script.accelerators.size() << "};\n\n}  // namespace\n\n"
       << "const res::ResourceTable& " << tableName << "() { return kTable; }\n";
 
     std::ofstream out(outPath, std::ios::binary | std::ios::trunc);

@@ -99,7 +99,15 @@ WindowRec* TopLevelRec(HWND hwnd) {
     return rec && !rec->IsChild() ? rec : nullptr;
 }
 
-void TrackCursor(WindowRec& top, int x, int y) { S().cursorPos = {top.rect.left + x, top.rect.top + y}; }
+void TrackCursor(WindowRec& top, int x, int y) {
+    const RECT in = ClientInsets(top);
+    S().cursorPos = {top.rect.left + in.left + x, top.rect.top + in.top + y};
+}
+
+// Whether a client point of a top-level window lies on its top bar (above the client area).
+bool OnTopBar(const WindowRec& top, int y) {
+    return top.topBar && !(top.style & WS_DISABLED) && y < 0 && y >= -top.topBar->height;
+}
 
 // The window a mouse message at a client point of `top` goes to; asks it for its cursor.
 HWND MouseTarget(HWND top, POINT client, UINT message) {
@@ -274,6 +282,13 @@ void MouseMove(HWND topLevel, int x, int y) {
     WindowRec* top = TopLevelRec(topLevel);
     if (!top) return;
     TrackCursor(*top, x, y);
+    if (!Valid(S().capture) && OnTopBar(*top, y)) {
+        if (top->topBar->mouse) {
+            const std::shared_ptr<TopBar> bar = top->topBar;
+            bar->mouse(topLevel, WM_MOUSEMOVE, {x, y + bar->height});
+        }
+        return;
+    }
     if (HWND target = MouseTarget(topLevel, {x, y}, WM_MOUSEMOVE)) QueueMouse(target, WM_MOUSEMOVE, MouseKeyFlags());
 }
 
@@ -297,6 +312,14 @@ void MouseButtonEvent(HWND topLevel, int x, int y, MouseButton button, bool down
         top = TopLevelRec(topLevel);
         if (!top) return;
     }
+    if (!Valid(S().capture) && OnTopBar(*top, y)) {
+        ApplyInputToKeyState(down ? kind.down : kind.up, kind.extra << 16);
+        if (top->topBar->mouse) {
+            const std::shared_ptr<TopBar> bar = top->topBar;
+            bar->mouse(topLevel, down ? kind.down : kind.up, {x, y + bar->height});
+        }
+        return;
+    }
     const HWND target = MouseTarget(topLevel, {x, y}, down ? kind.down : kind.up);
     if (!target) {
         ApplyInputToKeyState(down ? kind.down : kind.up, kind.extra << 16);
@@ -314,7 +337,8 @@ void MouseWheel(HWND topLevel, int delta) {
     if (!target) target = Valid(S().capture);
     if (!target) {
         POINT p = S().cursorPos;
-        target = HitTest(topLevel, {p.x - top->rect.left, p.y - top->rect.top});
+        const RECT in = ClientInsets(*top);
+        target = HitTest(topLevel, {p.x - top->rect.left - in.left, p.y - top->rect.top - in.top});
     }
     if (!target) return;
     const POINT screen = S().cursorPos;

@@ -62,6 +62,21 @@ DrawContext MakeWindowContext(HWND hwnd) {
     return dc;
 }
 
+// The strip above a top-level window's client area, drawn by its owner.
+void PaintTopBar(HWND hwnd) {
+    WindowRec* top = Rec(hwnd);
+    if (!top || top->IsChild() || !top->topBar || !top->topBar->paint || top->backing.empty()) return;
+    const std::shared_ptr<TopBar> bar = top->topBar;
+    DrawContext dc;
+    dc.hwnd = hwnd;
+    dc.surface = {top->backing.data(), top->surfaceWidth, top->surfaceHeight, top->surfaceWidth};
+    dc.origin = {0, 0};
+    dc.clip = IntersectRect({0, 0, top->surfaceWidth, bar->height}, {0, 0, top->surfaceWidth, top->surfaceHeight});
+    if (IsRectEmpty(dc.clip)) return;
+    bar->paint(hwnd, dc, top->surfaceWidth);
+    MarkDirty(dc, dc.clip);
+}
+
 void PaintSubtree(HWND hwnd) {
     WindowRec* rec = Rec(hwnd);
     if (!rec || !(rec->style & WS_VISIBLE)) return;
@@ -124,7 +139,11 @@ bool BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     rec->update = {};
     rec->eraseOwed = false;
     const RECT insets = ClientInsets(*rec);
-    if (insets.left || insets.top || insets.right || insets.bottom) {
+    if (!rec->IsChild()) {
+        PaintTopBar(hwnd);
+        rec = Rec(hwnd);
+        if (!rec) return false;
+    } else if (insets.left || insets.top || insets.right || insets.bottom) {
         DrawContext frame = MakeWindowContext(hwnd);
         if (frame.IsValid()) {
             SendMessage(hwnd, WM_NCPAINT, reinterpret_cast<WPARAM>(&frame), 0);
@@ -245,5 +264,23 @@ void EnableSurfacePresentation(HWND topLevel, bool enable) {
     WindowRec* rec = Rec(topLevel);
     if (rec && !rec->IsChild()) rec->presentSurface = enable;
 }
+
+bool SetTopBar(HWND topLevel, std::shared_ptr<TopBar> bar) {
+    WindowRec* rec = Rec(topLevel);
+    if (!rec || rec->IsChild()) return false;
+    if (bar) bar->height = std::max(0, bar->height);
+    rec->topBar = std::move(bar);
+    // The surface keeps its size; the client area below the strip changes.
+    SendSizeAndMove(topLevel);
+    if (Rec(topLevel)) InvalidateTree(topLevel, nullptr, true);
+    return true;
+}
+
+std::shared_ptr<TopBar> GetTopBar(HWND topLevel) {
+    WindowRec* rec = Rec(topLevel);
+    return rec && !rec->IsChild() ? rec->topBar : nullptr;
+}
+
+void RedrawTopBar(HWND topLevel) { PaintTopBar(topLevel); }
 
 }  // namespace wnd

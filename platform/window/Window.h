@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -150,6 +151,26 @@ HWND WindowFromPoint(POINT screenPoint);
 // whatever lies beneath, as if the window were not there. An empty list removes the region
 // (the whole rectangle is the window's again).
 bool SetWindowRegion(HWND hwnd, std::vector<RECT> rects);
+
+// A strip across the top of a top-level window, above its client area (the menu bar): the
+// client area starts below it, so GetClientRect, the client coordinates of input and the
+// children's places leave it out. The layer draws it through `paint` whenever the window is
+// painted (a context over the strip, its origin the strip's top-left corner) and hands it the
+// mouse moves and button messages (WM_MOUSEMOVE, WM_LBUTTONDOWN, ...) that land on it, at points
+// of the strip, unless a window holds the capture. Input coordinates of the window layer's events
+// are client coordinates: the strip lies at negative y.
+struct DrawContext;
+struct TopBar {
+    int height = 0;
+    std::function<void(HWND topLevel, const DrawContext& dc, int width)> paint;
+    std::function<void(HWND topLevel, UINT message, POINT barPoint)> mouse;
+};
+// Puts the strip over a top-level window (null: none); the client area changes size (WM_SIZE)
+// and the window is repainted. False for a child or a dead window.
+bool SetTopBar(HWND topLevel, std::shared_ptr<TopBar> bar);
+std::shared_ptr<TopBar> GetTopBar(HWND topLevel);
+// Draws the strip again now (its state changed).
+void RedrawTopBar(HWND topLevel);
 
 // Full screen as a borderless window covering the desktop; the display mode never changes.
 // A WS_POPUP window created with exactly the desktop's rectangle starts this way.

@@ -19,7 +19,7 @@ namespace detail {
 // Geometry helpers --------------------------------------------------------------------------
 
 RECT ClientInsets(const WindowRec& rec) {
-    if (!rec.IsChild()) return {};
+    if (!rec.IsChild()) return {0, rec.topBar ? rec.topBar->height : 0, 0, 0};
     int edge = 0;
     if (rec.style & WS_BORDER) edge += 1;
     if (rec.exStyle & WS_EX_CLIENTEDGE) edge += 2;
@@ -45,7 +45,11 @@ HWND RootOf(HWND hwnd) {
 
 POINT ClientOriginInSurface(HWND hwnd) {
     WindowRec* rec = Rec(hwnd);
-    if (!rec || !rec->IsChild()) return {};
+    if (!rec) return {};
+    if (!rec->IsChild()) {
+        const RECT in = ClientInsets(*rec);
+        return {in.left, in.top};
+    }
     const POINT parent = ClientOriginInSurface(rec->parent);
     const RECT in = ClientInsets(*rec);
     return {parent.x + rec->rect.left + in.left, parent.y + rec->rect.top + in.top};
@@ -94,9 +98,9 @@ HWND HitTest(HWND topLevel, POINT client) {
 }
 
 void ResizeSurface(WindowRec& top) {
-    const RECT client = ClientRectOf(top);
-    const int width = RectWidth(client);
-    const int height = RectHeight(client);
+    // The surface is the whole system window: the client area and the strip above it.
+    const int width = std::max(0, RectWidth(top.rect));
+    const int height = std::max(0, RectHeight(top.rect));
     if (width == top.surfaceWidth && height == top.surfaceHeight &&
         top.backing.size() == static_cast<size_t>(width) * height) {
         return;
@@ -801,7 +805,9 @@ HWND WindowFromPoint(POINT screenPoint) {
     for (HWND top : S().topLevels) {
         WindowRec* rec = Rec(top);
         if (!rec || !(rec->style & WS_VISIBLE) || (rec->style & WS_MINIMIZE) || !PtInRect(rec->rect, screenPoint)) continue;
-        return HitTest(top, {screenPoint.x - rec->rect.left, screenPoint.y - rec->rect.top});
+        const RECT in = ClientInsets(*rec);
+        if (screenPoint.y < rec->rect.top + in.top) return top;
+        return HitTest(top, {screenPoint.x - rec->rect.left - in.left, screenPoint.y - rec->rect.top - in.top});
     }
     return nullptr;
 }

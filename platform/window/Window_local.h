@@ -47,6 +47,7 @@ struct WindowRec {
     std::vector<HWND> children;  // z-order, topmost first
     RECT rect;         // window rectangle: screen for top-level windows, parent client for children
     std::vector<RECT> region;  // where a child takes the mouse (window coordinates); empty: all of it
+    std::shared_ptr<TopBar> topBar;  // top-level windows only: the strip above the client area
     RECT restoreRect;  // before maximising
     std::string text;
     std::shared_ptr<const WNDPROC> proc;

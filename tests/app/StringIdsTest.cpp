@@ -260,7 +260,7 @@ TEST(StringIdsTest, TheSearchReportsAnIdTheTableLacks) {
     EXPECT_EQ(ids, (std::set<int>{7001, 7002, 7004})) << Describe(uses);
 
     static const res::detail::StringEntry strings[] = {{7001, "Note"}, {7002, "Shared"}};
-    const res::detail::Table table{strings, 2, nullptr, 0, nullptr, 0};
+    const res::detail::Table table{strings, 2, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
     const std::vector<StringUse> missing = MissingFrom(table, uses);
     ASSERT_EQ(missing.size(), 1u) << Describe(missing);
     EXPECT_EQ(missing[0].id, 7004);

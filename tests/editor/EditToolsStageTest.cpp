@@ -350,7 +350,8 @@ TEST_P(EditToolsStageTest, APlacementToolShowsItsFormAddsOneUndoableObjectAndHan
     EXPECT_TRUE(gAppWin->GetPropDlg()->GetObjects().empty());
 
     const int undo = UndoCount();
-    Click(MouseButton::Left, 500, 500);
+    // Open grass inside the lot, below the garden.
+    Click(MouseButton::Left, 500, 420);
     ASSERT_EQ(gScene->GetObjectList().Count(), objects + 1);
     gScene->GetSelection(selection, false);
     ASSERT_EQ(selection.size(), 1u);

@@ -286,7 +286,8 @@ TEST_F(FrameBarsWithToolsTest, OnceTheLayoutIsHiddenNoRefreshOrCommandBringsABar
     stage.Tick();
     EXPECT_EQ(ShownCategoryBar(), -1);
     EXPECT_FALSE(Shown(gAppWin->GetStatusBar()->GetHwnd()));
-    // The view has the whole frame inside the margins.
+    // The view has the whole frame inside the margins, the menu bar's room too.
+    wnd::GetClientRect(frame, &client);
     EXPECT_EQ(InFrame(gView->GetHwnd()), (wnd::RECT{client.left + AppWin::kMargin, client.top + AppWin::kMargin,
                                                    client.right - AppWin::kMargin, client.bottom - AppWin::kMargin}));
 }

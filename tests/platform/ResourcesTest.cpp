@@ -148,6 +148,46 @@ TEST(ResourceScript, ParsesEveryStatement) {
     EXPECT_EQ(script.images[2].files, (std::vector<std::string>{"big.png", "small.png"}));
 }
 
+TEST(ResourceScript, MenusNestTheirPopupsAndAcceleratorsNameTheirKeys) {
+    const std::string text =
+        "menu 9 {\n"
+        "    popup \"&File\" {\n"
+        "        item 100 \"&New\\tCtrl+N\"\n"
+        "        separator\n"
+        "        item 101 \"Recent\" grayed checked\n"
+        "    }\n"
+        "    popup \"&Edit\" {\n"
+        "        item 200 \"&Undo\"\n"
+        "    }\n"
+        "}\n"
+        "accelerators 9 {\n"
+        "    key \"n\" 100 ctrl\n"
+        "    key VK_DELETE 200\n"
+        "    key \"Z\" 201 ctrl shift alt\n"
+        "}\n";
+    res::Script script;
+    std::string error;
+    ASSERT_TRUE(res::ParseScript(text, script, error)) << error;
+    ASSERT_EQ(script.menus.size(), 1u);
+    std::vector<std::string> items;
+    for (const res::ScriptMenuItem& i : script.menus[0].items) {
+        items.push_back(std::to_string(i.depth) + " " + std::to_string(i.id) + " " + i.text + " " + std::to_string(i.flags));
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"0 0 &File 16", "1 100 &New\tCtrl+N 0", "1 0  2048", "1 101 Recent 9",
+                                               "0 0 &Edit 16", "1 200 &Undo 0"}));
+    ASSERT_EQ(script.accelerators.size(), 1u);
+    const auto& keys = script.accelerators[0].entries;
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0].key, 'N');
+    EXPECT_EQ(keys[0].flags, res::kAccelVirtKey | res::kAccelControl);
+    EXPECT_EQ(keys[1].key, 0x2E);
+    EXPECT_EQ(keys[1].flags, res::kAccelVirtKey);
+    EXPECT_EQ(keys[2].flags, res::kAccelVirtKey | res::kAccelControl | res::kAccelShift | res::kAccelAlt);
+    // Menus and dialogs may share an id.
+    EXPECT_TRUE(res::ParseScript("menu 9 {\nitem 1 \"a\"\n}\ndialog 9 0 0 10 10 {\n}\naccelerators 9 {\n}\n", script, error))
+        << error;
+}
+
 TEST(ResourceScript, ErrorsNameTheirLine) {
     struct Row {
         const char* text;
@@ -155,7 +195,14 @@ TEST(ResourceScript, ErrorsNameTheirLine) {
     };
     const Row rows[] = {
         {"string 1 \"a\"\nstring 1 \"b\"\n", "line 2: string 1 defined twice"},
-        {"\nmenu 5 {\n", "line 2: unknown statement 'menu'"},
+        {"\nmenu 5 {\n", "line 2: menu 5 is not closed"},
+        {"menu 5 {\n}\n", "line 2: menu 5 is empty"},
+        {"menu 5 {\npopup \"A\" {\nitem 1 \"x\" bold\n}\n}\n", "line 3: unknown item option 'bold'"},
+        {"menu 5 {\nitem 0 \"x\"\n}\n", "line 2: item needs"},
+        {"accelerators 5 {\nkey \"ab\" 1\n}\n", "line 2: key needs"},
+        {"accelerators 5 {\nkey VK_NOPE 1\n}\n", "line 2: key needs"},
+        {"accelerators 5 {\nkey \"A\" 1 meta\n}\n", "line 2: unknown key modifier 'meta'"},
+        {"sound 5 a.wav\n", "line 1: unknown statement 'sound'"},
         {"string 0 \"x\"\n", "line 1: string needs an id"},
         {"string 70000 \"x\"\n", "line 1: string needs an id"},
         {"string 5 unquoted\n", "line 1: string text must be quoted"},

@@ -107,7 +107,7 @@ TEST_F(StartUpTest, TheSaverLeavesEveryHostAndHookOfTheLowerLayersInstalled) {
             EXPECT_TRUE(seam.isSet()) << seam.name << " is not set after the start";
         }
     }
-    EXPECT_EQ(awaiting, (std::vector<std::string>{"tool context menu"}));
+    EXPECT_EQ(awaiting, std::vector<std::string>{});
     EXPECT_EQ(gClassPanels.Count(), kClassCount) << "the class-key panel table";
 
     // The scene and the walkthrough reach the sound system: muted while realtime started, then

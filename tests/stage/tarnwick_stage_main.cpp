@@ -23,7 +23,8 @@
 // selected object by (dx, dy), the button held down in both while the frames run.
 //
 // Each --click is a left click at that point of the frame's client area, in order, once the
-// scene is open; --hover then leaves the pointer resting at its point (a button's hover look and
+// scene is open (a negative y lies on the menu bar: "--click 60,-10" opens the Edit menu, which
+// then waits for the user); --hover then leaves the pointer resting at its point (a button's hover look and
 // tool tip).
 //
 // --art-browser opens the art browser over the frame first, on a package folder

@@ -204,16 +204,23 @@ public:
         }
     }
 
+    // The system window's points are the surface's; the events take client points, below the
+    // window's top bar.
+    static int TopInset(HWND hwnd) {
+        const WindowRec* rec = Rec(hwnd);
+        return rec ? ClientInsets(*rec).top : 0;
+    }
+
     void Translate(const SDL_Event& e) {
         switch (e.type) {
             case SDL_WINDOWEVENT: TranslateWindowEvent(e.window); break;
             case SDL_MOUSEMOTION:
-                if (HWND hwnd = WindowOf(e.motion.windowID)) events::MouseMove(hwnd, e.motion.x, e.motion.y);
+                if (HWND hwnd = WindowOf(e.motion.windowID)) events::MouseMove(hwnd, e.motion.x, e.motion.y - TopInset(hwnd));
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (HWND hwnd = WindowOf(e.button.windowID)) {
-                    events::MouseButtonEvent(hwnd, e.button.x, e.button.y, ButtonOf(e.button.button),
+                    events::MouseButtonEvent(hwnd, e.button.x, e.button.y - TopInset(hwnd), ButtonOf(e.button.button),
                                              e.type == SDL_MOUSEBUTTONDOWN, e.button.clicks);
                 }
                 break;
