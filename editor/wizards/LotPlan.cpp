@@ -39,8 +39,6 @@ RECT Offset(RECT r, POINT at) { return {r.left + at.x, r.top + at.y, r.right + a
 
 bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
 
-bool Metric() { return gSettings && gSettings->metric; }
-
 }  // namespace
 
 LotPlan::LotPlan() {
@@ -94,8 +92,8 @@ void LotPlan::SetLotSize(int widthFeet, int lengthFeet, bool force) {
 }
 
 void LotPlan::Layout() {
-    const float w = LotInches(mLotWidth, Metric());
-    const float l = LotInches(mLotLength, Metric());
+    const float w = LotInches(mLotWidth, MetricUnits());
+    const float l = LotInches(mLotLength, MetricUnits());
     const Vec3 corners[] = {Vec3(-w / 2, 0, l / 2), Vec3(w / 2, 0, l / 2), Vec3(w / 2, 0, -l / 2),
                             Vec3(-w / 2, 0, -l / 2), Vec3(-w / 2, 0, l / 2)};
     mFence.clear();

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/App.h"
+#include "app/AppSettings.h"
 #include "app/ClassKeys.h"
 #include "app/Command.h"
 #include "app/DataStore.h"
@@ -80,6 +81,8 @@ int AddTemplateCentred(const std::string& file, const std::vector<int>& classKey
     TranslateObjects(objects, Vec3(kLotMiddle, 0.0f, kLotMiddle) - centre);
     return static_cast<int>(objects.size());
 }
+
+bool MetricUnits() { return gSettings && gSettings->metric; }
 
 float LotInches(int feet, bool metric) {
     const float inches = static_cast<float>(feet) * 12.0f;

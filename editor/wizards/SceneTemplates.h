@@ -31,7 +31,10 @@ Vec3 OutlinesCentre(const std::vector<std::vector<Vec3>>& outlines);
 int AddTemplateCentred(const std::string& file, const std::vector<int>& classKeys);
 inline constexpr float kLotMiddle = 1344.0f;
 
-// Half the lot's side in inches, from feet; in metric the side is whole metres.
+// Whether the program shows metric units (the setting).
+bool MetricUnits();
+
+// The lot's side in inches, from feet; in metric the side is whole metres.
 float LotInches(int feet, bool metric);
 
 // The points of a fence round the lot (width and length in feet, centred on `centre`) that

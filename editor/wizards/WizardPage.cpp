@@ -67,9 +67,9 @@ gdi::Brush* WizardPage::OnCtlColor(gdi::DC& dc, HWND control, int type) {
 }
 
 void WizardPage::OnOK() {
-    if (mFrame) SendMessage(mFrame->GetHwnd(), WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+    if (mFrame) SendMessage(mFrame->GetHwnd(), WM_COMMAND, MAKEWPARAM(wnd::IDOK, 0), 0);
 }
 
 void WizardPage::OnCancel() {
-    if (mFrame) SendMessage(mFrame->GetHwnd(), WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+    if (mFrame) SendMessage(mFrame->GetHwnd(), WM_COMMAND, MAKEWPARAM(wnd::IDCANCEL, 0), 0);
 }

@@ -28,8 +28,6 @@ struct WaitCursor {
     }
 };
 
-bool Metric() { return gSettings && gSettings->metric; }
-
 }  // namespace
 
 // Style pages ---------------------------------------------------------------------------------
@@ -90,7 +88,7 @@ std::string LotSizePage::SizeLabel(int feet, bool metric) {
 bool LotSizePage::OnCreatePage() {
     if (!WizardPage::OnCreatePage()) return false;
     for (int i = 0; i < 4; ++i) {
-        const std::string label = SizeLabel(kSizes[i], Metric());
+        const std::string label = SizeLabel(kSizes[i], MetricUnits());
         SetWindowText(GetDlgItem(kFirstWidth + i), label);
         SetWindowText(GetDlgItem(kFirstLength + i), label);
     }
@@ -178,7 +176,7 @@ bool LotFinishPage::OnWizardFinish() {
     for (Object* o : pond) o->Update();
     for (Object* o : house) o->Update();
 
-    if (Object* fence = BuildLotFence(plan.FenceStyle(), plan.LotWidth(), plan.LotLength(), Metric(), house, fenceCentre)) {
+    if (Object* fence = BuildLotFence(plan.FenceStyle(), plan.LotWidth(), plan.LotLength(), MetricUnits(), house, fenceCentre)) {
         gScene->AddObject(fence, false);
     }
     gScene->ApplyPendingChanges(true);
