@@ -129,8 +129,8 @@ bool WriteTemplatePreview(const std::string& style) {
     gdi::FillSolidRect(dc, {0, 0, size, size}, gdi::FromPixel(kStyleBackground));
     dc.SelectPen({gdi::PS_SOLID, 1, gdi::RGB(96, 96, 96)});
     // Water under the house, the house under the deck, the small things on top.
-    const std::pair<int, gdi::COLORREF> outlined[] = {{kClassPond, LotPlan::kPondFill},
-                                                      {kClassStream, LotPlan::kPondFill},
+    const std::pair<int, gdi::COLORREF> outlined[] = {{kClassStream, LotPlan::kPondFill},
+                                                      {kClassPond, LotPlan::kPondFill},
                                                       {kClassBuilding, LotPlan::kHouseFill},
                                                       {kClassDeck, LotPlan::kDeckFill}};
     for (const auto& [kind, fill] : outlined) {
@@ -141,7 +141,17 @@ bool WriteTemplatePreview(const std::string& style) {
             if (!shape) continue;
             std::vector<wnd::POINT> points;
             for (const Vec3& p : shape->WorldPoints()) points.push_back(toPlan(p));
-            if (points.size() >= 3) gdi::Polygon(dc, points.data(), static_cast<int>(points.size()));
+            if (kind == kClassStream) {
+                // A stream's outline is its course: drawn as water of about its width.
+                const gdi::Pen old = dc.SelectPen({gdi::PS_SOLID, std::max(3, static_cast<int>(40.0f * scale)), fill});
+                for (std::size_t i = 0; i < points.size(); ++i) {
+                    if (i == 0) dc.MoveTo(points[i].x, points[i].y);
+                    else dc.LineTo(points[i].x, points[i].y);
+                }
+                dc.SelectPen(old);
+            } else if (points.size() >= 3) {
+                gdi::Polygon(dc, points.data(), static_cast<int>(points.size()));
+            }
         }
         dc.SelectBrush(nullptr);
     }

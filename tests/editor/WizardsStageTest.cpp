@@ -33,6 +33,7 @@
 #include "tests/support/TestSupport.h"
 #include "ui/art/ArtBrowser.h"
 #include "ui/art/ThumbButton.h"
+#include "ui/dialogs/PromptDlg.h"
 
 namespace {
 
@@ -47,7 +48,6 @@ protected:
         if (!CanStartHeadlessDevice(HeadlessDevice::kExactSoftware)) GTEST_SKIP() << "no software device here";
         HeadlessOptions options = HeadlessProgram::EditorStageOptions(testsupport::BinDir() + "/../tksaver.dat",
                                                                       HeadlessDevice::kExactSoftware);
-        options.unseenPrompts = true;
         ASSERT_TRUE(stage.Start(std::move(options))) << stage.Error();
         frame = stage.StageFrame();
         ASSERT_NE(frame, nullptr);
@@ -71,6 +71,11 @@ protected:
             stage.Pump();
             if (auto* wizard = dynamic_cast<WizardDlg*>(&shown)) {
                 act(*wizard);
+                return;
+            }
+            if (auto* prompt = dynamic_cast<PromptDlg*>(&shown)) {
+                prompts.push_back(prompt->Text());
+                shown.EndDialog(promptAnswer);
                 return;
             }
             if (browse) {
@@ -350,7 +355,14 @@ TEST_F(WizardsStageTest, TheHouseStylePictureOpensTheArtBrowserOnTheStyles) {
 TEST_F(WizardsStageTest, ATemplateThatYieldsNothingAddsNoUndoEntry) {
     const int history = gUndoHistory.Count();
     const std::size_t objects = SceneObjects().size();
-    EXPECT_EQ(AddTemplateCentred("data\\pond\\no such style.sty", {kClassPond, kClassStream}), 0);
+    int added = -1;
+    RunWizard(
+        [&] {
+            added = AddTemplateCentred("data\\pond\\no such style.sty", {kClassPond, kClassStream});
+            return true;
+        },
+        [](WizardDlg&) {});
+    EXPECT_EQ(added, 0);
     EXPECT_EQ(gUndoHistory.Count(), history);
     EXPECT_EQ(SceneObjects().size(), objects);
     EXPECT_EQ(prompts, std::vector<std::string>{"Error opening data\\pond\\no such style.sty"});
@@ -456,7 +468,7 @@ TEST_F(LotWizardTest, AHouseInsideTheLotLeavesTheFenceAClosedRectangleWhereItWas
 
 TEST_F(LotWizardTest, MetricLotsAreWholeMetres) {
     gScene->SetModified(false);
-    gSettings->metric = true;
+    gSettings->SetMetric(true);
     const LotRun run = RunLot(1, 1, {});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.labels, (std::vector<std::string>{"15m", "30m", "45m", "60m", "15m", "30m", "45m", "60m"}));
@@ -481,7 +493,14 @@ TEST_F(LotWizardTest, CancelAfterTheSavePromptLeavesTheSceneAndFinishReplacesIt)
     promptAnswer = wnd::IDNO;
     const LotRun run = RunLot(1, 1, {});
     ASSERT_TRUE(run.finished);
-    for (Object* o : SceneObjects()) EXPECT_EQ(std::find(before.begin(), before.end(), o), before.end());
+    // A new, untitled scene: the opened scene's camera tour is gone, one house and one fence
+    // stand on the lot.
+    EXPECT_TRUE(gScene->IsUntitled());
+    int cameras = 0;
+    for (Object* o : SceneObjects()) cameras += o->IsKindOf(kClassRealtimeCamera) ? 1 : 0;
+    EXPECT_EQ(cameras, 0);
+    EXPECT_EQ(run.houses.size(), 1u);
+    EXPECT_EQ(run.fences.size(), 1u);
 }
 
 TEST_F(LotWizardTest, DraggingTheHouseIntoACornerStopsAtThePlanEdge) {
