@@ -75,10 +75,13 @@ bool WizardDlg::ShowPage(WizardPage* page) {
     // The page being left has the first word: nothing new is made when it refuses.
     if (mActive && !mActive->OnKillActive()) return false;
     if (!page->IsCreated() && !page->CreatePage(*this)) return false;
-    if (mActive) mActive->SetActive(false);
+    // The new page shows before the old one hides, so that the frame's repaint where the old
+    // one was takes the new page and its controls with it.
+    WizardPage* old = mActive;
     mActive = page;
     page->SetActive(true);
-    UpdateWindow(page->GetHwnd());
+    if (old) old->SetActive(false);
+    UpdateWindow(GetHwnd());
     page->OnSetActive();
     return true;
 }
