@@ -228,6 +228,7 @@ TEST_F(WizardsStageTest, TheFrameMovesBetweenPagesAsThePagesAnswer) {
                 first.mayLeave = false;
                 Press(w, WizardDlg::kNext);
                 record(w);  // 1: refused, nothing made
+                EXPECT_FALSE(third.IsCreated());
                 first.mayLeave = true;
                 Press(w, WizardDlg::kNext);
                 record(w);  // 2: the third page, the second skipped
