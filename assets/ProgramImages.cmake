@@ -85,4 +85,13 @@ add_custom_command(OUTPUT ${_dialog_pictures}
   DEPENDS tw_gen_dialog_pictures
   COMMENT "Drawing the welcome and about pictures" VERBATIM)
 
-set(TW_PROGRAM_IMAGES ${_cursors} ${_icons} ${_pictures} ${_skin} ${_bars} ${_tool_icons} ${_dialog_pictures})
+# The scene wizards' side pictures and the lot plan's ground pattern.
+set(_wizard_pictures ${_twimg_out}/bitmaps/2122.png ${_twimg_out}/bitmaps/2124.png ${_twimg_out}/bitmaps/2125.png
+                     ${_twimg_out}/bitmaps/2126.png)
+add_custom_command(OUTPUT ${_wizard_pictures}
+  COMMAND Python3::Interpreter ${_twimg_src}/bitmaps/make_wizard_pictures.py ${_twimg_out}/bitmaps
+  DEPENDS ${_twimg_src}/bitmaps/make_wizard_pictures.py ${_twimg_lib}
+  COMMENT "Generating the wizards' pictures" VERBATIM)
+
+set(TW_PROGRAM_IMAGES ${_cursors} ${_icons} ${_pictures} ${_skin} ${_bars} ${_tool_icons} ${_dialog_pictures}
+    ${_wizard_pictures})

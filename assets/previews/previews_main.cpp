@@ -30,7 +30,12 @@
 #include "app/LogFile.h"
 #include "app/PreviewCache.h"
 #include "app/math/BoundingBox.h"
+#include "app/ClassKeys.h"
+#include "app/Shape.h"
 #include "assets/bake/BuildTool.h"
+#include "editor/wizards/LotPlan.h"
+#include "editor/wizards/SceneTemplates.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/window/Window.h"
 #include "program/ArtFolders.h"
 #include "program/HeadlessProgram.h"
@@ -95,6 +100,84 @@ bool WriteFencePreview(App& app, const std::string& style) {
     return written;
 }
 
+// A style template (a small scene of the wizards) as a plan on the background: its water, house
+// and deck outlines filled as the wizard's lot plan fills them, and every other object a dot
+// of its kind at its place.
+bool WriteTemplatePreview(const std::string& style) {
+    std::vector<Object*> objects;
+    LoadTemplateObjects(style, objects);
+    if (objects.empty()) return false;
+    BoundingBox box;
+    box.SetEmpty();
+    for (Object* o : objects) {
+        if (Shape* shape = o->GetShape()) {
+            for (const Vec3& p : shape->WorldPoints()) box.Extend(p);
+        } else {
+            box.Extend(o->GetPosition());
+        }
+    }
+    const int size = PreviewCache::kSize;
+    const float side = std::max(box.max.x - box.min.x, box.max.z - box.min.z) * (1.0f + 2.0f * kStyleMargin);
+    const float scale = side > 1e-6f ? static_cast<float>(size) / side : 1.0f;
+    const Vec3 centre = (box.min + box.max) * 0.5f;
+    const auto toPlan = [&](const Vec3& p) {
+        return wnd::POINT{static_cast<int>(std::lround(size * 0.5f + (p.x - centre.x) * scale)),
+                          static_cast<int>(std::lround(size * 0.5f - (p.z - centre.z) * scale))};
+    };
+    gdi::Bitmap picture(size, size);
+    gdi::DC dc(picture);
+    gdi::FillSolidRect(dc, {0, 0, size, size}, gdi::FromPixel(kStyleBackground));
+    dc.SelectPen({gdi::PS_SOLID, 1, gdi::RGB(96, 96, 96)});
+    // Water under the house, the house under the deck, the small things on top.
+    const std::pair<int, gdi::COLORREF> outlined[] = {{kClassStream, LotPlan::kPondFill},
+                                                      {kClassPond, LotPlan::kPondFill},
+                                                      {kClassBuilding, LotPlan::kHouseFill},
+                                                      {kClassDeck, LotPlan::kDeckFill}};
+    for (const auto& [kind, fill] : outlined) {
+        auto brush = gdi::Brush::CreateSolid(fill);
+        dc.SelectBrush(brush.get());
+        for (Object* o : objects) {
+            Shape* shape = o->IsKindOf(kind) ? o->GetShape() : nullptr;
+            if (!shape) continue;
+            std::vector<wnd::POINT> points;
+            for (const Vec3& p : shape->WorldPoints()) points.push_back(toPlan(p));
+            if (kind == kClassStream) {
+                // A stream's outline is its course: drawn as water of about its width.
+                const gdi::Pen old = dc.SelectPen({gdi::PS_SOLID, std::max(3, static_cast<int>(40.0f * scale)), fill});
+                for (std::size_t i = 0; i < points.size(); ++i) {
+                    if (i == 0) dc.MoveTo(points[i].x, points[i].y);
+                    else dc.LineTo(points[i].x, points[i].y);
+                }
+                dc.SelectPen(old);
+            } else if (points.size() >= 3) {
+                gdi::Polygon(dc, points.data(), static_cast<int>(points.size()));
+            }
+        }
+        dc.SelectBrush(nullptr);
+    }
+    for (Object* o : objects) {
+        if (o->GetShape()) continue;
+        gdi::COLORREF colour = gdi::RGB(120, 120, 120);  // rocks, fixtures
+        int radius = 3;
+        if (o->IsKindOf(kClassPlant)) {
+            colour = gdi::RGB(52, 140, 52);
+            radius = 5;
+        } else if (o->IsKindOf(kClassFountain) || o->IsKindOf(kClassJumpingJet) || o->IsKindOf(kClassWaterfall)) {
+            colour = gdi::RGB(40, 90, 170);
+            radius = 4;
+        }
+        auto brush = gdi::Brush::CreateSolid(colour);
+        dc.SelectBrush(brush.get());
+        dc.SelectPen({gdi::PS_NULL, 0, 0});
+        const wnd::POINT at = toPlan(o->GetPosition());
+        gdi::Ellipse(dc, {at.x - radius, at.y - radius, at.x + radius + 1, at.y + radius + 1});
+        dc.SelectBrush(nullptr);
+        dc.SelectPen({gdi::PS_SOLID, 1, gdi::RGB(96, 96, 96)});
+    }
+    DeleteTemplateObjects(objects);
+    return SaveBitmapFile(PreviewCache::GetThumbnailPath(style), FromInterfaceBitmap(picture), nullptr);
+}
+
 // Every file of the folder's kind gets its thumbnail; false when one could not be made.
 bool WriteFolder(App& app, const ArtFolder& folder) {
     // Old thumbnails would be taken instead of being made again.
@@ -117,7 +200,7 @@ bool WriteFolder(App& app, const ArtFolder& folder) {
                 made = gApp->GetModelThumbnail(relative)->GetBitmap() != nullptr;
                 break;
             case kFileKindStyle:
-                made = IsFenceStyle(relative) && WriteFencePreview(app, relative);
+                made = IsFenceStyle(relative) ? WriteFencePreview(app, relative) : WriteTemplatePreview(relative);
                 break;
             default:
                 break;

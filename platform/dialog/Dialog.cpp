@@ -50,13 +50,39 @@ bool Usable(HWND w) { return IsWindowVisible(w) && IsWindowEnabled(w); }
 
 std::uint32_t StyleOf(HWND w) { return static_cast<std::uint32_t>(GetWindowLongPtr(w, GWL_STYLE)); }
 
-// The dialog's direct child that holds `hwnd` (or is it).
-HWND DirectChild(HWND dialog, HWND hwnd) {
-    while (hwnd && GetParent(hwnd) != dialog) {
-        if (!(StyleOf(hwnd) & WS_CHILD)) return nullptr;
-        hwnd = GetParent(hwnd);
+bool IsControlParent(HWND w) {
+    return (static_cast<std::uint32_t>(GetWindowLongPtr(w, GWL_EXSTYLE)) & WS_EX_CONTROLPARENT) && IsWindowVisible(w);
+}
+
+// The dialog's controls in tab order: a visible child with the control-parent style (a page
+// inside a frame dialog) stands for its own controls, so the keyboard enters it.
+void CollectControls(HWND parent, std::vector<HWND>& out) {
+    for (HWND w : GetChildWindows(parent)) {
+        if (IsControlParent(w)) {
+            CollectControls(w, out);
+        } else {
+            out.push_back(w);
+        }
     }
-    return hwnd;
+}
+
+std::vector<HWND> DialogControls(HWND dialog) {
+    std::vector<HWND> out;
+    CollectControls(dialog, out);
+    return out;
+}
+
+// The dialog's control that holds `hwnd` (or is it): its direct child, or a child of a page
+// the dialog's controls take in.
+HWND DirectChild(HWND dialog, HWND hwnd) {
+    while (hwnd) {
+        HWND parent = GetParent(hwnd);
+        if (parent == dialog) return hwnd;
+        if (parent && IsControlParent(parent) && IsChild(dialog, parent)) return hwnd;
+        if (!(StyleOf(hwnd) & WS_CHILD)) return nullptr;
+        hwnd = parent;
+    }
+    return nullptr;
 }
 
 void ClickButton(HWND dialog, int id, HWND control) {
@@ -68,7 +94,7 @@ void ClickButton(HWND dialog, int id, HWND control) {
 // the tab order after it.
 bool JumpToMnemonic(HWND dialog, char32_t c) {
     if (c >= U'a' && c <= U'z') c -= 32;
-    const std::vector<HWND> children = GetChildWindows(dialog);
+    const std::vector<HWND> children = DialogControls(dialog);
     for (std::size_t i = 0; i < children.size(); ++i) {
         HWND w = children[i];
         if (!IsWindowVisible(w)) continue;
@@ -195,14 +221,23 @@ bool Dialog::CreateDialogWindow(bool modal) {
     }
     mOwner = parent ? GetAncestor(parent, GA_ROOT) : nullptr;
 
+    // A child template (a page inside a frame dialog) sits at its own place in its parent.
+    const bool child = !modal && mParent && (mTemplate.style & WS_CHILD);
     const RECT client = MapDialogRect({0, 0, mTemplate.cx, mTemplate.cy}, mBaseUnits);
+    if (child) {
+        const RECT at = MapDialogRect({mTemplate.x, mTemplate.y, mTemplate.x, mTemplate.y}, mBaseUnits);
+        if (!Create(mTemplate.exStyle, kDialogClass, mTemplate.caption, mTemplate.style & ~WS_VISIBLE,
+                    {at.left, at.top, at.left + client.right, at.top + client.bottom}, mParent, mTemplate.id)) {
+            return false;
+        }
+    }
     RECT around{};
     if (!mOwner || !GetWindowRect(mOwner, &around) || IsIconic(mOwner)) around = GetDesktopRect();
     const int x = around.left + (RectWidth(around) - client.right) / 2;
     const int y = around.top + (RectHeight(around) - client.bottom) / 2;
     const std::uint32_t style = (mTemplate.style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
-    if (!Create(mTemplate.exStyle, kDialogClass, mTemplate.caption, style,
-                {x, y, x + client.right, y + client.bottom}, mOwner, 0)) {
+    if (!child && !Create(mTemplate.exStyle, kDialogClass, mTemplate.caption, style,
+                          {x, y, x + client.right, y + client.bottom}, mOwner, 0)) {
         return false;
     }
     HWND hwnd = GetHwnd();
@@ -272,6 +307,12 @@ int Dialog::DoModal() {
 }
 
 bool Dialog::CreateModeless() { return CreateDialogWindow(false); }
+
+bool Dialog::CreateChild(HWND parent) {
+    if (!parent || !(mTemplate.style & WS_CHILD)) return false;
+    mParent = parent;
+    return CreateDialogWindow(false);
+}
 
 void Dialog::EndDialog(int result) {
     mResult = result;
@@ -416,14 +457,14 @@ void DataExchange::Fail(HWND control, const std::string& message) {
 // The dialog manager ------------------------------------------------------------------------
 
 HWND GetNextDlgTabItem(HWND dialog, HWND control, bool previous) {
+    const std::vector<HWND> all = DialogControls(dialog);
     std::vector<HWND> stops;
-    for (HWND w : GetChildWindows(dialog)) {
+    for (HWND w : all) {
         if (Usable(w) && (StyleOf(w) & WS_TABSTOP)) stops.push_back(w);
     }
     if (stops.empty()) return nullptr;
     const HWND from = DirectChild(dialog, control);
     // Where `from` sits among all children, so a control that is no tab stop still counts.
-    const std::vector<HWND> all = GetChildWindows(dialog);
     auto posOf = [&](HWND w) { return std::find(all.begin(), all.end(), w) - all.begin(); };
     if (!from) return previous ? stops.back() : stops.front();
     const auto here = posOf(from);
@@ -440,7 +481,7 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, bool previous) {
 }
 
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, bool previous) {
-    const std::vector<HWND> all = GetChildWindows(dialog);
+    const std::vector<HWND> all = DialogControls(dialog);
     HWND from = DirectChild(dialog, control);
     auto it = std::find(all.begin(), all.end(), from);
     if (it == all.end()) return nullptr;

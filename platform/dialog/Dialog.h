@@ -69,6 +69,9 @@ public:
     // Creates the dialog modeless; it shows when its template has WS_VISIBLE or the caller
     // shows it. False when it could not be created.
     bool CreateModeless();
+    // Creates a dialog whose template has WS_CHILD as a child window of `parent`, at the
+    // template's place (a page inside a frame dialog); it shows when the caller shows it.
+    bool CreateChild(HWND parent);
     // Ends a modal run with `result` (a modeless dialog is hidden).
     void EndDialog(int result);
     bool Ended() const { return mEnded; }

@@ -19,14 +19,18 @@
 #include <string>
 #include <vector>
 
+#include "app/ClassKeys.h"
 #include "app/DataStore.h"
 #include "app/FileHelpers.h"
 #include "app/FilePaths.h"
 #include "app/LogFile.h"
 #include "app/PackageFile.h"
+#include "app/Object.h"
 #include "app/Persist.h"
 #include "app/Scene.h"
+#include "app/Shape.h"
 #include "app/TextSink.h"
+#include "editor/wizards/SceneTemplates.h"
 #include "platform/window/MessageBox.h"
 #include "program/ArtFolders.h"
 #include "program/HeadlessProgram.h"
@@ -295,7 +299,8 @@ const KindLoader kLoaders[] = {
          return sound && sound->OwnFileLoaded();
      }},
     // A fence style: its values written back make the same file, so every key was there, in
-    // its place, and read.
+    // its place, and read. A wizard's style template (a small scene file): its objects load,
+    // every outline level and on the ground (y = 0), a deck's at its floor's height.
     {kFileKindStyle,
      [](const std::string& name) {
          const std::unique_ptr<DataStream> file = gDataStore->Open(name);
@@ -303,6 +308,19 @@ const KindLoader kLoaders[] = {
          std::string bytes(static_cast<std::size_t>(file->GetSize()), '\0');
          bytes.resize(file->Read(bytes.data(), bytes.size()));
          file->Seek(0);
+         if (bytes.rfind("FileVersion=", 0) == 0) {
+             std::vector<Object*> objects;
+             LoadTemplateObjects(name, objects);
+             bool level = !objects.empty();
+             for (Object* o : objects) {
+                 Shape* shape = o->GetShape();
+                 if (!shape || shape->GetPointCount() == 0) continue;
+                 const float ground = o->IsKindOf(kClassDeck) ? shape->GetPoint(0).y : 0.0f;
+                 for (const Vec3& p : shape->WorldPoints()) level = level && p.y == ground;
+             }
+             DeleteTemplateObjects(objects);
+             return level;
+         }
          Persist reader(file.get());
          std::string className;
          reader.ReadString("[Class]", className, "");

@@ -33,7 +33,8 @@
 //
 // --dialog opens one of the editor's dialogs over the frame (environment, program, realtime,
 // snap, terrain, showhide, intro, about, text) and runs it until it is closed or the seconds are
-// over.
+// over; "wizard-pond", "wizard-house" and "wizard-lot" run a scene wizard, "wizard-lot-5" moved
+// on to its sixth page.
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +53,8 @@
 #include "editor/dialogs/ProgramSettings.h"
 #include "editor/dialogs/RealtimeSettings.h"
 #include "editor/dialogs/TerrainSettings.h"
+#include "editor/wizards/WizardDlg.h"
+#include "editor/wizards/Wizards.h"
 #include "platform/system/Sleep.h"
 #include "platform/window/WindowEvents.h"
 #include "program/AppWin.h"
@@ -74,7 +77,8 @@ int Usage() {
                  "                      [--drag-selected <dx> <dy>]\n"
                  "                      [--art-browser <kind> <folder> [--art-current <file>]] [--dialog <name>]\n"
                  "                      [--click <x>,<y>]... [--hover <x>,<y>]\n"
-                 "       dialogs: environment program realtime snap terrain showhide intro about text\n");
+                 "       dialogs: environment program realtime snap terrain showhide intro about text\n"
+                 "                wizard-pond wizard-house wizard-lot[-<pages on>]\n");
     return 2;
 }
 
@@ -167,6 +171,36 @@ void RunDialog(HeadlessProgram& stage, dlg::Dialog& dialog, double seconds, std:
     const int result = dialog.DoModal();
     dlg::SetModalHookForTesting({});
     std::printf("tarnwick_stage: the dialog ended with %d\n", result);
+}
+
+// "wizard-<pond|house|lot>[-<n>]": runs that scene wizard over the frame, moved on by Next n
+// times, until it is closed or the seconds are over.
+bool RunWizardShot(HeadlessProgram& stage, const std::string& name, double seconds, std::uint32_t start) {
+    std::string kind = name.substr(7);
+    int nexts = 0;
+    if (const std::size_t dash = kind.find('-'); dash != std::string::npos) {
+        nexts = std::atoi(kind.c_str() + dash + 1);
+        kind.resize(dash);
+    }
+    bool (*run)(wnd::HWND) = kind == "pond" ? &RunPondWizard : kind == "house" ? &RunHouseWizard
+                             : kind == "lot"                  ? &RunLotWizard
+                                                              : nullptr;
+    if (!run) return false;
+    gScene->SetModified(false);
+    dlg::SetModalHookForTesting([&](dlg::Dialog& shown) {
+        auto* wizard = dynamic_cast<WizardDlg*>(&shown);
+        if (!wizard) return;
+        for (int i = 0; i < nexts; ++i) wizard->PressNext();
+        while (seconds >= 0.0 && !shown.Ended() && GetTimeMs() - start < static_cast<std::uint32_t>(seconds * 1000.0)) {
+            stage.Pump();
+            platform::SleepMs(10);
+        }
+        if (seconds >= 0.0 && !shown.Ended()) shown.EndDialog(wnd::IDCANCEL);
+    });
+    const bool finished = run(stage.StageFrame());
+    dlg::SetModalHookForTesting({});
+    std::printf("tarnwick_stage: the wizard %s\n", finished ? "finished" : "was cancelled");
+    return true;
 }
 
 std::optional<wnd::POINT> ParsePoint(const char* text) {
@@ -278,7 +312,13 @@ int main(int argc, char** argv) {
         }
     }
     const std::uint32_t start = GetTimeMs();
-    if (!dialogName.empty()) {
+    if (dialogName.rfind("wizard-", 0) == 0) {
+        stage.Tick();
+        if (!RunWizardShot(stage, dialogName, seconds, start)) {
+            stage.End();
+            return Usage();
+        }
+    } else if (!dialogName.empty()) {
         std::unique_ptr<dlg::Dialog> dialog = MakeDialog(dialogName, stage.StageFrame());
         if (!dialog) {
             stage.End();
