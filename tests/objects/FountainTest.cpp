@@ -264,7 +264,7 @@ TEST_F(FountainTest, ThePropertyTableIsTheAccessorysWithTheFountainsModelRowAndN
         if (props[i].id == Accessory::kPropIdModel) found = props[i].value == kBirdbath;
     }
     EXPECT_TRUE(found);
-    EXPECT_EQ(gClassPanels.Find(kClassFountain).panel, nullptr) << "no panel of its own yet: the plain one serves";
+    EXPECT_NE(gClassPanels.Find(kClassFountain).panel, nullptr) << "its own panel, from the program's panel table";
 }
 
 }  // namespace

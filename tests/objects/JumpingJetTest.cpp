@@ -345,7 +345,7 @@ TEST_F(JumpingJetTest, PropertiesReachTheAngleElevationAndTimingAndShowTheTravel
     EXPECT_EQ(props[0].value, "Edit Jumping Jet");
     EXPECT_EQ(props[props.Size() - 1].id, JumpingJet::kPropIdTravelTime);
     EXPECT_EQ(props[props.Size() - 1].type, kPropStatic);
-    EXPECT_EQ(gClassPanels.Find(kClassJumpingJet).panel, nullptr) << "no panel of its own yet: the plain one serves";
+    EXPECT_NE(gClassPanels.Find(kClassJumpingJet).panel, nullptr) << "its own panel, from the program's panel table";
 }
 
 TEST_F(JumpingJetTest, TheScaleToolMovesTheJetButNeverResizesIt) {

@@ -156,7 +156,7 @@ TEST_F(WaterfallTest, TheClassTableHasItsOwnTitleAndModelRowAndNoTerrainAlignmen
     w->GetProps(props);
     EXPECT_EQ(props[0].value, "Edit Waterfall");
     EXPECT_EQ(w->GetUpdateOrder(), 20);
-    EXPECT_EQ(gClassPanels.Find(kClassWaterfall).panel, nullptr) << "no panel of its own yet: the plain one serves";
+    EXPECT_NE(gClassPanels.Find(kClassWaterfall).panel, nullptr) << "its own panel, from the program's panel table";
     std::string text;
     w->SetProperty(Accessory::kPropIdElevation, "12", nullptr);
     w->GetProperty(Accessory::kPropIdElevation, text, nullptr);
