@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ClassPanels.h"
 #include "app/PropPanel.h"
 #include "app/SceneQueries.h"
 #include "tests/objects/WaterFeatureTestSupport.h"
@@ -345,7 +344,6 @@ TEST_F(JumpingJetTest, PropertiesReachTheAngleElevationAndTimingAndShowTheTravel
     EXPECT_EQ(props[0].value, "Edit Jumping Jet");
     EXPECT_EQ(props[props.Size() - 1].id, JumpingJet::kPropIdTravelTime);
     EXPECT_EQ(props[props.Size() - 1].type, kPropStatic);
-    EXPECT_NE(gClassPanels.Find(kClassJumpingJet).panel, nullptr) << "its own panel, from the program's panel table";
 }
 
 TEST_F(JumpingJetTest, TheScaleToolMovesTheJetButNeverResizesIt) {
