@@ -9,6 +9,7 @@
 #include "app/ClassPanels.h"
 #include "app/Control.h"
 #include "app/Scene.h"
+#include "editor/panels/ClassPanels.h"
 #include "objects/Accessory.h"
 #include "objects/Dimension.h"
 #include "objects/Fountain.h"
@@ -258,8 +259,7 @@ const ControlClass* DescriptorFor(int classKey) {
 }
 
 // The panel and the Add-tool form of each class of this build that has its own, in key order;
-// key 0 (Object's) is the plain panel of every class without an entry. The editor's panels
-// join here as they are built.
+// key 0 (Object's) is the plain panel of every class without an entry.
 struct ClassPanelEntry {
     int classKey;
     ClassPanelMakers makers;
@@ -267,6 +267,38 @@ struct ClassPanelEntry {
 const std::vector<ClassPanelEntry>& PanelTable() {
     static const std::vector<ClassPanelEntry> table = {
         {0, {&PropDlg::MakePanel, &PropDlg::MakeAddForm}},
+        {kClassAccessory, PanelMakers<AccessoryPropDlg>()},
+        {kClassBuildingLight, PanelMakers<BuildingLightPropDlg>()},
+        {kClassBuilding, PanelMakers<BuildingPropDlg>()},
+        {kClassDeck, PanelMakers<DeckPropDlg>()},
+        {kClassDeckStairs, PanelMakers<DeckStairsPropDlg>()},
+        {kClassDimension, PanelMakers<DimensionPropDlg>()},
+        {kClassDoor, PanelMakers<DoorPropDlg>()},
+        {kClassEdging, PanelMakers<EdgingPropDlg>()},
+        {kClassFence, PanelMakers<FencePropDlg>()},
+        {kClassFountain, PanelMakers<AccessoryPropDlg>()},
+        {kClassGroup, PanelMakers<GroupPropDlg>()},
+        {kClassHeightGrid, PanelMakers<HeightGridPropDlg>()},
+        {kClassHeightMap, PanelMakers<HeightMapPropDlg>()},
+        {kClassJumpingJet, PanelMakers<JumpingJetPropDlg>()},
+        {kClassLight, PanelMakers<AccessoryPropDlg>()},
+        {kClassLotBoundary, PanelMakers<LotBoundaryPropDlg>()},
+        {kClassPath, PanelMakers<PathPropDlg>()},
+        {kClassPicture, PanelMakers<PicturePropDlg>()},
+        {kClassPlant, PanelMakers<AccessoryPropDlg>()},
+        {kClassPond, PanelMakers<PondPropDlg>()},
+        {kClassRealtimeCamera, PanelMakers<RealtimeCameraPropDlg>()},
+        {kClassRegion, PanelMakers<RegionPropDlg>()},
+        {kClassRetWall, PanelMakers<RetWallPropDlg>()},
+        {kClassRock, PanelMakers<AccessoryPropDlg>()},
+        {kClassRockBorder, PanelMakers<RockBorderPropDlg>()},
+        {kClassSlope, PanelMakers<SlopePropDlg>()},
+        {kClassStream, PanelMakers<StreamPropDlg>()},
+        {kClassText, PanelMakers<TextPropDlg>()},
+        {kClassTree, PanelMakers<AccessoryPropDlg>()},
+        {kClassTreeEditor, PanelMakers<TreeEditorPropDlg>()},
+        {kClassWaterfall, PanelMakers<AccessoryPropDlg>()},
+        {kClassWindow, PanelMakers<WindowPropDlg>()},
     };
     return table;
 }

@@ -155,8 +155,7 @@ TEST(ClassPanelTable, TheProgramFillsItBesideTheClassTableAndObjectsAnswerFromIt
 
     // Object::CreatePropDlg asks the program's table by the object's class key.
     KeyedObject rock(kClassRock);
-    // No class has a panel of its own in this build yet: each gets the plain panel of key 0,
-    // over its objects, and the plain Add-tool form over its defaults.
+    // The rock's own panel over its objects, and its Add tool's form over its defaults.
     const std::unique_ptr<PropPanel> plain = rock.CreatePropDlg({&rock});
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->ClassKey(), kClassRock);

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ClassPanels.h"
 #include "app/PropPanel.h"
 #include "tests/objects/WaterFeatureTestSupport.h"
 
@@ -264,7 +263,6 @@ TEST_F(FountainTest, ThePropertyTableIsTheAccessorysWithTheFountainsModelRowAndN
         if (props[i].id == Accessory::kPropIdModel) found = props[i].value == kBirdbath;
     }
     EXPECT_TRUE(found);
-    EXPECT_EQ(gClassPanels.Find(kClassFountain).panel, nullptr) << "no panel of its own yet: the plain one serves";
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ClassPanels.h"
 #include "app/PropPanel.h"
 #include "app/SceneQueries.h"
 #include "tests/objects/WaterFeatureTestSupport.h"
@@ -345,7 +344,6 @@ TEST_F(JumpingJetTest, PropertiesReachTheAngleElevationAndTimingAndShowTheTravel
     EXPECT_EQ(props[0].value, "Edit Jumping Jet");
     EXPECT_EQ(props[props.Size() - 1].id, JumpingJet::kPropIdTravelTime);
     EXPECT_EQ(props[props.Size() - 1].type, kPropStatic);
-    EXPECT_EQ(gClassPanels.Find(kClassJumpingJet).panel, nullptr) << "no panel of its own yet: the plain one serves";
 }
 
 TEST_F(JumpingJetTest, TheScaleToolMovesTheJetButNeverResizesIt) {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/ClassPanels.h"
 #include "app/PropPanel.h"
 #include "app/SceneWriter.h"
 #include "objects/wildlife/PerchList.h"
@@ -156,7 +155,6 @@ TEST_F(WaterfallTest, TheClassTableHasItsOwnTitleAndModelRowAndNoTerrainAlignmen
     w->GetProps(props);
     EXPECT_EQ(props[0].value, "Edit Waterfall");
     EXPECT_EQ(w->GetUpdateOrder(), 20);
-    EXPECT_EQ(gClassPanels.Find(kClassWaterfall).panel, nullptr) << "no panel of its own yet: the plain one serves";
     std::string text;
     w->SetProperty(Accessory::kPropIdElevation, "12", nullptr);
     w->GetProperty(Accessory::kPropIdElevation, text, nullptr);

@@ -409,7 +409,7 @@ TEST_F(MainFrameTest, TheFrameKeepsAnEmptyPanelAndShowsObjectAndMixedPanels) {
     ASSERT_NE(treePanel, nullptr);
     EXPECT_FALSE(treePanel->IsDefaultsPanel());
     EXPECT_EQ(treePanel->ClassKey(), kClassTree);
-    EXPECT_EQ(gAppWin->PanelHelpId(), 635);
+    EXPECT_EQ(gAppWin->PanelHelpId(), 566) << "the tree panel's own topic";
     // At the frame's right: a 227-pixel column inset 8 from the edges and from the category
     // bars above it, shown.
     wnd::RECT client, placed, bar;

@@ -132,7 +132,7 @@ TEST_F(SlopeTest, TheProgramRegistersTheClassWithItsAddToolDefaults) {
     EXPECT_EQ(slope->GetRenderPriority(), 0x4000000);
     EXPECT_FALSE(slope->HasFlag(Object::kFlagLightmapOdd | Object::kFlagLightmapEven));
     EXPECT_TRUE(slope->HasFlag(Object::kFlagPersisted));
-    EXPECT_EQ(gClassPanels.Find(kClassSlope).panel, nullptr) << "no panel of its own yet: the plain one serves";
+    EXPECT_NE(gClassPanels.Find(kClassSlope).panel, nullptr) << "its own panel, from the program's panel table";
     // The Add tool reads the rise (row 5) from the class defaults.
     const PropList& table = Slope::PropertyTable();
     ASSERT_EQ(table.Size(), 5);

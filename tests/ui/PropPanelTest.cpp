@@ -599,6 +599,12 @@ TEST_F(PanelTest, TheTitleShowsTheClassIconFromTheHostAndTheMixedPanelOnlyItsTit
     const std::uint32_t middle = ReadPixel(title.GetHwnd(), 19, r.bottom / 2 + 4);
     const std::uint32_t expected = host.icons.Bitmap().At(22 * 78 + 19, 18 + 4);
     EXPECT_EQ(middle & 0xFFFFFFu, expected & 0xFFFFFFu);
+    // A caption too long to stand beside the icon starts at the left edge, and the icon gives
+    // way to it rather than lying under its first letters.
+    title.SetValue("Edit Realtime Camera Path Points", true, false);
+    InvalidateRect(title.GetHwnd(), nullptr, false);
+    UpdateWindow(title.GetHwnd());
+    EXPECT_NE(ReadPixel(title.GetHwnd(), 19, r.bottom / 2 + 4) & 0xFFFFFFu, expected & 0xFFFFFFu);
     SetPropPanelHost(nullptr);
     EXPECT_EQ(r.bottom, TitleGroup::HeightFor(gdi::Font::CreatePoint(14, "MS Shell Dlg").get()));
 

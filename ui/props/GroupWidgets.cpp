@@ -174,15 +174,17 @@ void BlendIcon(gdi::DC& dc, int x, int y, const gdi::Bitmap& icons, const gdi::B
 void TitleGroup::Paint() {
     PaintOnWood(GetHwnd(), [&](gdi::DC& mem, const RECT& client, POINT origin) {
         const int index = IconIndex();
-        if (index >= 0) {
-            PropPanelHost* host = GetPropPanelHost();
-            BlendIcon(mem, 0, (client.bottom - kIconHeight) / 2, host->ClassIcons()->Bitmap(),
-                      host->ClassIconAlpha()->Bitmap(), index);
-        }
         const std::string caption = GetWindowText(GetHwnd());
         mem.SelectFont(mFont ? mFont.get() : gAppFont);
         const gdi::SIZE ext = gdi::GetTextExtentPoint(mem, caption);
         const int x = (index < 0 || client.right < ext.cx + kTextX) ? 4 : kTextX;
+        // A caption too long to stand beside the icon starts at the left edge, where the icon
+        // would lie under its first letters: the icon then gives way.
+        if (index >= 0 && x == kTextX) {
+            PropPanelHost* host = GetPropPanelHost();
+            BlendIcon(mem, 0, (client.bottom - kIconHeight) / 2, host->ClassIcons()->Bitmap(),
+                      host->ClassIconAlpha()->Bitmap(), index);
+        }
         mem.SetTextColor(kTextColour);
         mem.SetBkMode(gdi::TRANSPARENT);
         RECT text{x, 0, client.right, client.bottom - 3};
