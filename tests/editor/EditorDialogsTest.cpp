@@ -42,6 +42,7 @@
 #include "render/Device.h"
 #include "render/SoundEffect.h"
 #include "terrain/Terrain.h"
+#include "tests/editor/RecordingProgram.h"
 #include "tests/support/ReferencePicture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WaveRecording.h"
@@ -70,41 +71,7 @@ const bool kWaveDriver = [] {
 
 constexpr const char* kReferenceFolder = "tests/editor/reference";
 
-// A stand-in for the desktop's opener, first on PATH: it writes each argument it was given on a
-// line of its own into a record file.
-class RecordingOpener {
-public:
-    RecordingOpener() : mRecord(mDir.File("opened.txt")), mOldPath(std::getenv("PATH") ? std::getenv("PATH") : "") {
-        const std::string script = mDir.File("xdg-open");
-        testsupport::WriteWholeFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + mRecord + "'\n");
-        chmod(script.c_str(), 0755);
-        setenv("PATH", (mDir.Path() + ":" + mOldPath).c_str(), 1);
-    }
-    ~RecordingOpener() { setenv("PATH", mOldPath.c_str(), 1); }
-
-    // The lines recorded so far, waiting up to two seconds for `count` of them.
-    std::vector<std::string> Lines(std::size_t count) const {
-        std::vector<std::string> lines;
-        for (int i = 0; i < 200; ++i) {
-            lines.clear();
-            const std::string text = testsupport::ReadWholeFile(mRecord);
-            std::size_t start = 0;
-            for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
-                lines.push_back(text.substr(start, end - start));
-                start = end + 1;
-            }
-            if (lines.size() >= count) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return lines;
-    }
-    std::string Folder() const { return mDir.Path(); }
-
-private:
-    testsupport::TempDir mDir;
-    std::string mRecord;
-    std::string mOldPath;
-};
+using RecordingOpener = editortest::RecordingProgram;
 
 class EditorDialogsTest : public ::testing::Test {
 protected:
