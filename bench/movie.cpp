@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "app/ObjectList.h"
+#include "platform/dialog/Dialog.h"
+#include "platform/window/MessageBox.h"
 #include "bench/BenchDevice.h"
 #include "bench/EditorStage.h"
 #include "platform/movie/Movie.h"
@@ -106,7 +108,10 @@ void BM_Record(benchmark::State& state, std::uint32_t handler) {
             state.SkipWithError("the movie did not start");
             return;
         }
+        // The finished movie's dialog is answered at once: the timing is the recording's.
+        dlg::SetModalHookForTesting([](dlg::Dialog& d) { d.EndDialog(wnd::IDOK); });
         stage.RunWalkthrough(100000);
+        dlg::SetModalHookForTesting({});
         const double seconds = benchstage::SecondsSince(first);
         if (written != total || !std::filesystem::exists(path)) {
             const std::string why = "the movie did not finish: " + std::to_string(written) + " of " + std::to_string(total) +

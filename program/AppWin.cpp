@@ -29,6 +29,7 @@
 #include "render/Device.h"
 #include "render/RealtimeWin.h"
 #include "render/SoundSystem.h"
+#include "editor/MovieCommands.h"
 #include "render/View.h"
 #include "render/Viewport.h"
 #include "terrain/Terrain.h"
@@ -717,7 +718,13 @@ void AppWin::UpdateTitleAndMenus() {
     }
 }
 
-bool AppWin::OnCommand(int commandId) { return RunEditorCommand(*this, commandId); }
+bool AppWin::OnCommand(int commandId) {
+    // The view's own commands come first, then the frame's table.
+    if (gView && gView->OnCommand(commandId)) return true;
+    return RunEditorCommand(*this, commandId);
+}
+
+void AppWin::ShowMovieDone(const std::string& path) { ::ShowMovieDone(GetHwnd(), path); }
 
 void AppWin::ShowCategory(int commandId) {
     // The refreshes send the selected category again: once the layout is hidden for good, that

@@ -143,6 +143,8 @@ public:
     void EndWaitCursor() override;
     void AddRecentFile(const std::string& path) override;
     void ShowHelpTopic(int helpId) override;
+    // The dialog that offers to play or install the movie just written.
+    void ShowMovieDone(const std::string& path) override;
     // The shown panel's help topic; 0 for the empty panel.
     int PanelHelpId() override;
     // A selection of one class: the shown panel takes it when it is an object panel of that

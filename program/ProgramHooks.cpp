@@ -39,12 +39,14 @@
 #include "render/Skybox.h"
 #include "render/SoundEffect.h"
 #include "render/SoundSystem.h"
+#include "editor/ViewCommands.h"
 #include "render/View.h"
 #include "terrain/RegionOrderCmd.h"
 #include "terrain/water/Pond.h"
 #include "tools/RealtimeTool.h"
 #include "tools/Tool.h"
 #include "ui/props/PropPanelHost.h"
+#include "ui/skin/Skin.h"
 #include "ui/skin/SkinControls.h"
 
 namespace {
@@ -119,6 +121,10 @@ bool RenderImageStatic(const CameraView& view, int width, int height, gdi::Bitma
     return true;
 }
 
+
+gdi::Brush* SkinControlColour(gdi::DC& dc, wnd::HWND control, int type) {
+    return gSkin ? gSkin->CtlColor(dc, control, type) : nullptr;
+}
 
 // The walkthrough's hooks: the scene mutes and restores the sound around the walkthrough's
 // start and stop and reaches the wildlife; the walkthrough starts the ambient sound.
@@ -197,6 +203,12 @@ const Seam kSeams[] = {
      false},
     {StartStep::kMainFrame, "property panel host", [] { SetPropPanelHost(&gFramePanelHost); },
      [] { SetPropPanelHost(nullptr); }, [] { return GetPropPanelHost() == &gFramePanelHost; }, false},
+    // The view's walkthrough settings are the editor's dialog; its child controls take the
+    // skin's colours.
+    {StartStep::kMainFrame, "view settings dialog", [] { View::SetRealtimeSettingsDialog(&RunRealtimeSettingsDialog); },
+     [] { View::SetRealtimeSettingsDialog(nullptr); }, [] { return View::GetRealtimeSettingsDialog() != nullptr; }, false},
+    {StartStep::kMainFrame, "view control colours", [] { View::SetControlColourHook(&SkinControlColour); },
+     [] { View::SetControlColourHook(nullptr); }, [] { return View::GetControlColourHook() != nullptr; }, false},
     {StartStep::kMainFrame, "device error describer", [] { SetDeviceErrorDescriber(&DescribeDeviceError); },
      [] { SetDeviceErrorDescriber(nullptr); }, [] { return GetDeviceErrorDescriber() != nullptr; }, false},
 

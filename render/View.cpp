@@ -19,7 +19,9 @@
 #include "app/math/Projection.h"
 #include "app/math/Scalar.h"
 #include "app/math/Vec4.h"
+#include "platform/image/Image.h"
 #include "platform/window/Cursor.h"
+#include "platform/window/DropFiles.h"
 #include "platform/window/Input.h"
 #include "render/Device.h"
 #include "render/RenderContext.h"
@@ -160,6 +162,7 @@ bool View::Create(wnd::HWND parent, const wnd::RECT& rect, int id) {
         return false;
     }
     // The viewport's window is a child of ours and deletes the viewport with itself.
+    wnd::DragAcceptFiles(GetHwnd(), true);
     auto* viewport = new Viewport(GetHwnd(), wnd::RECT{0, 0, 32, 32});
     mViewportAdapter = std::make_unique<ViewportAdapter>(viewport);
     mLink = mViewportAdapter.get();
@@ -187,6 +190,25 @@ wnd::LRESULT View::WindowProc(wnd::UINT msg, wnd::WPARAM wParam, wnd::LPARAM lPa
         }
         case wnd::WM_ERASEBKGND:
             return 1;  // the viewport covers everything
+        case wnd::WM_COMMAND:
+            if (OnCommand(static_cast<int>(wnd::LOWORD(wParam)))) return 0;
+            return Default(msg, wParam, lParam);
+        case wnd::WM_DROPFILES:
+            OnDropFiles(wParam);
+            return 0;
+        case wnd::WM_CTLCOLORMSGBOX:
+        case wnd::WM_CTLCOLOREDIT:
+        case wnd::WM_CTLCOLORLISTBOX:
+        case wnd::WM_CTLCOLORBTN:
+        case wnd::WM_CTLCOLORDLG:
+        case wnd::WM_CTLCOLORSCROLLBAR:
+        case wnd::WM_CTLCOLORSTATIC:
+            if (const ControlColour colour = GetControlColourHook(); colour && wParam) {
+                return reinterpret_cast<wnd::LRESULT>(colour(*reinterpret_cast<gdi::DC*>(wParam),
+                                                             wnd::ParamToHandle(lParam),
+                                                             static_cast<int>(msg - wnd::WM_CTLCOLORMSGBOX)));
+            }
+            return Default(msg, wParam, lParam);
         default:
             return Default(msg, wParam, lParam);
     }

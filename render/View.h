@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "app/Control.h"
 #include "app/math/Matrix.h"
@@ -26,6 +27,13 @@
 class Persist;
 class RenderContext;
 class Viewport;
+namespace img {
+struct Image;
+}  // namespace img
+namespace gdi {
+class Brush;
+class DC;
+}  // namespace gdi
 
 // One camera setting; the field of view is vertical, in radians.
 struct ViewCamera {
@@ -73,6 +81,11 @@ public:
     static constexpr float kMinPitch = 0.2617994f;  // 15 degrees
     static constexpr int kCommandTopDown = 2200;
     static constexpr int kCommandPerspective = 2201;
+    static constexpr int kCommandRealtime = 2202;
+    static constexpr int kCommandZoomToSelection = 1307;
+    static constexpr int kCommandPrint = 57607;
+    // "Unable to print ...": no print command, or it failed.
+    static constexpr int kPrintFailedPrompt = 1119;
 
     View(int index, std::uint32_t magic);
     ~View() override;
@@ -160,9 +173,35 @@ public:
     void AvoidCollision(Vec3& eye, Vec3& target) const;
 
     // Main-frame commands -----------------------------------------------------------------------
+    // The frame offers each command here first: the view's own (2200, 2201, 1307, 2202 and the
+    // print command 57607) run and answer true; any other answers false.
+    bool OnCommand(int commandId);
     void OnTopDown();
     void OnPerspective();
     void OnZoomToSelection();
+    // The walkthrough's settings dialog, then the walkthrough on OK; nothing while realtime runs
+    // or while the dialog is open already.
+    void OnRealtimeSettings();
+    // Prints the screen shot in `file` (a BMP file anywhere on disk; "Error reading" when it is
+    // not one).
+    // Nothing without a scene, while realtime runs, for an empty name or while a print runs.
+    void PrintScreenShot(const std::string& file);
+    // The print command: the held screen shot, else the view as it stands, goes to the system's
+    // print command ("lp", by argument vector) as a picture in a private temporary file; the
+    // failure prompt when there is no print command or it failed. False when nothing printed.
+    bool OnFilePrint();
+    bool HasPrintBitmap() const { return mPrintBitmap != nullptr; }
+
+    // The walkthrough settings dialog the program installs (true on OK); without one
+    // OnRealtimeSettings does nothing.
+    using SettingsDialog = bool (*)(wnd::HWND parent);
+    static void SetRealtimeSettingsDialog(SettingsDialog dialog);
+    static SettingsDialog GetRealtimeSettingsDialog();
+    // The colours of the view's child controls: the interface skin's, which the program
+    // installs; null leaves them to the default.
+    using ControlColour = gdi::Brush* (*)(gdi::DC& dc, wnd::HWND control, int type);
+    static void SetControlColourHook(ControlColour hook);
+    static ControlColour GetControlColourHook();
 
     // Scene file ---------------------------------------------------------------------------------
     void SaveSettings(Persist& persist) const;
@@ -189,6 +228,13 @@ private:
     // A wrapped cursor's jump, added to both points.
     void WrapDragPoints(CPoint& current, CPoint& previous) const;
     void RequestRedraw() const;
+    // A drop of files: the first one opened as the document, unless realtime runs.
+    void OnDropFiles(wnd::WPARAM drop);
+    // The print bitmap: the held one, else one frame of the view as a screen shot.
+    bool OnPreparePrinting();
+    // The print bitmap to the print command.
+    bool OnPrint();
+    void OnEndPrinting();
     float MaxDistance() const { return IsTopDown() ? mMaxDistanceTopDown : mMaxDistancePerspective; }
     // Clamp, collision, store, transforms: the tail of every camera move.
     void StoreCamera(Vec3 eye, Vec3 target, bool clamp);
@@ -211,6 +257,8 @@ private:
     float mMaxDistanceTopDown = kMaxDistanceTopDown;
     float mMinDistance = kMinDistance;
     std::unique_ptr<Projection> mScreenProjection;
+    std::unique_ptr<img::Image> mPrintBitmap;
+    bool mPrinting = false;
 };
 
 extern View* gView;

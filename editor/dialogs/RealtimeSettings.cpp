@@ -24,6 +24,22 @@ std::string RealtimeSettings::ShadowName(int quality) {
     return quality >= 0 && quality <= kMaxShadowQuality ? res::ResString(1114 + quality) : std::string();
 }
 
+int RealtimeSettings::FindMode(const std::vector<std::pair<int, int>>& modes, const int (&size)[2]) {
+    for (std::size_t i = 0; i < modes.size(); ++i) {
+        if (modes[i].first == size[0] && modes[i].second == size[1]) return static_cast<int>(i);
+    }
+    return 0;
+}
+
+bool RealtimeSettings::StoreMode(const std::vector<std::pair<int, int>>& modes, int index, int (&size)[2]) {
+    if (index < 0 || index >= static_cast<int>(modes.size())) return false;
+    const auto& mode = modes[static_cast<std::size_t>(index)];
+    const bool changed = size[0] != mode.first || size[1] != mode.second;
+    size[0] = mode.first;
+    size[1] = mode.second;
+    return changed;
+}
+
 bool RealtimeSettings::OnInitDialog() {
     ApplyInterfaceLook();
     SkinTemplateControls({kResolutionLabel, kShadowsLabel});
@@ -33,12 +49,7 @@ bool RealtimeSettings::OnInitDialog() {
         mode = gSettings->rtCameraEnabled ? 1 : 0;
     }
     if (gDevice) mModes = gDevice->GetFullscreenSizes();
-    resolution = 0;
-    for (std::size_t i = 0; i < mModes.size(); ++i) {
-        if (gSettings && mModes[i].first == gSettings->fullScreenRes[0] && mModes[i].second == gSettings->fullScreenRes[1]) {
-            resolution = static_cast<int>(i);
-        }
-    }
+    resolution = gSettings ? FindMode(mModes, gSettings->fullScreenRes) : 0;
     ReplaceSlider(kResolution, std::max(0, static_cast<int>(mModes.size()) - 1));
     ReplaceSlider(kShadows, kMaxShadowQuality);
 
@@ -102,10 +113,7 @@ void RealtimeSettings::OnOK() {
         if (field != value) changed = true;
         field = value;
     };
-    if (resolution >= 0 && resolution < static_cast<int>(mModes.size())) {
-        store(gSettings->fullScreenRes[0], mModes[static_cast<std::size_t>(resolution)].first);
-        store(gSettings->fullScreenRes[1], mModes[static_cast<std::size_t>(resolution)].second);
-    }
+    if (StoreMode(mModes, resolution, gSettings->fullScreenRes)) changed = true;
     store(gSettings->shadowQuality, shadowQuality);
     gSettings->SetRTViewInverted(invert);
     store(gSettings->rtCameraEnabled, mode == 1);

@@ -30,6 +30,10 @@ public:
     static std::string ResolutionText(int width, int height);
     // Strings 1114-1117: "No shadows", "Low", "Medium", "High".
     static std::string ShadowName(int quality);
+    // The index of the mode of that size; 0 when none is.
+    static int FindMode(const std::vector<std::pair<int, int>>& modes, const int (&size)[2]);
+    // Mode `index` into `size`; true when that changed it.
+    static bool StoreMode(const std::vector<std::pair<int, int>>& modes, int index, int (&size)[2]);
 
     int cameraIndex = -1;
     int mode = 0;  // 0 manual, 1 automatic

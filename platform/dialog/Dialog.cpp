@@ -256,7 +256,8 @@ bool Dialog::CreateDialogWindow(bool modal) {
     HWND first = GetNextDlgTabItem(hwnd, nullptr, false);
     const LRESULT focusFirst = SendMessage(hwnd, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), 0);
     if (!IsWindow(hwnd)) return false;
-    if (modal || (mTemplate.style & WS_VISIBLE)) {
+    // A dialog that ended inside its own start is never shown.
+    if ((modal || (mTemplate.style & WS_VISIBLE)) && !mEnded) {
         ShowWindow(hwnd, SW_SHOW);
         if (!IsWindow(hwnd)) return false;
     }

@@ -96,6 +96,7 @@ inline constexpr UINT WM_EXITMENULOOP = 0x0212;
 inline constexpr UINT WM_CAPTURECHANGED = 0x0215;    // lParam: window that takes the capture (or null)
 inline constexpr UINT WM_ENTERSIZEMOVE = 0x0231;
 inline constexpr UINT WM_EXITSIZEMOVE = 0x0232;
+inline constexpr UINT WM_DROPFILES = 0x0233;        // wParam: the drop (DropFiles.h)
 inline constexpr UINT WM_MOUSELEAVE = 0x02A3;
 // The clipboard commands an edit control answers (its selection; see Clipboard.h).
 inline constexpr UINT WM_CUT = 0x0300;
@@ -215,6 +216,7 @@ inline constexpr std::uint32_t WS_CHILDWINDOW = WS_CHILD;
 inline constexpr std::uint32_t WS_EX_DLGMODALFRAME = 0x00000001;
 inline constexpr std::uint32_t WS_EX_NOPARENTNOTIFY = 0x00000004;
 inline constexpr std::uint32_t WS_EX_TOPMOST = 0x00000008;
+inline constexpr std::uint32_t WS_EX_ACCEPTFILES = 0x00000010;
 inline constexpr std::uint32_t WS_EX_TRANSPARENT = 0x00000020;
 inline constexpr std::uint32_t WS_EX_TOOLWINDOW = 0x00000080;
 inline constexpr std::uint32_t WS_EX_WINDOWEDGE = 0x00000100;

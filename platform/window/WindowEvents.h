@@ -6,6 +6,8 @@
 // top-level window named; a call naming a dead or non-top-level window is ignored.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/window/WinTypes.h"
 
@@ -27,6 +29,11 @@ void MouseWheel(HWND topLevel, int delta);
 void Key(int virtualKey, bool down, bool repeat = false, int scancode = 0);
 // A typed character (Unicode code point) from the system's text input.
 void Char(char32_t codePoint);
+
+// Files dropped at a client point: WM_DROPFILES is posted to the window there that accepts files,
+// or to its nearest ancestor that does (DropFiles.h); nothing when none does. `files` are native
+// paths.
+void DropFiles(HWND topLevel, int x, int y, const std::vector<std::string>& files);
 
 // Activation as the system sees it.
 void Activate(HWND topLevel);

@@ -16,7 +16,9 @@
 #include "app/AppSettings.h"
 #include "app/LogFile.h"
 #include "app/Scene.h"
+#include "editor/dialogs/MovieDoneDlg.h"
 #include "objects/RealtimeCamera.h"
+#include "platform/dialog/Dialog.h"
 #include "platform/sound/SoundDevice.h"
 #include "platform/window/VirtualKeys.h"
 #include "platform/window/WindowEvents.h"
@@ -27,6 +29,7 @@
 #include "tests/editor/StageCommandTest.h"
 #include "tests/support/MovieReader.h"
 #include "tests/support/TestSupport.h"
+#include "ui/dialogs/PromptDlg.h"
 
 namespace {
 
@@ -43,6 +46,12 @@ protected:
         options.onApp = [this](App&) { gLog.Open(dir.File("log.txt").c_str()); };
         StartStage(std::move(options));
         if (HasFatalFailure()) return;
+        // The finished movie's dialog is answered at once and counted; prompts are kept.
+        dlg::SetModalHookForTesting([this](dlg::Dialog& d) {
+            if (d.TemplateId() == MovieDoneDlg::kTemplate) ++doneDialogs;
+            if (auto* prompt = dynamic_cast<PromptDlg*>(&d)) prompts.push_back(prompt->Text());
+            d.EndDialog(wnd::IDOK);
+        });
         app = &stage.GetApp();
         settings->shadowQuality = 0;  // no lightmaps: the movie is what is tested
         settings->movieRes[0] = 640;
@@ -62,6 +71,7 @@ protected:
         scene->AddObject(camera, true);
     }
     void TearDown() override {
+        dlg::SetModalHookForTesting({});
         StageCommandTest::TearDown();
         gLog.Close();
     }
@@ -108,12 +118,14 @@ protected:
     RealtimeCamera* camera = nullptr;
     int written = 0;
     int total = 0;
+    int doneDialogs = 0;
 };
 
 TEST_F(MovieExportTest, ACameraPathBecomesAnAviOfEveryFrameWithTheAmbientSoundAsLong) {
     const std::string file = dir.File("walk.avi");
     ASSERT_TRUE(Record(file, movie::kHandlerFfv1));
     EXPECT_TRUE(prompts.empty()) << prompts.front();
+    EXPECT_EQ(doneDialogs, 1);
     ExpectSettingsGivenBack();
     ASSERT_GT(total, 25);
     EXPECT_LT(total, 150);
@@ -189,6 +201,7 @@ TEST_F(MovieExportTest, EscapeHalfwayAbortsAndLeavesNoFile) {
     EXPECT_EQ(written, 12);
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0], "Movie creation aborted.");
+    EXPECT_EQ(doneDialogs, 0);
     EXPECT_FALSE(std::filesystem::exists(file));
     ExpectSettingsGivenBack();
 }

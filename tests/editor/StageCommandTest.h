@@ -14,8 +14,30 @@
 #include "app/Scene.h"
 #include "platform/window/MessageBox.h"
 #include "program/HeadlessProgram.h"
+#include "tests/support/TestSupport.h"
 
 namespace editortest {
+
+// The system's temporary folder (TMPDIR) is `folder` while this lives.
+class TempFolderVariable {
+public:
+    explicit TempFolderVariable(const std::string& folder) {
+        const char* old = std::getenv("TMPDIR");
+        mHad = old != nullptr;
+        if (old) mOld = old;
+        setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TempFolderVariable() {
+        if (mHad) setenv("TMPDIR", mOld.c_str(), 1);
+        else unsetenv("TMPDIR");
+    }
+    TempFolderVariable(const TempFolderVariable&) = delete;
+    TempFolderVariable& operator=(const TempFolderVariable&) = delete;
+
+private:
+    bool mHad = false;
+    std::string mOld;
+};
 
 class StageCommandTest : public ::testing::Test {
 protected:
@@ -35,11 +57,19 @@ protected:
         ASSERT_TRUE(stage.Start(std::move(options))) << stage.Error();
         settings = gSettings;
         scene = gScene;
+        frame = stage.StageFrame();
+    }
+    // The stage on the exact software device with a new document: the package's garden would
+    // only slow the frames.
+    void StartNewDocument() {
+        StartStage(HeadlessProgram::EditorStageOptions(testsupport::BinDir() + "/../tksaver.dat",
+                                                       HeadlessDevice::kExactSoftware, ""));
     }
 
     HeadlessProgram stage;
     AppSettings* settings = nullptr;
     Scene* scene = nullptr;
+    wnd::HWND frame = nullptr;
     std::vector<std::string> prompts;
 };
 

@@ -32,9 +32,10 @@
 // and prints the file chosen.
 //
 // --dialog opens one of the editor's dialogs over the frame (environment, program, realtime,
-// snap, terrain, showhide, intro, about, text) and runs it until it is closed or the seconds are
-// over; "wizard-pond", "wizard-house" and "wizard-lot" run a scene wizard, "wizard-lot-5" moved
-// on to its sixth page.
+// snap, terrain, showhide, intro, about, text, movie, codec, moviedone) and runs it until it is
+// closed or the seconds are over; "wizard-pond", "wizard-house" and "wizard-lot" run a scene
+// wizard, "wizard-lot-5" moved on to its sixth page. The movie dialog's own file choice is
+// answered with "stage.avi" in the movie folder.
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,13 +50,18 @@
 #include "app/Object.h"
 #include "app/Scene.h"
 #include "app/math/Clock.h"
+#include "editor/dialogs/CodecOptionsDlg.h"
+#include "editor/dialogs/CreateMovieDlg.h"
 #include "editor/dialogs/EnvironmentSettings.h"
+#include "editor/dialogs/MovieDoneDlg.h"
 #include "editor/dialogs/ProgramSettings.h"
 #include "editor/dialogs/RealtimeSettings.h"
 #include "editor/dialogs/TerrainSettings.h"
 #include "editor/wizards/WizardDlg.h"
 #include "editor/wizards/Wizards.h"
+#include "platform/dialog/FileDialog.h"
 #include "platform/system/Sleep.h"
+#include "platform/window/VirtualKeys.h"
 #include "platform/window/WindowEvents.h"
 #include "program/AppWin.h"
 #include "program/HeadlessProgram.h"
@@ -78,7 +84,7 @@ int Usage() {
                  "                      [--art-browser <kind> <folder> [--art-current <file>]] [--dialog <name>]\n"
                  "                      [--click <x>,<y>]... [--hover <x>,<y>]\n"
                  "       dialogs: environment program realtime snap terrain showhide intro about text\n"
-                 "                wizard-pond wizard-house wizard-lot[-<pages on>]\n");
+                 "                wizard-pond wizard-house wizard-lot[-<pages on>] movie codec moviedone\n");
     return 2;
 }
 
@@ -153,6 +159,9 @@ std::unique_ptr<dlg::Dialog> MakeDialog(const std::string& name, wnd::HWND frame
     if (name == "intro") return std::make_unique<IntroDlg>(frame);
     if (name == "about") return std::make_unique<AboutBox>(frame);
     if (name == "text") return std::make_unique<TextDlg>(frame, "Tranquil Garden\nFerns by the pond");
+    if (name == "movie") return std::make_unique<CreateMovieDlg>(frame);
+    if (name == "codec") return std::make_unique<CodecOptionsDlg>(movie::InitialOptions(movie::kHandlerMpeg4), frame);
+    if (name == "moviedone") return std::make_unique<MovieDoneDlg>(frame, "movies\\stage.avi");
     return nullptr;
 }
 
@@ -160,6 +169,13 @@ std::unique_ptr<dlg::Dialog> MakeDialog(const std::string& name, wnd::HWND frame
 void RunDialog(HeadlessProgram& stage, dlg::Dialog& dialog, double seconds, std::uint32_t start) {
     if (seconds >= 0.0) {
         dlg::SetModalHookForTesting([&](dlg::Dialog& shown) {
+            if (auto* file = dynamic_cast<dlg::FileDialog*>(&shown)) {
+                dlg::GotoDlgCtrl(file->GetDlgItem(dlg::kFileNameId));
+                for (char c : std::string("stage.avi")) wnd::events::Char(static_cast<unsigned char>(c));
+                wnd::events::Key(wnd::VK_RETURN, true);
+                wnd::events::Key(wnd::VK_RETURN, false);
+                return;
+            }
             if (&shown != &dialog) return;
             while (!shown.Ended() && GetTimeMs() - start < static_cast<std::uint32_t>(seconds * 1000.0)) {
                 stage.Pump();

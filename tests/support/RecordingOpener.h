@@ -1,7 +1,7 @@
 #pragma once
 
-// A stand-in for the desktop's opener, first on PATH while it lives: it writes each argument it
-// was given on a line of its own into a record file.
+// A stand-in for a program the editor starts (the desktop's opener by default), first on PATH
+// while it lives: it writes each argument it was given on a line of its own into a record file.
 
 #include <sys/stat.h>
 
@@ -17,13 +17,16 @@ namespace testsupport {
 
 class RecordingOpener {
 public:
-    RecordingOpener() : mRecord(mDir.File("opened.txt")), mOldPath(std::getenv("PATH") ? std::getenv("PATH") : "") {
-        const std::string script = mDir.File("xdg-open");
+    explicit RecordingOpener(const std::string& name = "xdg-open")
+        : mRecord(mDir.File("opened.txt")), mOldPath(std::getenv("PATH") ? std::getenv("PATH") : "") {
+        const std::string script = mDir.File(name);
         WriteWholeFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + mRecord + "'\n");
         chmod(script.c_str(), 0755);
         setenv("PATH", (mDir.Path() + ":" + mOldPath).c_str(), 1);
     }
     ~RecordingOpener() { setenv("PATH", mOldPath.c_str(), 1); }
+    RecordingOpener(const RecordingOpener&) = delete;
+    RecordingOpener& operator=(const RecordingOpener&) = delete;
 
     // The lines recorded so far, waiting up to two seconds for `count` of them.
     std::vector<std::string> Lines(std::size_t count) const {

@@ -9,8 +9,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/system/ScreenSaver.h"
 #include "platform/window/Clipboard.h"
@@ -242,6 +244,21 @@ public:
                     if (cp >= 0x20 && cp != 0x7F) events::Char(cp);
                 });
                 break;
+            case SDL_DROPBEGIN:
+                mDropFiles.clear();
+                mDropWindow = e.drop.windowID;
+                break;
+            case SDL_DROPFILE:
+            case SDL_DROPTEXT:
+                if (e.drop.file) {
+                    if (e.type == SDL_DROPFILE) mDropFiles.emplace_back(e.drop.file);
+                    SDL_free(e.drop.file);
+                }
+                if (e.drop.windowID) mDropWindow = e.drop.windowID;
+                break;
+            case SDL_DROPCOMPLETE:
+                DeliverDrop(e.drop.windowID ? e.drop.windowID : mDropWindow);
+                break;
             case SDL_SYSWMEVENT:
                 if (const unsigned long gone = x11::DestroyedWindow(e.syswm.msg)) {
                     if (HWND hwnd = ForeignWrapper(gone)) events::ForeignGone(hwnd);
@@ -249,6 +266,19 @@ public:
                 break;
             default: break;
         }
+    }
+
+    // SDL names no point for a drop: it lands where the pointer is.
+    void DeliverDrop(Uint32 windowId) {
+        std::vector<std::string> files;
+        files.swap(mDropFiles);
+        const HWND hwnd = WindowOf(windowId);
+        SDL_Window* window = SDL_GetWindowFromID(windowId);
+        if (!hwnd || !window || files.empty()) return;
+        int gx = 0, gy = 0, wx = 0, wy = 0;
+        SDL_GetGlobalMouseState(&gx, &gy);
+        SDL_GetWindowPosition(window, &wx, &wy);
+        events::DropFiles(hwnd, gx - wx, gy - wy, files);
     }
 
     HWND ForeignWrapper(unsigned long id) const {
@@ -617,6 +647,9 @@ private:
     bool mVideoStarted = false;
     std::string mDriver;
     std::unordered_map<Uint32, HWND> mWindows;
+    // The files of a drop in progress (between SDL's begin and complete) and its window.
+    std::vector<std::string> mDropFiles;
+    Uint32 mDropWindow = 0;
     bool mDeactivatePending = false;
     std::uint64_t mDeactivateAtMs = 0;
     int mForeignCount = 0;
