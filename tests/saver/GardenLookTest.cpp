@@ -1,7 +1,7 @@
 // The saver's scenes as a visitor sees them, started as the saver starts them from the build's
 // package:
-// - at every stop of every tour the lawn in the lower third of the software device's frame is
-//   grass, not red-brown blotches (that device repeats the ground's texture every six feet);
+// - at every stop of every tour the lawn in the lower third of the frame is grass, not
+//   red-brown blotches (the software device repeats the ground's texture every six feet);
 // - at night the lawn round a path lamp is nowhere brighter than the same lawn at noon;
 // - at sunrise the cottage's lit walls keep their siding rather than burning to full white.
 //
@@ -340,12 +340,12 @@ TEST_P(GardenLightTest, TheCottageWallsKeepTheirSidingInTheSunriseSun) {
     GardenView view(stage);
     ASSERT_TRUE(view.Start(GetParam().kind, spec->name));
     const std::vector<StopView> stops = TourViews(*spec, view);
-    int lit = 0, white = 0;
-    for (size_t i = 0; i < spec->tour.size(); ++i) {
-        const gardenscenes::TourStop& s = spec->tour[i];
-        if (s.lookX != gardenscenes::GardenPlan::kHouse[0] || s.lookZ != gardenscenes::GardenPlan::kHouse[1]) continue;
+    int views = 0;
+    // Every stop that sees a good part of the cottage lit, the lanterns' stretch of wall included.
+    for (size_t i = 0; i < stops.size(); ++i) {
         const img::Image with = view.Frame(stops[i].eye, stops[i].target);
         const img::Image without = view.FrameWithout(kClassBuilding, stops[i].eye, stops[i].target);
+        int lit = 0, white = 0;
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
                 const std::uint32_t c = with.At(x, y);
@@ -354,9 +354,11 @@ TEST_P(GardenLightTest, TheCottageWallsKeepTheirSidingInTheSunriseSun) {
                 white += ((c >> 16) & 0xFF) >= 250 && ((c >> 8) & 0xFF) >= 250 && (c & 0xFF) >= 250;
             }
         }
+        if (lit < 1000) continue;
+        ++views;
+        EXPECT_LT(white, lit / 20) << "stop " << i << ": " << white << " of " << lit << " lit pixels of the cottage are full white";
     }
-    ASSERT_GT(lit, 2000) << "no lit wall of the cottage in view";
-    EXPECT_LT(white, lit / 20) << white << " of " << lit << " lit pixels of the cottage are full white";
+    EXPECT_GE(views, 3) << "the tour hardly sees the cottage lit";
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, GardenLightTest, kDevices, CaseName);
