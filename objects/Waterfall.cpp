@@ -304,9 +304,17 @@ void Waterfall::BuildSheet(int sheet, const std::vector<Vec3>& c) {
     }
     mesh->UpdateBounds();
     mesh->ComputeNormals(true);
+    // The water writes no depth: drawn in the model's own order, the rock behind the sheet
+    // (drawn after it) covered it and the falls showed as a dark slot. It waits for the
+    // deferred pass, after everything opaque, as the fountains' water does.
+    mesh->SetTransparencyMode(Mesh::kAlwaysDeferred);
 
     auto node = std::make_unique<ModelNode>("waterfall" + std::to_string(sheet), model);
-    node->SetFlags(node->GetFlags() | ModelNode::kDynamic | ModelNode::kNoHitTest);
+    // Moving water takes no baked light and casts no baked shadow: the bake would light the
+    // sheet's colour stream, which carries its alpha, and the water would draw in the colour
+    // of that light (near black at night) and opaque to its very edges.
+    node->SetFlags((node->GetFlags() | ModelNode::kDynamic | ModelNode::kNoHitTest) &
+                   ~(ModelNode::kCastsShadows | ModelNode::kReceivesLighting));
     node->AddMesh(std::move(mesh));
     Matrix inverse = root->GetMatrix();
     inverse.Invert();

@@ -84,11 +84,15 @@ Image LapSiding() {
         const float inBoard = std::fmod(static_cast<float>(y), boardHeight) / boardHeight;  // 0 top .. 1 bottom
         for (int x = 0; x < kSize; ++x) {
             const float u = (x + 0.5f) / kSize, v = (y + 0.5f) / kSize;
-            float shade = 0.9f + 0.12f * inBoard;  // the board leans out towards its lower edge
-            if (inBoard < 0.12f) shade *= 0.62f + 2.5f * inBoard;  // shadow under the lap above
-            shade *= 0.94f + 0.08f * grain.Fbm(u * 0.25f, v, 64, 2);
-            shade *= 0.96f + 0.06f * tone.Fbm(u, v, 4, 3);
-            image.At(x, y) = Rgb(214.0f * shade, 218.0f * shade, 206.0f * shade);
+            float shade = 0.92f + 0.1f * inBoard;  // the board leans out towards its lower edge
+            // The shadow under the lap above: soft and not too deep, so that boards far off,
+            // finer than a pixel, average out instead of beating against the pixel grid.
+            if (inBoard < 0.16f) shade *= 0.76f + 1.5f * inBoard;
+            shade *= 0.95f + 0.06f * grain.Fbm(u * 0.25f, v, 64, 2);
+            shade *= 0.97f + 0.05f * tone.Fbm(u, v, 4, 3);
+            // A pale sage paint, well below white: full sun (and a lantern beside it) doubles
+            // the baked light's half and must leave the boards and their shadows visible.
+            image.At(x, y) = Rgb(184.0f * shade, 190.0f * shade, 172.0f * shade);
         }
     }
     return image;
@@ -101,7 +105,7 @@ int main(int argc, char** argv) {
     const std::string data = argv[1];
     WriteJpeg(data + "/building/roof/roof46.jpg", RoofShingles(), 90);
     WriteTga(data + "/building/wall/wall1.tga", LapSiding());
-    WriteJpeg(data + "/building/wall/detail/wall_detail.jpg", GreyDetail(kSize, TileNoise(kSeed + 5), 32, 4, 40), 90);
+    WriteJpeg(data + "/building/wall/detail/wall_detail.jpg", GreyDetail(kSize, TileNoise(kSeed + 5), 32, 4, 20), 90);
     WriteJpeg(data + "/building/wall/detail/trim_detail.jpg", GreyDetail(kSize, TileNoise(kSeed + 6), 16, 3, 24), 90);
     return 0;
 }

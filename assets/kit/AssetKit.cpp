@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include <jpeglib.h>
 
@@ -278,6 +279,62 @@ void WriteEmptyAnimation(const std::string& path, std::uint32_t durationMs) {
     PutU32(out, 0);
     PutU32(out, 0);
     WriteAll(path, out);
+}
+
+void BleedIntoCutAway(Image& image) {
+    const int w = image.width, h = image.height;
+    if (w <= 0 || h <= 0) return;
+    std::vector<char> known(image.pixels.size());
+    double sum[3] = {0, 0, 0};
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        known[i] = (image.pixels[i] >> 24) >= 128;
+        if (!known[i]) continue;
+        ++kept;
+        sum[0] += (image.pixels[i] >> 16) & 0xFF;
+        sum[1] += (image.pixels[i] >> 8) & 0xFF;
+        sum[2] += image.pixels[i] & 0xFF;
+    }
+    if (kept == 0) return;
+    // Ring by ring outwards from the kept texels: each unknown texel next to known ones takes
+    // their mean colour; what no ring reaches takes the mean of all kept texels.
+    for (int pass = 0; pass < 64; ++pass) {
+        std::vector<std::pair<std::size_t, std::uint32_t>> grown;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const std::size_t i = std::size_t(y) * w + x;
+                if (known[i]) continue;
+                int n = 0, r = 0, g = 0, b = 0;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                        const std::size_t j = std::size_t(ny) * w + nx;
+                        if (!known[j]) continue;
+                        ++n;
+                        r += int((image.pixels[j] >> 16) & 0xFF);
+                        g += int((image.pixels[j] >> 8) & 0xFF);
+                        b += int(image.pixels[j] & 0xFF);
+                    }
+                }
+                if (n > 0) grown.push_back({i, Argb(int(image.pixels[i] >> 24), r / n, g / n, b / n)});
+            }
+        }
+        if (grown.empty()) break;
+        for (const auto& [i, c] : grown) {
+            image.pixels[i] = c;
+            known[i] = 1;
+        }
+    }
+    const double k = 1.0 / double(kept);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        if (!known[i]) image.pixels[i] = Argb(int(image.pixels[i] >> 24), int(sum[0] * k), int(sum[1] * k), int(sum[2] * k));
+    }
+}
+
+void WriteCutOutTga(const std::string& path, Image image) {
+    BleedIntoCutAway(image);
+    WriteTga(path, image);
 }
 
 }  // namespace assetkit

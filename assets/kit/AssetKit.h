@@ -47,6 +47,14 @@ private:
 // shifted so that its mean is exactly 128 (detail textures multiply around grey).
 Image GreyDetail(int size, const TileNoise& noise, int cells, int octaves, int amplitude);
 
+// Gives the texels of a cut-out that are cut away (alpha below 128) the colour of the nearest
+// kept texels, alpha untouched. The program's mips average colour regardless of alpha, so a
+// cut-out painted on black darkens towards black with every level and reads as a silhouette
+// at a distance.
+void BleedIntoCutAway(Image& image);
+// A cut-out picture written as a TGA after BleedIntoCutAway.
+void WriteCutOutTga(const std::string& path, Image image);
+
 // Writers. Parent folders are created. Each ends the program with a message on failure.
 void WriteTga(const std::string& path, const Image& image);  // 32-bit with alpha
 void WriteJpeg(const std::string& path, const Image& image, int quality);

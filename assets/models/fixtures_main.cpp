@@ -176,30 +176,37 @@ void WriteHouseLight(Workshop& shop, const std::string& path) {
     glass.AddBox(Vec3(-kHalf + 0.1f, -0.8f, kZ - kHalf + 0.1f), Vec3(kHalf - 0.1f, 7.6f, kZ + kHalf - 0.1f));
     AddNode(root, "lantern_glass")->AddMesh(shop.MakeMesh(glass, pane));
 
-    // The marker: a small triangle under the cap whose face looks out of the wall (-z) and down.
+    // The marker: a small triangle under the cap whose face looks down and a little out of the
+    // wall (-z), so that the lantern lights its stretch of wall, the door beside it and the
+    // ground at the wall's foot, not the lawn beyond.
     Geometry marker;
     const float s = 0.7f;
-    const Vec3 tri[3] = {Vec3(-s, 6.0f - s, kZ + s), Vec3(s, 6.0f - s, kZ + s), Vec3(0.0f, 6.0f + s, kZ - s)};
+    const Vec3 tri[3] = {Vec3(-s, 6.0f - 0.34f * s, kZ + s), Vec3(s, 6.0f - 0.34f * s, kZ + s), Vec3(0.0f, 6.0f + 0.34f * s, kZ - s)};
     const float triUv[3][2] = {{0, 0}, {1, 0}, {0.5f, 1}};
-    marker.AddTriangle(tri, triUv, Vec3(0.0f, -0.7071f, -0.7071f));
+    marker.AddTriangle(tri, triUv, Vec3(0.0f, -0.94f, -0.34f));
     AddNode(root, "light_house_spot")->AddMesh(shop.MakeMesh(marker, shop.Solid("marker", ColorValue(1, 1, 1, 1))));
     Save(model, path);
 }
 
-// The path lamp: a round post on a foot, a lantern head with four glass panes under a
-// pyramid cap, 30 inches tall. Its light marker sits inside the head and faces down.
+// The path lamp, 30 inches to the top of its cap: a stepped foot, an eight-sided post, a
+// collar, and a lantern head of four glass panes between corner posts under a wide pyramid
+// cap with a finial. The metal is a dark bronze rather than black, so that by day the post
+// and the head read against the lawn; by night the lamp tints the glass bright and the metal
+// dim. Its light marker sits inside the head and faces down.
 void WriteGardenLight(Workshop& shop, const std::string& path) {
     Model model("Garden Light1");
     model.MakeEmpty();
     ModelNode* root = model.GetRootNode();
     root->SetName("Garden Light1");
-    const Material metal = shop.Solid("lamp_metal", ColorValue(0.12f, 0.13f, 0.12f, 1.0f));
-    const Material pane = shop.Solid("lamp_pane", ColorValue(0.95f, 0.9f, 0.7f, 1.0f));
+    const Material metal = shop.Solid("lamp_metal", ColorValue(0.26f, 0.24f, 0.19f, 1.0f));
+    const Material pane = shop.Solid("lamp_pane", ColorValue(0.98f, 0.92f, 0.72f, 1.0f));
 
     Geometry post;
-    post.AddBox(Vec3(-3.0f, 0.0f, -3.0f), Vec3(3.0f, 1.5f, 3.0f));  // foot
+    post.AddBox(Vec3(-3.5f, 0.0f, -3.5f), Vec3(3.5f, 1.2f, 3.5f));  // foot
+    post.AddBox(Vec3(-2.5f, 1.2f, -2.5f), Vec3(2.5f, 2.4f, 2.5f));  // its step
+    post.AddBox(Vec3(-2.2f, 19.2f, -2.2f), Vec3(2.2f, 20.2f, 2.2f));  // collar under the head
     Geometry shaft;
-    shaft.AddPrism(0.0f, 0.0f, 1.0f, 1.5f, 22.0f, 8);
+    shaft.AddPrism(0.0f, 0.0f, 1.4f, 2.4f, 19.2f, 8);
     // The prism runs along +z: stand it up.
     for (MeshVertex& v : shaft.vertices) {
         v.position = Vec3(v.position.x, v.position.z, v.position.y);
@@ -209,29 +216,30 @@ void WriteGardenLight(Workshop& shop, const std::string& path) {
     AddNode(root, "post")->AddMesh(shop.MakeMesh(post, metal));
     AddNode(root, "shaft")->AddMesh(shop.MakeMesh(shaft, metal));
 
-    constexpr float kHalf = 2.8f, kBase = 22.0f, kTop = 28.0f;
+    constexpr float kHalf = 3.4f, kBase = 20.2f, kTop = 27.0f;
     Geometry head;
-    head.AddBox(Vec3(-kHalf - 0.4f, kBase, -kHalf - 0.4f), Vec3(kHalf + 0.4f, kBase + 0.8f, kHalf + 0.4f));
+    head.AddBox(Vec3(-kHalf - 0.5f, kBase, -kHalf - 0.5f), Vec3(kHalf + 0.5f, kBase + 0.9f, kHalf + 0.5f));
     for (const float x : {-kHalf, kHalf}) {
-        for (const float z : {-kHalf, kHalf}) head.AddBox(Vec3(x - 0.3f, kBase + 0.8f, z - 0.3f), Vec3(x + 0.3f, kTop, z + 0.3f));
+        for (const float z : {-kHalf, kHalf}) head.AddBox(Vec3(x - 0.4f, kBase + 0.9f, z - 0.4f), Vec3(x + 0.4f, kTop, z + 0.4f));
     }
-    // The cap: a low pyramid over the panes.
-    const Vec3 apex(0.0f, 30.0f, 0.0f);
-    const float c = kHalf + 1.0f;
+    // The cap: a low pyramid reaching well over the panes, and a finial on its point.
+    const Vec3 apex(0.0f, 29.6f, 0.0f);
+    const float c = kHalf + 2.0f;
     const Vec3 rim[4] = {Vec3(-c, kTop, -c), Vec3(c, kTop, -c), Vec3(c, kTop, c), Vec3(-c, kTop, c)};
     const float capUv[3][2] = {{0, 1}, {1, 1}, {0.5f, 0}};
     for (int k = 0; k < 4; ++k) {
         const Vec3 tri[3] = {rim[k], rim[(k + 1) % 4], apex};
         const Vec3 mid = (rim[k] + rim[(k + 1) % 4]) * 0.5f;
-        head.AddTriangle(tri, capUv, Vec3(mid.x, 1.5f, mid.z));
+        head.AddTriangle(tri, capUv, Vec3(mid.x, 1.5f * c, mid.z));
     }
     const Vec3 under[4] = {rim[0], rim[3], rim[2], rim[1]};
     const float underUv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     head.AddQuad(under, underUv, Vec3(0, -1, 0));
+    head.AddBox(Vec3(-0.5f, 29.0f, -0.5f), Vec3(0.5f, 30.0f, 0.5f));
     AddNode(root, "head")->AddMesh(shop.MakeMesh(head, metal));
 
     Geometry glass;
-    glass.AddBox(Vec3(-kHalf + 0.1f, kBase + 0.8f, -kHalf + 0.1f), Vec3(kHalf - 0.1f, kTop, kHalf - 0.1f));
+    glass.AddBox(Vec3(-kHalf + 0.1f, kBase + 0.9f, -kHalf + 0.1f), Vec3(kHalf - 0.1f, kTop, kHalf - 0.1f));
     AddNode(root, "head_glass")->AddMesh(shop.MakeMesh(glass, pane));
 
     // The marker: a small level triangle in the head whose face looks down.

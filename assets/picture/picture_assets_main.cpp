@@ -99,6 +99,6 @@ Image Tree() {
 
 int main(int argc, char** argv) {
     if (argc != 2) Fail("usage: picture_assets <data folder>");
-    WriteTga(std::string(argv[1]) + "/picture/tree43.tga", Tree());
+    WriteCutOutTga(std::string(argv[1]) + "/picture/tree43.tga", Tree());
     return 0;
 }

@@ -172,7 +172,7 @@ struct PlantSpec {
 
 void WriteCardPlant(Workshop& shop, const std::string& data, const PlantSpec& spec, const assetkit::Image& card, std::uint32_t seed) {
     const std::string texture = std::string("data\\plant\\tex\\") + spec.name + ".tga";
-    assetkit::WriteTga(data + "/plant/tex/" + spec.name + ".tga", card);
+    assetkit::WriteCutOutTga(data + "/plant/tex/" + spec.name + ".tga", card);
     Model model(spec.name);
     model.MakeEmpty();
     ModelNode* root = model.GetRootNode();
@@ -194,7 +194,7 @@ void WriteCardPlant(Workshop& shop, const std::string& data, const PlantSpec& sp
 
 // The pond plant: pads lying flat just above the water line round a short flower card.
 void WriteWaterLily(Workshop& shop, const std::string& data) {
-    assetkit::WriteTga(data + "/plant/tex/waterlily_pad.tga", PadPicture());
+    assetkit::WriteCutOutTga(data + "/plant/tex/waterlily_pad.tga", PadPicture());
     Dice dice(kSeed + 50);
     std::vector<Leaf> petals;
     for (int i = 0; i < 9; ++i) {
@@ -202,7 +202,7 @@ void WriteWaterLily(Workshop& shop, const std::string& data) {
         petals.push_back({64.0f, 120.0f, 64.0f + 50.0f * std::sin(a), 120.0f - 60.0f * std::cos(a), 22.0f, {236, 190, 214}});
     }
     AddBlossoms(petals, dice, 6, 92.0f, 108.0f, 10.0f, {240, 214, 80});
-    assetkit::WriteTga(data + "/plant/tex/waterlily.tga", PaintCard(petals));
+    assetkit::WriteCutOutTga(data + "/plant/tex/waterlily.tga", PaintCard(petals));
 
     Model model("waterlily");
     model.MakeEmpty();

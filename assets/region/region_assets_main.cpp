@@ -67,17 +67,11 @@ Image Paint(F colourAt) {
     return image;
 }
 
-// A mown lawn: two greens in soft patches, fine blade streaks and a few dry tips.
+// A mown lawn: the terrain's grass (its blades at the same size: a region tiles every 36
+// units at half the terrain ground's texels), a touch richer in green.
 Image Lawn(std::uint32_t seed) {
-    const TileNoise patches(seed), blades(seed + 1), dry(seed + 2);
-    return Paint([&](float u, float v, int x, int y) {
-        Colour c = Mix({52, 94, 30}, {96, 146, 50}, patches.Fbm(u, v, 4, 4));
-        // Blades run mostly along v: fine noise stretched that way.
-        const float blade = blades.Fbm(u * 1.0f, v * 0.25f, 64, 2);
-        c = Scale(c, 0.78f + 0.44f * blade);
-        if (dry.Fbm(u, v, 16, 3) > 0.68f) c = Mix(c, {150, 150, 80}, 0.35f);
-        return Scale(c, 0.94f + 0.12f * Hash01(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), seed));
-    });
+    const Palette lawn{{48, 90, 28}, {90, 142, 50}, {112, 138, 60}, {92, 80, 62}, {62, 56, 44}, 0.15f};
+    return GrassTile(kSize, lawn, seed, 18.0f);
 }
 
 // Square concrete slabs, four across the tile, with sunken grout and a mottled face.

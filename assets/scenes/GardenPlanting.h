@@ -100,6 +100,9 @@ inline const std::vector<PlantSpot>& Lamps() {
     };
     return lamps;
 }
+// The path lamps' warm light (the class default is a cool grey, which on the lawn reads as a
+// pale lime).
+inline constexpr std::uint32_t kPathLampColour = 0xFFFFE2B0u;
 
 inline const std::vector<PlantSpot>& Rocks() {
     static const std::vector<PlantSpot> rocks = {
@@ -150,7 +153,7 @@ inline void AddPlanting(Scene& scene, Planting planting, float lot) {
     std::vector<Object*> lamps;
     for (const PlantSpot& l : Lamps()) {
         auto* lamp = CreatePlaced<Light>(kClassLight);
-        lamp->InitFromTool(l.model, Vec3(l.x, 0.0f, l.z), 0.0f, Light::kDefaultColour);
+        lamp->InitFromTool(l.model, Vec3(l.x, 0.0f, l.z), 0.0f, kPathLampColour);
         scene.AddObject(lamp, true);
         lamps.push_back(lamp);
     }

@@ -3,10 +3,12 @@
 //
 //   terrain_assets <data folder>
 //
-// A ground texture covers a 1200-unit tile of the lot (about 2.3 units a texel): grass with
-// patches of bare soil, tileable. Its twin "<name>~d.jpg" covers a 72-unit tile (about 0.3
-// units a texel) with the same colours at blade-and-grain scale; the terrain shows it close to
-// the eye and fades it out with distance.
+// A ground texture covers a 1200-unit tile of the lot on the hardware device, but the software
+// device lays it at the 72-unit tiling of the detail texture: a tile is then only six feet
+// across and any tone that spans the tile repeats as a pattern. So every ground is grass at
+// blade scale with its coarse tones held within a few per cent, and its soil only in specks
+// between the blades. Its twin "<name>~d.jpg" covers a 72-unit tile with the same grass at half
+// the resolution; the hardware terrain shows it close to the eye and fades it out with distance.
 
 #include <algorithm>
 #include <cmath>
@@ -24,93 +26,6 @@ namespace {
 
 constexpr std::uint32_t kSeed = 0x5E17A5u;
 constexpr float kPi = 3.14159265358979f;
-
-float SmoothStep(float edge0, float edge1, float x) {
-    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
-
-// The colours of one ground: two greens of grass, a dry grass, two soils.
-struct Palette {
-    Colour grassDark, grassLight, grassDry, soil, soilDark;
-    float soilCover;  // 0..1: how much of the ground is bare
-};
-
-// How bare the ground is at (u, v) of the tile, 0 grass .. 1 soil; shared by a ground and its
-// twin only in palette, since the twin tiles 16 times faster.
-float SoilAmount(const TileNoise& noise, float u, float v, float cover) {
-    const float n = 0.7f * noise.Fbm(u, v, 4, 5) + 0.3f * noise.Fbm(u + 0.5f, v + 0.25f, 12, 3);
-    const float edge = 0.64f - 0.2f * cover;
-    return SmoothStep(edge - 0.04f, edge + 0.04f, n);
-}
-
-Image GroundTexture(int size, const Palette& p, std::uint32_t seed) {
-    const TileNoise shape(seed);
-    const TileNoise tone(seed + 11);
-    const TileNoise dry(seed + 23);
-    Image image(size, size);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
-            const float t = tone.Fbm(u, v, 6, 5);
-            Colour grass = Mix(p.grassDark, p.grassLight, SmoothStep(0.3f, 0.75f, t));
-            grass = Mix(grass, p.grassDry, 0.6f * SmoothStep(0.55f, 0.8f, dry.Fbm(u, v, 4, 4)));
-            const float soilT = shape.Fbm(u + 0.37f, v + 0.11f, 16, 3);
-            const Colour soil = Mix(p.soilDark, p.soil, soilT);
-            Colour c = Mix(grass, soil, SoilAmount(shape, u, v, p.soilCover));
-            // Grain: every texel a little lighter or darker, so close views are not smooth.
-            const float grain = 0.88f + 0.24f * Hash01(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), seed);
-            image.At(x, y) = ToArgb(Scale(c, grain));
-        }
-    }
-    return image;
-}
-
-// Blades of grass as short slanted strokes over a grain of soil and leaf colours, wrapping at
-// the tile's edges so that the twin tiles seamlessly.
-Image DetailTwin(int size, const Palette& p, std::uint32_t seed) {
-    const TileNoise tone(seed + 101);
-    const TileNoise bare(seed + 113);
-    std::vector<Colour> texels(static_cast<std::size_t>(size) * size);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
-            const float t = tone.Fbm(u, v, 8, 4);
-            const Colour grass = Mix(p.grassDark, p.grassLight, t);
-            const Colour soil = Mix(p.soilDark, p.soil, Hash01(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), seed + 7));
-            const float soilT = SmoothStep(0.45f, 0.75f, bare.Fbm(u, v, 4, 4)) * (0.35f + 0.5f * p.soilCover);
-            texels[static_cast<std::size_t>(y) * size + x] = Mix(grass, soil, soilT);
-        }
-    }
-    // Strokes: each a few texels long, lighter at the tip, leaning a little either way.
-    std::uint32_t state = seed * 2654435761u + 1u;
-    const auto next = [&state] {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) / static_cast<float>(1u << 24);
-    };
-    const int blades = size * size / 6;
-    for (int i = 0; i < blades; ++i) {
-        const float x0 = next() * size, y0 = next() * size;
-        const float length = 3.0f + next() * 5.0f;
-        const float lean = (next() - 0.5f) * 0.9f;
-        const float shade = 0.75f + 0.45f * next();
-        const Colour tip = Scale(Mix(p.grassLight, p.grassDry, next() * 0.5f), shade);
-        const Colour root = Scale(p.grassDark, shade);
-        const int steps = static_cast<int>(length * 2.0f);
-        for (int s = 0; s <= steps; ++s) {
-            const float k = static_cast<float>(s) / static_cast<float>(steps);
-            const int px = ((static_cast<int>(std::floor(x0 + std::sin(lean) * length * k)) % size) + size) % size;
-            const int py = ((static_cast<int>(std::floor(y0 - std::cos(lean) * length * k)) % size) + size) % size;
-            Colour& c = texels[static_cast<std::size_t>(py) * size + px];
-            c = Mix(c, Mix(root, tip, k), 0.7f);
-        }
-    }
-    Image image(size, size);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) image.At(x, y) = ToArgb(texels[static_cast<std::size_t>(y) * size + x]);
-    }
-    return image;
-}
 
 // ---------------------------------------------------------------------------------------------
 // The compass rose
@@ -211,19 +126,23 @@ int main(int argc, char** argv) {
         Palette palette;
     };
     const GroundSpec grounds[] = {
-        // The default scene's ground: a mown lawn worn to soil in places.
-        {"terrain5", {{58, 92, 34}, {104, 142, 54}, {140, 142, 72}, {122, 94, 64}, {86, 66, 46}, 0.35f}},
+        // Greens well clear of yellow: the low red sun of sunrise and sunset warms every ground,
+        // and a yellowish grass turns brown under it. Soils are dark and greyish for the same
+        // reason.
+        // The default scene's ground: a mown lawn.
+        {"terrain5", {{46, 84, 28}, {88, 136, 50}, {116, 136, 62}, {92, 80, 62}, {62, 56, 44}, 0.3f}},
         // A lush meadow, almost no soil.
-        {"terrain1", {{46, 96, 30}, {92, 150, 48}, {120, 150, 60}, {110, 88, 60}, {78, 60, 42}, 0.1f}},
+        {"terrain1", {{40, 90, 28}, {82, 146, 46}, {106, 144, 56}, {92, 80, 62}, {62, 56, 44}, 0.1f}},
         // Dry summer grass.
-        {"terrain2", {{98, 104, 48}, {156, 150, 84}, {182, 168, 102}, {140, 112, 76}, {104, 84, 58}, 0.4f}},
-        // Woodland floor: dark soil and moss.
-        {"terrain3", {{50, 74, 32}, {84, 104, 46}, {104, 96, 58}, {96, 74, 52}, {62, 48, 36}, 0.7f}},
+        {"terrain2", {{84, 100, 46}, {136, 146, 80}, {160, 160, 96}, {112, 100, 78}, {84, 76, 60}, 0.4f}},
+        // Woodland floor: moss over dark soil.
+        {"terrain3", {{44, 70, 32}, {78, 102, 46}, {96, 100, 58}, {80, 70, 56}, {54, 48, 40}, 0.9f}},
     };
     std::uint32_t seed = kSeed;
     for (const GroundSpec& g : grounds) {
-        WriteJpeg(terrain + g.name + ".jpg", GroundTexture(512, g.palette, seed), 92);
-        WriteJpeg(terrain + "detail/" + g.name + "~d.jpg", DetailTwin(256, g.palette, seed), 92);
+        // Blades about two and a half inches long at the 72-unit tiling in both.
+        WriteJpeg(terrain + g.name + ".jpg", GrassTile(512, g.palette, seed, 18.0f), 92);
+        WriteJpeg(terrain + "detail/" + g.name + "~d.jpg", GrassTile(256, g.palette, seed + 1, 9.0f), 92);
         seed += 1000;
     }
     WriteTga(data + "/ui/compass2.tga", CompassRose());

@@ -247,7 +247,7 @@ int main(int argc, char** argv) {
     const std::string data = argv[1];
     assetkit::WriteJpeg(data + "/tree/bark/maple.jpg", MapleBark(), 90);
     assetkit::WriteJpeg(data + "/tree/bark/birch.jpg", BirchBark(), 90);
-    assetkit::WriteTga(data + "/tree/tex/maple_leaf.tga", LeafAtlas());
+    assetkit::WriteCutOutTga(data + "/tree/tex/maple_leaf.tga", LeafAtlas());
     Workshop shop;
     WriteBranches(shop, data + "/tree/branch/maple_branch.ism");
     WriteFoliage(shop, data + "/tree/foliage/maple_foliage.ism");

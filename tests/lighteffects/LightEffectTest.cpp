@@ -21,12 +21,13 @@ TEST(LightEffectKeys, ThePackageLampsAndTheLightTypesReadAsTheirDefinitionsSay) 
         float inner, outer, nearDist, farDist, corona;
         bool usesAngles;
         const char* texture;
+        float maxIntensity = 1.0f;
     };
     const Case cases[] = {
-        {"light_garden_point", PackageDefinitionText("light_garden_point"), LightEffect::kPoint, 0, 0, 12, 180, 16,
-         false, "data\\ui\\corona_garden_point.bmp"},
+        {"light_garden_point", PackageDefinitionText("light_garden_point"), LightEffect::kPoint, 0, 0, 0, 72, 16,
+         false, "data\\ui\\corona_garden_point.bmp", 0.55f},
         {"light_house_spot", PackageDefinitionText("light_house_spot"), LightEffect::kSpot, 25 * kDegree,
-         60 * kDegree, 24, 300, 40, true, "data\\ui\\corona_house_spot.bmp"},
+         60 * kDegree, 0, 144, 40, true, "data\\ui\\corona_house_spot.bmp", 0.5f},
         // No keys: a spot with the key defaults and the garden glow.
         {"bare", "Type=Light\n", LightEffect::kSpot, 0, 0, 0, 0, 0, false, "data\\ui\\corona_garden_point.bmp"},
         // Types without case; anything beginning with "dir" is directional; an unknown one
@@ -54,7 +55,7 @@ TEST(LightEffectKeys, ThePackageLampsAndTheLightTypesReadAsTheirDefinitionsSay) 
         EXPECT_EQ(light.Direction(), Vec3(0, -1, 0));
         // Lamps set their own colour: the package leaves it black.
         EXPECT_EQ(light.Colour(), Vec3());
-        EXPECT_EQ(light.MaxIntensity(), 1.0f);
+        EXPECT_EQ(light.MaxIntensity(), c.maxIntensity);
     }
 }
 
@@ -173,7 +174,8 @@ TEST_F(LightCoronaTest, TakesTheLampsColourIntensityAndTheTimeOfDaysFactorAndIts
 
     Corona* corona = light->GetCorona();
     ASSERT_NE(corona, nullptr);
-    EXPECT_TRUE(corona->Colour().NearlyEqual(Vec3(0.4f, 0.2f, 0.8f), 1e-6f));
+    // The lantern's half intensity and the evening's 0.8.
+    EXPECT_TRUE(corona->Colour().NearlyEqual(Vec3(0.2f, 0.1f, 0.4f), 1e-6f));
     EXPECT_EQ(corona->Position(), Vec3(5, 6, 7));
     EXPECT_EQ(corona->Direction(), Vec3(0, 0, 1));
     EXPECT_EQ(corona->Size(), 40.0f);

@@ -104,30 +104,6 @@ int ChangedWithin(const img::Image& a, const img::Image& b, const std::vector<Sc
 class DefaultSceneTourTest : public SaverFrameFixture<DeviceCase> {
 protected:
     void SetUp() override { StartScene(kDefaultSaverScene); }
-
-    // Seconds of the program's frames: the clock advanced and the scene updated each frame.
-    void RunSeconds(int seconds) {
-        const int frames = seconds * static_cast<int>(1.0f / HeadlessProgram::kSaverFrameTime + 0.5f);
-        for (int f = 0; f < frames; ++f) {
-            gFrameTime = HeadlessProgram::kSaverFrameTime;
-            gTime += gFrameTime;
-            gFrameCount += 1;
-            stage.GetScene()->Update();
-        }
-    }
-
-    // Steps the tour by `steps` stops with the walkthrough's arrow keys and holds it there with
-    // its Enter key; the hold's notice and the help hint fade before this answers.
-    RealtimeCamera* HoldAt(int steps) {
-        Scene* scene = stage.GetScene();
-        auto* camera = static_cast<RealtimeCamera*>(scene->ActiveRealtimeCamera());
-        if (!camera) return nullptr;
-        for (int i = 0; i < steps; ++i) EXPECT_TRUE(scene->OnKeyDown(wnd::VK_RIGHT));
-        for (int i = 0; i > steps; --i) EXPECT_TRUE(scene->OnKeyDown(wnd::VK_LEFT));
-        EXPECT_TRUE(scene->OnKeyDown(wnd::VK_RETURN));
-        RunSeconds(6);
-        return camera->IsHeld() ? camera : nullptr;
-    }
 };
 
 TEST_P(DefaultSceneTourTest, OneSecondIntoAHoldOnlyTheHardwareFoliageHasMoved) {

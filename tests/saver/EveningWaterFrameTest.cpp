@@ -2,11 +2,17 @@
 // eye held still, a frame one second of program time later differs where the pond, its
 // fountain and the jet are, and not where the lawn is. Each frame before the second draw runs
 // the scene's update as the program's frame loop does.
+//
+// At the tour's hold before the waterfall, its falling sheets show as water: drawn, lit by the
+// sky's picture rather than near black, and moving.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iterator>
+#include <set>
+#include <utility>
+#include <vector>
 #include <ostream>
 #include <string>
 
@@ -16,6 +22,8 @@
 #include "app/math/Projection.h"
 #include "objects/JumpingJet.h"
 #include "objects/Waterfall.h"
+#include "render/Mesh.h"
+#include "render/ModelNode.h"
 #include "platform/gpu/GpuTesting.h"
 #include "program/HeadlessProgram.h"
 #include "render/Camera.h"
@@ -55,17 +63,7 @@ struct DeviceCase {
 void PrintTo(const DeviceCase& c, std::ostream* os) { *os << c.name; }
 
 // The pixel a world point lands on, with the view DrawFrame uses.
-bool ScreenPoint(const Vec3& world, int& x, int& y) {
-    Camera camera;
-    camera.LookAt(kEye, kTarget, Vec3(0.0f, 1.0f, 0.0f));
-    Matrix projection;
-    MatrixPerspectiveFovLH(projection, ViewCamera().fov, static_cast<float>(kWidth) / static_cast<float>(kHeight),
-                           View::kNearPlane, View::kFarPlane);
-    const Vec3 p = TransformCoord(world, camera.GetViewMatrix() * projection);
-    x = static_cast<int>((p.x * 0.5f + 0.5f) * kWidth);
-    y = static_cast<int>((0.5f - p.y * 0.5f) * kHeight);
-    return x >= 0 && x < kWidth && y >= 0 && y < kHeight;
-}
+bool ScreenPoint(const Vec3& world, int& x, int& y) { return FramePoint(world, kEye, kTarget, x, y); }
 
 // Pixels that differ by more than `tolerance` in some channel, in the 41 x 41 square about
 // each point's pixel.
@@ -95,16 +93,6 @@ protected:
     void SetUp() override { StartScene(kEvening); }
     img::Image DrawFrame() { return SaverFrameFixture::DrawFrame(kEye, kTarget); }
 
-    // One second of the program's frames: the clock advanced and the scene updated each frame.
-    void RunOneSecond() {
-        const int frames = static_cast<int>(1.0f / HeadlessProgram::kSaverFrameTime + 0.5f);
-        for (int f = 0; f < frames; ++f) {
-            gFrameTime = HeadlessProgram::kSaverFrameTime;
-            gTime += gFrameTime;
-            gFrameCount += 1;
-            stage.GetScene()->Update();
-        }
-    }
 };
 
 TEST_P(EveningWaterFrameTest, OneSecondLaterTheWaterHasMovedAndTheLawnHasNot) {
@@ -120,9 +108,9 @@ TEST_P(EveningWaterFrameTest, OneSecondLaterTheWaterHasMovedAndTheLawnHasNot) {
     ASSERT_NE(pond->Water(), nullptr);
 
     // A second's frames first, so that the jet has risen and the ripples have spread.
-    RunOneSecond();
+    RunSeconds(1);
     const img::Image before = DrawFrame();
-    RunOneSecond();
+    RunSeconds(1);
     const img::Image after = DrawFrame();
     ASSERT_EQ(before.width, kWidth);
     ASSERT_EQ(before.height, kHeight);
@@ -151,7 +139,7 @@ TEST_P(EveningWaterFrameTest, TheWalkLinksLiveWaterAndItsEndCalmsAndUnlinksIt) {
     auto* jet = FirstOf<JumpingJet>(*scene);
     ASSERT_TRUE(pond && stream && fall && jet);
     // A few frames of the walk: whatever rebuilds after the start has done so.
-    RunOneSecond();
+    RunSeconds(1);
     ASSERT_NE(pond->Water(), nullptr);
     ASSERT_NE(stream->Water(), nullptr);
     EXPECT_FALSE(stream->IsDry());
@@ -182,6 +170,63 @@ TEST_P(EveningWaterFrameTest, TheWalkLinksLiveWaterAndItsEndCalmsAndUnlinksIt) {
     if (WaterSurface* water = pond->Water()) {
         for (int i = 0; i < water->VertexCount(); ++i) ASSERT_EQ(water->HeightAtVertex(i), 0.0f) << "vertex " << i;
     }
+}
+
+// The tour's hold before the waterfall, over the stream and the bridge.
+constexpr int kWaterfallStop = 4;
+
+TEST_P(EveningWaterFrameTest, TheWaterfallStopShowsItsSheetsAsMovingWater) {
+    Scene* scene = stage.GetScene();
+    ASSERT_NE(scene, nullptr);
+    auto* fall = FirstOf<Waterfall>(*scene);
+    ASSERT_NE(fall, nullptr);
+    RealtimeCamera* camera = HoldAt(kWaterfallStop);
+    ASSERT_NE(camera, nullptr);
+    ASSERT_EQ(camera->CurrentPoint(), kWaterfallStop);
+    const Vec3 eye = camera->LastEye(), target = camera->LastTarget();
+    ASSERT_FALSE(fall->SheetNodes().empty());
+
+    // The sheets' colour stream carries only their alpha (the baked lighting of the start
+    // leaves it alone); the pixels of their opaque part are what the frame is read at.
+    std::set<std::pair<int, int>> pixels;
+    int tinted = 0;
+    for (ModelNode* node : fall->SheetNodes()) {
+        for (const auto& mesh : node->Meshes()) {
+            const std::vector<MeshVertex> vertices = mesh->CopyVertices();
+            const std::vector<std::uint32_t> colours = mesh->CopyColours();
+            ASSERT_EQ(colours.size(), vertices.size());
+            for (size_t i = 0; i < vertices.size(); ++i) {
+                tinted += (colours[i] & 0xFFFFFFu) != 0xFFFFFFu;
+                int x = 0, y = 0;
+                if ((colours[i] >> 24) >= 192 && FramePoint(vertices[i].position, eye, target, x, y)) pixels.insert({x, y});
+            }
+        }
+    }
+    EXPECT_EQ(tinted, 0) << "the sheets' colours were changed";
+    ASSERT_GT(pixels.size(), 200u) << "the sheets are out of the stop's view";
+
+    const img::Image with = SaverFrameFixture::DrawFrame(eye, target);
+    for (ModelNode* node : fall->SheetNodes()) node->SetFlags(node->GetFlags() & ~ModelNode::kVisible);
+    const img::Image without = SaverFrameFixture::DrawFrame(eye, target);
+    for (ModelNode* node : fall->SheetNodes()) node->SetFlags(node->GetFlags() | ModelNode::kVisible);
+    RunSeconds(1);
+    const img::Image later = SaverFrameFixture::DrawFrame(eye, target);
+    int drawn = 0, moved = 0;
+    double red = 0.0, blue = 0.0;
+    for (const auto& [x, y] : pixels) {
+        if ((with.At(x, y) & 0xFFFFFFu) == (without.At(x, y) & 0xFFFFFFu)) continue;
+        ++drawn;
+        red += (with.At(x, y) >> 16) & 0xFF;
+        blue += with.At(x, y) & 0xFF;
+        moved += (with.At(x, y) & 0xFFFFFFu) != (later.At(x, y) & 0xFFFFFFu);
+    }
+    const int count = static_cast<int>(pixels.size());
+    EXPECT_GT(drawn, count / 2) << "the sheets are missing from the frame";
+    ASSERT_GT(drawn, 0);
+    // The evening sky's picture that the water shows is a deep blue; black it is not.
+    EXPECT_GT(blue / drawn, 20.0) << "the sheets are near black (red " << red / drawn << ", blue " << blue / drawn << ")";
+    EXPECT_GT(blue, red * 1.5) << "the sheets are not the sky's blue";
+    EXPECT_GT(moved, drawn / 3) << "the sheets stand still";
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, EveningWaterFrameTest,

@@ -16,9 +16,16 @@
 #include <thread>
 #include <vector>
 
+#include "app/App.h"
 #include "app/DataStore.h"
 #include "app/PackageFile.h"
+#include "app/Scene.h"
+#include "app/math/Matrix.h"
+#include "app/math/Projection.h"
 #include "objects/RealtimeCamera.h"
+#include "platform/window/VirtualKeys.h"
+#include "render/Camera.h"
+#include "render/View.h"
 #include "platform/gpu/GpuTesting.h"
 #include "platform/image/Image.h"
 #include "platform/window/Window.h"
@@ -255,7 +262,52 @@ protected:
         return testsupport::Opaque(testsupport::ReadBackBuffer(*stage.GetDevice()));
     }
 
+    // Seconds of the program's frames: the clock advanced and the scene updated each frame.
+    void RunSeconds(float seconds) {
+        const int frames = static_cast<int>(seconds / HeadlessProgram::kSaverFrameTime + 0.5f);
+        for (int f = 0; f < frames; ++f) {
+            gFrameTime = HeadlessProgram::kSaverFrameTime;
+            gTime += gFrameTime;
+            gFrameCount += 1;
+            stage.GetScene()->Update();
+        }
+    }
+
+    // Steps the tour by `steps` stops with the walkthrough's arrow keys and holds it there with
+    // its Enter key; the hold's notice and the help hint fade before this answers.
+    RealtimeCamera* HoldAt(int steps) {
+        Scene* scene = stage.GetScene();
+        auto* camera = static_cast<RealtimeCamera*>(scene->ActiveRealtimeCamera());
+        if (!camera) return nullptr;
+        for (int i = 0; i < steps; ++i) EXPECT_TRUE(scene->OnKeyDown(wnd::VK_RIGHT));
+        for (int i = 0; i > steps; --i) EXPECT_TRUE(scene->OnKeyDown(wnd::VK_LEFT));
+        EXPECT_TRUE(scene->OnKeyDown(wnd::VK_RETURN));
+        RunSeconds(6);
+        return camera->IsHeld() ? camera : nullptr;
+    }
+
     HeadlessProgram stage;
 };
+
+// The pixel a world point lands on in an 800 x 600 frame drawn from `eye` towards `target`
+// with the walkthrough's view; false when it is off the frame or behind the eye.
+inline bool FramePoint(const Vec3& world, const Vec3& eye, const Vec3& target, int& x, int& y) {
+    constexpr int kWidth = 800, kHeight = 600;
+    Camera camera;
+    camera.LookAt(eye, target, Vec3(0.0f, 1.0f, 0.0f));
+    if (TransformCoord(world, camera.GetViewMatrix()).z < View::kNearPlane) return false;
+    Matrix projection;
+    MatrixPerspectiveFovLH(projection, ViewCamera().fov, static_cast<float>(kWidth) / static_cast<float>(kHeight),
+                           View::kNearPlane, View::kFarPlane);
+    const Vec3 p = TransformCoord(world, camera.GetViewMatrix() * projection);
+    x = static_cast<int>((p.x * 0.5f + 0.5f) * kWidth);
+    y = static_cast<int>((0.5f - p.y * 0.5f) * kHeight);
+    return x >= 0 && x < kWidth && y >= 0 && y < kHeight;
+}
+
+// Brightness of a pixel, 0..255: the mean of its three channels.
+inline float PixelBrightness(std::uint32_t c) {
+    return static_cast<float>(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF)) / 3.0f;
+}
 
 }  // namespace savertest
