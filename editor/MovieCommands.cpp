@@ -6,16 +6,8 @@
 #include "app/Scene.h"
 #include "editor/dialogs/CreateMovieDlg.h"
 #include "editor/dialogs/MovieDoneDlg.h"
-#include "platform/profile/Profile.h"
 #include "platform/window/MessageBox.h"
 #include "render/CreateMovie.h"
-
-namespace {
-
-constexpr const char* kScreenSaverSection = "Screensaver";
-constexpr int kNoInstallerPrompt = 3510;
-
-}  // namespace
 
 void CreateMovieCommand(wnd::HWND frame) {
     if (!gScene || gScene->IsRealtime()) return;
@@ -33,12 +25,3 @@ void ShowMovieDone(wnd::HWND frame, const std::string& moviePath) {
     dialog.DoModal();
 }
 
-void InstallScreenSaver(const std::string& moviePath) {
-    if (gScene && gScene->IsRealtime()) return;
-    profile::Profile& store = profile::UserProfile();
-    store.WriteString(kScreenSaverSection, "File 0", moviePath);
-    for (int n = 1;; ++n) {
-        if (!store.DeleteValue(kScreenSaverSection, "File " + std::to_string(n))) break;
-    }
-    App::Prompt(kNoInstallerPrompt, "", wnd::MB_ICONERROR);
-}

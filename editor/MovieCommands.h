@@ -15,7 +15,3 @@ void CreateMovieCommand(wnd::HWND frame);
 // The dialog offering to play or install the movie just written (the scene's host shows it).
 void ShowMovieDone(wnd::HWND frame, const std::string& moviePath);
 
-// The movie as the screen saver's: the "Screensaver" values name it alone ("File 0", the later
-// ones removed); then prompt 3510, since this system has no installer for a movie saver.
-// Nothing while realtime runs.
-void InstallScreenSaver(const std::string& moviePath);

@@ -20,6 +20,9 @@
 #include "editor/dialogs/EnvironmentSettings.h"
 #include "editor/dialogs/ProgramSettings.h"
 #include "editor/dialogs/TerrainSettings.h"
+#include "editor/MovieCommands.h"
+#include "editor/ViewCommands.h"
+#include "editor/wizards/Wizards.h"
 #include "platform/profile/Profile.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/Paths.h"
@@ -44,7 +47,6 @@ constexpr int kLastRecentFile = 57631;
 constexpr const char* kSaverSection = "Screensaver";
 constexpr const char* kSettingsSection = "Settings";
 
-EditorCommandHooks gHooks;
 
 bool Realtime() { return gScene && gScene->IsRealtime(); }
 bool SceneOutOfRealtime() { return gScene && !gScene->IsRealtime(); }
@@ -231,15 +233,32 @@ void OnViewCommand(MenuCommandFrame&, int id) {
     }
 }
 
-void OnRealtime(MenuCommandFrame&, int) {
-    if (gHooks.realtimeSettings) gHooks.realtimeSettings();
-}
-bool RealtimeEnabled(int) { return gHooks.realtimeSettings && gScene && gView; }
+void OnRealtime(MenuCommandFrame&, int) { RealtimeSettingsCommand(); }
+bool RealtimeEnabled(int) { return gScene && gView; }
 
-void OnCreateMovie(MenuCommandFrame&, int) {
-    if (gHooks.createMovie && SceneOutOfRealtime()) gHooks.createMovie();
+void OnCreateMovie(MenuCommandFrame& frame, int) {
+    if (SceneOutOfRealtime()) CreateMovieCommand(frame.FrameWindow());
 }
-bool CreateMovieEnabled(int) { return gHooks.createMovie && SceneOutOfRealtime(); }
+bool CreateMovieEnabled(int) { return SceneOutOfRealtime(); }
+
+void OnPrint(MenuCommandFrame& frame, int id) {
+    if (!SceneOutOfRealtime()) return;
+    if (id == 3136) {
+        PrintScreenShotCommand(frame.FrameWindow());
+    } else {
+        PrintCommand();
+    }
+}
+
+void OnWizard(MenuCommandFrame& frame, int id) {
+    if (!SceneOutOfRealtime()) return;
+    switch (id) {
+        case 3141: RunPondWizard(frame.FrameWindow()); break;
+        case 3142: RunHouseWizard(frame.FrameWindow()); break;
+        default: RunLotWizard(frame.FrameWindow()); break;
+    }
+    frame.UpdateTitleAndMenus();
+}
 
 bool ViewChecked(int id) { return gView && (id == 2200 ? gView->IsTopDown() : !gView->IsTopDown()); }
 
@@ -396,6 +415,8 @@ constexpr EditorCommand kTable[] = {
     {3103, 3103, &OnTool, &ToolEnabled, nullptr},
     {3107, 3107, &OnCreateMovie, &CreateMovieEnabled, nullptr},
     {3109, 3109, &OnTool, &ToolEnabled, nullptr},
+    {3136, 3136, &OnPrint, &NeedsScene, nullptr},
+    {3141, 3143, &OnWizard, &NeedsScene, nullptr},
     {3152, 3152, &OnSettingsCommand, nullptr, nullptr},
     {3154, 3154, &OnSettingsCommand, nullptr, nullptr},
     {3157, 3157, &OnWelcome, nullptr, nullptr},
@@ -408,6 +429,7 @@ constexpr EditorCommand kTable[] = {
     {3176, 3176, &OnSaveScreenSaver, &NeedsScene, nullptr},
     {57600, 57601, &OnFileCommand, &NeedsScene, nullptr},
     {57603, 57604, &OnFileCommand, &NeedsScene, nullptr},
+    {57607, 57607, &OnPrint, &NeedsScene, nullptr},
     {57616, 57631, &OnRecentFile, &RecentEnabled, nullptr},
     {57634, 57635, &OnEditCommand, &EditEnabled, nullptr},
     {57637, 57637, &OnEditCommand, &EditEnabled, nullptr},
@@ -468,8 +490,6 @@ int ToolClassOfCommand(int commandId) {
     return 0;
 }
 
-void SetEditorCommandHooks(const EditorCommandHooks& hooks) { gHooks = hooks; }
-const EditorCommandHooks& GetEditorCommandHooks() { return gHooks; }
 
 EditorHelpSettings HelpSettings() {
     EditorHelpSettings s;

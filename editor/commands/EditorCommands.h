@@ -62,15 +62,6 @@ bool IsEditorCommandChecked(int commandId);
 // other commands.
 int ToolClassOfCommand(int commandId);
 
-// Commands whose handlers other parts of the editor provide: each row is disabled while its
-// handler is unset.
-struct EditorCommandHooks {
-    void (*createMovie)() = nullptr;       // 3107
-    void (*realtimeSettings)() = nullptr;  // 2202
-};
-void SetEditorCommandHooks(const EditorCommandHooks& hooks);
-const EditorCommandHooks& GetEditorCommandHooks();
-
 // The editor's settings the Help menu shows, "Settings"/"SupportContact" and "WebAddress" of
 // the profile: the support contact (prompt 3520 shows it) and the maker's web address.
 struct EditorHelpSettings {

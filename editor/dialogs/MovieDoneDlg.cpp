@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/App.h"
+#include "editor/commands/EditorCommands.h"
 #include "editor/MovieCommands.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Process.h"

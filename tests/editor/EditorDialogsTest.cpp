@@ -687,11 +687,15 @@ TEST_F(EditorDialogsTest, HelpOpensTheTopicsPageThroughTheStartUpsHandler) {
         Key(wnd::VK_F1);
         Key(wnd::VK_ESCAPE);
     });
+    // Each page is opened by a process of its own: the next waits until this one has written,
+    // so that the record keeps the order of the asks.
+    ASSERT_EQ(opener.Lines(1).size(), 1u);
     EnvironmentSettings env(frame);
     Run(env, [&](dlg::Dialog& d) {
         Click(d.GetDlgItem(dlg::IDHELP));
         Key(wnd::VK_ESCAPE);
     });
+    ASSERT_EQ(opener.Lines(2).size(), 2u);
     // The scene's context help reaches the same pages through the main frame.
     gScene->ShowContextHelp();
     const std::vector<std::string> opened = opener.Lines(3);

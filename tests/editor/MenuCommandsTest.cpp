@@ -16,7 +16,9 @@
 #include "ui/dialogs/IntroDlg.h"
 #include "ui/dialogs/PromptDlg.h"
 #include "platform/profile/Profile.h"
+#include "platform/res/Resources.h"
 #include "platform/window/MessageBox.h"
+#include "render/Viewport.h"
 #include "tests/editor/EditorStageSupport.h"
 #include "tests/support/RecordingOpener.h"
 #include "ui/bars/StatusBar.h"
@@ -247,7 +249,7 @@ TEST_P(MenuCommandsTest, ItemsFollowTheDocumentAndCommandsWithoutAHandlerAreGrey
     EXPECT_NE(dlg::GetMenuState(gAppWin->MainMenu(), 2200, dlg::MF_BYCOMMAND) & dlg::MF_CHECKED, 0u);
     EXPECT_EQ(dlg::GetMenuState(gAppWin->MainMenu(), 2201, dlg::MF_BYCOMMAND) & dlg::MF_CHECKED, 0u);
     // No handler: the class library's grey item.
-    for (int command : {3177, 57607, 57606}) {
+    for (int command : {3177, 57606}) {
         EXPECT_EQ(dlg::GetMenuState(gAppWin->MainMenu(), command, dlg::MF_BYCOMMAND) & dlg::MF_GRAYED, dlg::MF_GRAYED)
             << command;
     }
@@ -474,7 +476,7 @@ TEST(EditorCommandTable, RowsAreInIdOrderAndEveryMenuCommandHasItsString) {
     EXPECT_TRUE(EditorCommandsInOrder());
     EXPECT_EQ(FindEditorCommand(1205)->firstId, 1200);
     EXPECT_EQ(FindEditorCommand(1306), nullptr);
-    EXPECT_EQ(FindEditorCommand(3141), nullptr) << "the wizards join with their own rows";
+    EXPECT_EQ(FindEditorCommand(3142)->lastId, 3143);
     EXPECT_EQ(ToolClassOfCommand(1204), kClassAddPondTool);
     EXPECT_EQ(ToolClassOfCommand(3001), 0);
 }

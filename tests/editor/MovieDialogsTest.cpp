@@ -29,6 +29,7 @@
 #include "platform/dialog/Dialog.h"
 #include "platform/dialog/FileDialog.h"
 #include "platform/profile/Profile.h"
+#include "platform/res/Resources.h"
 #include "platform/sound/SoundDevice.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/VirtualKeys.h"
@@ -320,7 +321,7 @@ TEST_F(MovieDialogsTest, AQuietMovieHasNoAudioAndCanBecomeTheScreenSaversMovie) 
     EXPECT_FALSE(profile::UserProfile().HasValue("Screensaver", "File 1"));
     EXPECT_FALSE(profile::UserProfile().HasValue("Screensaver", "File 2"));
     ASSERT_EQ(prompts.size(), 1u);
-    EXPECT_EQ(prompts[0].rfind("Unable to install the screen saver.", 0), 0u) << prompts[0];
+    EXPECT_EQ(prompts[0], res::ResString(3510));
 }
 
 TEST_F(MovieDialogsTest, EscapeHalfwayAbortsWithoutAFileOrTheFinishedDialog) {
@@ -368,7 +369,10 @@ TEST_F(MovieDialogsTest, TheDialogEndsBeforeItShowsWithoutACameraOrAFile) {
         EXPECT_EQ(prompts[0].rfind("Movies require a realtime camera", 0), 0u);
         EXPECT_EQ(promptStyles, std::vector<unsigned>{52u});
         if (answer == wnd::IDYES) {
-            EXPECT_EQ(commands, (std::vector<int>{CreateMovieDlg::kUtilitiesCommand, CreateMovieDlg::kCameraToolCommand}));
+            // The two the dialog sends come first; the camera tool's own bar may follow.
+            ASSERT_GE(commands.size(), 2u);
+            EXPECT_EQ(std::vector<int>(commands.begin(), commands.begin() + 2),
+                      (std::vector<int>{CreateMovieDlg::kUtilitiesCommand, CreateMovieDlg::kCameraToolCommand}));
             EXPECT_EQ(gAppWin->CategoryTabs()->GetSelectedId(), CreateMovieDlg::kUtilitiesCommand);
         } else {
             EXPECT_TRUE(commands.empty());

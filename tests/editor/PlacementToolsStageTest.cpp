@@ -374,18 +374,23 @@ TEST_P(PlacementToolsStageTest, AReleaseAfterEnterFinishedDuringItsPressAddsNoPo
     stage.Tick();
     ClickAt(Ground(-80, -60));
     ClickAt(Ground(80, -60));
-    // CTRL keeps the tool, so that the release reaches it.
+    // The move tool follows only at the next frame, so a release before it still reaches this
+    // tool (CTRL would keep the tool too, but CTRL+Enter is the walkthrough's key).
     const CPoint at = Ground(80, 60);
     Button(MouseButton::Right, at.x, at.y, true);
-    Key(wnd::VK_CONTROL, true);
-    Key(wnd::VK_RETURN, true);
+    wnd::events::Key(wnd::VK_RETURN, true);
+    stage.Pump();
     ASSERT_EQ(Added(before).size(), 1u);
-    Button(MouseButton::Right, at.x, at.y, false);
-    Key(wnd::VK_CONTROL, false);
-    EXPECT_EQ(gScene->CurrentTool(), tool);
+    ASSERT_EQ(gScene->CurrentTool(), tool);
+    const wnd::POINT release = stage.StagePoint(at.x, at.y);
+    wnd::events::MouseButtonEvent(frame, release.x, release.y, MouseButton::Right, false);
+    stage.Pump();
+    ASSERT_EQ(gScene->CurrentTool(), tool);
     EXPECT_TRUE(tool->Points().empty()) << "the release is no click of its own";
     EXPECT_FALSE(tool->IsCapturing());
     EXPECT_EQ(Added(before).size(), 1u);
+    wnd::events::Key(wnd::VK_RETURN, false);
+    stage.Tick();
     gUndoHistory.Undo();
     stage.Tick();
 }
