@@ -33,6 +33,10 @@ public:
     PreviewCache();
     ~PreviewCache() override;
 
+    // The cache's own lookups by name alone stay callable beside the slot ones.
+    using ResourceCache::Add;
+    using ResourceCache::Find;
+
     // The slot of (name, variant), names compared without case; -1 when absent.
     int Find(std::string_view name, int variant) const;
     // Enters a picture (null too: "no picture", so that a missing one is not sought again) in
